@@ -1,0 +1,32 @@
+#pragma once
+// The program's exception classes. Each carries only a message; the handlers
+// that catch them turn the class into a status or result code.
+#include <stdexcept>
+#include <string>
+
+namespace corvelle {
+
+// Base of every exception the program raises itself.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  std::string Message() const { return what(); }
+};
+
+#define CORVELLE_EXCEPTION(Name)          \
+  class Name : public Exception {         \
+   public:                                \
+    using Exception::Exception;           \
+  }
+
+CORVELLE_EXCEPTION(ENoMedia);
+CORVELLE_EXCEPTION(ENoFile);
+CORVELLE_EXCEPTION(ENoOutputSpecified);
+CORVELLE_EXCEPTION(ENoInputSpecified);
+CORVELLE_EXCEPTION(ENoOverwrite);
+CORVELLE_EXCEPTION(ENotSplitFile);
+CORVELLE_EXCEPTION(EUnHandled);
+
+#undef CORVELLE_EXCEPTION
+
+}  // namespace corvelle

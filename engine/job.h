@@ -1,0 +1,73 @@
+#pragma once
+// One split or restore job: its record, the values it shares with the main
+// window, and the three calls through which it reaches the user.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace corvelle::engine {
+
+// Operation and job state values.
+inline constexpr std::int32_t kSplitRequested = 100;
+inline constexpr std::int32_t kSplitContinuing = 200;
+inline constexpr std::int32_t kRestoreRequested = 300;
+inline constexpr std::int32_t kRestoreContinuing = 400;
+inline constexpr std::int32_t kJobComplete = 0;
+
+// Result codes.
+inline constexpr std::int32_t kResultNone = 0;
+inline constexpr std::int32_t kResultSplitExists = 1000;
+inline constexpr std::int32_t kResultSplitFailed = 1010;
+inline constexpr std::int32_t kResultRestoreExists = 1100;
+inline constexpr std::int32_t kResultRestoreFailed = 1110;
+inline constexpr std::int32_t kResultNotSplitFile = 1120;
+
+// Filled by the command that starts the job; read-only afterwards.
+struct TSplitJob {
+  std::int32_t Operation = kSplitRequested;
+  std::string InputPath;
+  std::string OutputPath;
+  std::string DestDirectory;
+  std::string MethodText;
+  std::string SizeText;
+  std::int32_t CustomBlocks = 0;
+  bool SecureMode = true;
+  std::int32_t SelectedCount = 0;
+};
+
+// Values shared by the worker and the window that started it. The running
+// flag is written on the user-interface thread only; the worker writes the
+// job state and the result code, which the window reads after the job ended.
+struct TJobShared {
+  bool Running = false;
+  std::atomic<std::int32_t> JobState{0};
+  std::atomic<std::int32_t> ResultCode{0};
+};
+
+enum class TAskKind { Confirmation, Error };
+enum class TAnswer { Ok, Cancel };
+
+// What the worker asks of the user. Every call runs on the user-interface
+// thread while the worker waits.
+class TUserCalls {
+ public:
+  virtual ~TUserCalls() = default;
+  virtual void SetProgressMax(std::int32_t blocks) = 0;
+  virtual void StepProgress() = 0;
+  // Confirmation: OK and Cancel. Error: OK alone. Closing the box is Cancel.
+  virtual TAnswer AskUser(const std::string& text, TAskKind kind) = 0;
+};
+
+// Carries calls from the worker to the user-interface thread.
+class TUiHandOver {
+ public:
+  virtual ~TUiHandOver() = default;
+  // Runs the call on the user-interface thread and returns once it has run.
+  // Calls run in the order issued.
+  virtual void RunAndWait(const std::function<void()>& call) = 0;
+  // Queues the call for the user-interface thread without waiting.
+  virtual void Post(std::function<void()> call) = 0;
+};
+
+}  // namespace corvelle::engine

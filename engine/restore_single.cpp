@@ -1,0 +1,113 @@
+#include <algorithm>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/operations.h"
+#include "engine/restore_support.h"
+#include "engine/volume_format.h"
+#include "engine/volume_set.h"
+#include "platform/paths.h"
+
+namespace corvelle::engine {
+namespace {
+
+constexpr const char* kCorruptMessage = "The archive file is corrupt.\n\r Terminating restore.";
+constexpr const char* kBadSectorsMessage =
+    "Encountered problems reading input.\n\rThe disk probably contains bad sectors.\n\rTerminating "
+    "restore.";
+constexpr const char* kNoRoomQuestion =
+    "There isn't enough free space on the destination drive. Please insert a new\n\rdisk and click "
+    "on OK to continue or Cancel to stop.";
+constexpr const char* kEndOfVolumeQuestion =
+    "Reached the end of volume. Please insert the next\n\r disk and click on OK to continue or "
+    "Cancel to Stop.";
+
+std::string WrongVolumeQuestion(std::int32_t volume) {
+  return "This is not the right volume in the sequence.\n\rPlease insert the disk with volume #" +
+         std::to_string(volume) + "\n\r and click on OK to continue or Cancel to stop.";
+}
+
+}  // namespace
+
+void RestoreSingleFile(TJobContext& ctx) {
+  const TSplitJob& job = ctx.Job();
+  platform::FileSystem& fs = ctx.Fs();
+  try {
+    std::vector<char> buffer(kBlockSize);
+    std::int32_t index = 1;
+    std::int64_t restored = 0;
+    const TVolumeSetName set = LocateVolumeSet(fs, job.InputPath);
+    const std::string destination = platform::WithTrailingSeparator(job.DestDirectory);
+    TRestoreOutput output(ctx);
+    if (!output.CheckDirectory(job.DestDirectory)) return;
+
+    std::optional<TRestoreFields> first;  // volume 1's record, which the others must match
+    do {
+      const std::string path = set.PathOf(index);
+      if (!fs.FileExists(path)) {
+        if (ctx.AskUser(WrongVolumeQuestion(index), TAskKind::Confirmation) == TAnswer::Cancel) return;
+        continue;
+      }
+      std::unique_ptr<platform::File> volume = fs.OpenRead(path);
+      if (!volume) throw EUnHandled(kUnhandledMessage);
+      const TVolumeRecord record = ReadRecordOrThrow(*volume);
+      const TRestoreFields fields = RestoreFieldsOf(record);
+      // A volume of another set (other size or name) is as wrong as a wrong number.
+      if (fields.volume != index ||
+          (first && (fields.sourceSize != first->sourceSize || fields.sourceName != first->sourceName)) ||
+          restored + record.DataLength() > fields.sourceSize) {
+        ctx.AskUser(kCorruptMessage, TAskKind::Error);
+        return;
+      }
+
+      if (index == 1) {
+        first = fields;
+        if (fs.DriveFreeBytes(job.DestDirectory) < fields.sourceSize &&
+            ctx.AskUser(kNoRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
+          return;
+        ctx.SetProgressMax(std::max(fields.sourceSize / kBlockSize, 1));
+        if (!output.Create(destination + fields.sourceName, set, job.InputPath)) return;
+      }
+
+      // Copy every byte before the record.
+      if (!volume->SeekTo(0)) throw EUnHandled(kUnhandledMessage);
+      const std::int64_t dataLength = record.DataLength();
+      std::int64_t readCount = 0;
+      for (;;) {
+        std::int64_t n = volume->Read(buffer.data(), kBlockSize);
+        if (n < 0) n = 0;
+        const std::int64_t data = std::clamp<std::int64_t>(dataLength - readCount, 0, n);
+        if (data > 0 && !output.Write(buffer.data(), data)) return;
+        readCount += n;
+        restored += data;
+        ctx.StepProgress();
+        if (n < kBlockSize) break;
+      }
+      volume.reset();
+
+      if (restored < fields.sourceSize) {
+        ctx.SetJobState(kRestoreContinuing);
+        if (readCount < record.fileSize) {
+          ctx.AskUser(kBadSectorsMessage, TAskKind::Error);
+          return;
+        }
+        if (!fs.FileExists(set.PathOf(index + 1)) &&
+            ctx.AskUser(kEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
+          return;
+        ++index;
+        continue;
+      }
+      if (!output.Close()) return;
+      ctx.SetJobState(kJobComplete);
+      return;
+    } while (true);
+  } catch (const ENoOverwrite&) {
+    ctx.SetResultCode(kResultRestoreExists);
+  } catch (const EUnHandled&) {
+    ctx.SetResultCode(kResultRestoreFailed);
+  } catch (const ENotSplitFile&) {
+    ctx.SetResultCode(kResultNotSplitFile);
+  }
+}
+
+}  // namespace corvelle::engine

@@ -1,0 +1,48 @@
+#include "engine/restore_support.h"
+
+#include "engine/errors.h"
+#include "platform/paths.h"
+
+namespace corvelle::engine {
+
+bool TRestoreOutput::Fail(const std::string& text) {
+  ctx_.AskUser(text + "\n\rRestore canceled.", TAskKind::Error);
+  ctx_.SetResultCode(kResultRestoreFailed);
+  return false;
+}
+
+bool TRestoreOutput::CheckDirectory(const std::string& directory) {
+  if (ctx_.Fs().DirectoryExists(directory)) return true;
+  return Fail("The destination directory " + (directory.empty() ? std::string("(none)") : directory) +
+              " does not exist.");
+}
+
+bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
+                            const std::string& pickedPath) {
+  platform::FileSystem& fs = ctx_.Fs();
+  if (ctx_.Job().SecureMode && fs.FileExists(path)) throw ENoOverwrite(kRestoreExistsMessage);
+  if (const auto existing = fs.Identity(path)) {
+    bool isInput = fs.Identity(pickedPath) == existing;
+    for (std::int32_t v = 1; !isInput && fs.FileExists(set.PathOf(v)); ++v)
+      isInput = fs.Identity(set.PathOf(v)) == existing;
+    if (isInput) return Fail("The restored file " + path + " would overwrite a volume of the set.");
+  }
+  path_ = path;
+  file_ = fs.Create(path);
+  if (!file_) return Fail("The restored file " + path + " cannot be created.");
+  return true;
+}
+
+bool TRestoreOutput::Write(const char* data, std::int64_t count) {
+  if (file_->Write(data, count) == count) return true;
+  return Fail("The restored file " + path_ + " cannot be written; the destination disk may be full.");
+}
+
+bool TRestoreOutput::Close() {
+  if (!file_) return true;
+  const bool closed = file_->Close();
+  file_.reset();
+  return closed || Fail("The restored file " + path_ + " cannot be written; the destination disk may be full.");
+}
+
+}  // namespace corvelle::engine

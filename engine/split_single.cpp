@@ -1,0 +1,126 @@
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/operations.h"
+#include "engine/split_support.h"
+#include "engine/volume_format.h"
+#include "engine/volume_set.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+namespace corvelle::engine {
+namespace {
+
+constexpr const char* kDiskFullQuestion =
+    "The destination disk is full, please exchange it and\n\r click on OK to continue or Cancel "
+    "to stop the split.";
+constexpr std::int32_t kMinimumFree = 2 * kBlockSize;
+constexpr std::int32_t kFloppyCapacity = 1457664;
+constexpr std::int32_t kFloppyPause = 250;
+
+}  // namespace
+
+void SplitSingleFile(TJobContext& ctx) {
+  const TSplitJob& job = ctx.Job();
+  platform::FileSystem& fs = ctx.Fs();
+  try {
+    // Preparation.
+    const std::optional<TSplitSource> source = PrepareSplitSource(ctx);
+    if (!source) return;
+    std::vector<char> buffer(kBlockSize);
+
+    const std::int32_t capacity = fs.DriveCapacity(job.OutputPath);
+    const std::optional<std::int32_t> vs =
+        VolumeSizeFor(TMethod::SingleFile, job.SizeText, capacity, job.CustomBlocks);
+    if (!CheckVolumeSize(ctx, vs, capacity)) return;
+    const std::int32_t size = source->size;
+    const std::int32_t volumeCount = size / *vs + (size % *vs != 0 ? 1 : 0);
+
+    // A set may need a volume more than planned when a disk fills early.
+    const std::optional<std::string> name = RecordableSourceName(
+        ctx, TMethod::SingleFile,
+        SourceNameBudget(TMethod::SingleFile, DecimalDigits(volumeCount), DecimalDigits(size),
+                         DecimalDigits(volumeCount) + 1, DecimalDigits(source->age)));
+    if (!name) return;
+
+    ctx.SetProgressMax(size / kBlockSize + (size % kBlockSize != 0 ? 1 : 0));
+    std::unique_ptr<platform::File> input = fs.OpenRead(job.InputPath);
+    if (!input) {
+      ctx.SetResultCode(kResultSplitFailed);
+      return;
+    }
+    const auto inputId = input->Identity();
+
+    std::int32_t volume = 1;
+    std::int64_t position = 0;  // source offset of the next volume's data
+    for (;;) {
+      // Room for two blocks before each volume.
+      while (fs.DriveFreeBytes(job.OutputPath) < kMinimumFree) {
+        if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
+      }
+      const std::optional<std::string> record = ComposeVolumeRecord(
+          TMethod::SingleFile, *name, size, source->age, volume, volumeCount);
+      if (!record) throw EUnHandled("record too long");
+      const std::string path = VolumeFileName(job.OutputPath, volume, TMethod::SingleFile);
+      if (job.SecureMode && fs.FileExists(path)) throw ENoOverwrite(kSplitExistsMessage);
+      if (!CheckNotSource(ctx, path, inputId)) return;
+
+      TVolumeWriter writer(fs, path, *record);
+      if (!writer.Open()) {
+        // Nothing was written: ask for another disk and try the same number again.
+        if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
+        continue;
+      }
+      if (!input->SeekTo(position)) throw EUnHandled("seek");
+
+      enum class Ending { Full, WriteFailed, SourceEnd } ending;
+      for (;;) {
+        const std::int64_t n = input->Read(buffer.data(), kBlockSize);
+        if (n < 0) throw EUnHandled("read");
+        bool fits = true;
+        bool stored = true;
+        if (n > 0) {
+          if (writer.DataLength() + n < *vs)
+            stored = writer.Append(buffer.data(), n);
+          else
+            fits = false;
+        }
+        if (capacity <= kFloppyCapacity) fs.Sleep(kFloppyPause);
+        ctx.StepProgress();
+        if (!fits) {
+          ending = Ending::Full;
+          break;
+        }
+        if (!stored) {
+          ending = Ending::WriteFailed;
+          break;
+        }
+        if (n < kBlockSize) {
+          ending = Ending::SourceEnd;
+          break;
+        }
+      }
+
+      const std::int64_t intended = writer.DataLength();
+      const bool kept = writer.Finish(ending != Ending::WriteFailed);
+      position += writer.DataLength();
+      const bool cutBack = !kept || writer.DataLength() < intended;
+      if (kept) ++volume;
+
+      if (ending == Ending::SourceEnd && !cutBack) {
+        ctx.SetJobState(kJobComplete);
+        return;
+      }
+      ctx.SetJobState(kSplitContinuing);
+      if (ending == Ending::WriteFailed || cutBack) {
+        if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
+      }
+    }
+  } catch (const ENoOverwrite&) {
+    ctx.SetResultCode(kResultSplitExists);
+  } catch (...) {
+    ctx.SetResultCode(kResultSplitFailed);
+  }
+}
+
+}  // namespace corvelle::engine

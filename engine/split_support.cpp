@@ -1,0 +1,121 @@
+#include "engine/split_support.h"
+
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+namespace corvelle::engine {
+
+std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx) {
+  platform::FileSystem& fs = ctx.Fs();
+  const std::string& path = ctx.Job().InputPath;
+  TSplitSource source;
+  const auto written = fs.LastWriteTime(path);
+  source.age = written ? platform::DosDateTime(*written) : -1;
+  const std::int64_t size = fs.FileSize(path);
+  if (size < 0 || !fs.FileExists(path)) {
+    ctx.SetResultCode(kResultSplitFailed);
+    return std::nullopt;
+  }
+  if (size > kMaxSourceSize) {
+    ctx.AskUser("The file " + platform::FileNamePart(path) + " holds " + std::to_string(size) +
+                    " bytes; a volume set holds at most 2147483647 bytes.\n\rSplit canceled.",
+                TAskKind::Error);
+    ctx.SetResultCode(kResultSplitFailed);
+    return std::nullopt;
+  }
+  source.size = static_cast<std::int32_t>(size);
+  return source;
+}
+
+bool CheckVolumeSize(TJobContext& ctx, std::optional<std::int32_t> volumeSize, std::int32_t capacity) {
+  std::string problem;
+  if (!volumeSize) {
+    problem = "The volume size \"" + ctx.Job().SizeText +
+              "\" is none of Automatic, 720 KB, 1.4 MB and Custom.";
+  } else if (*volumeSize <= kBlockSize) {
+    if (capacity < 0 && ctx.Job().SizeText != kSizeCustom)
+      problem = "The size of the destination drive cannot be read.";
+    else
+      problem = "A volume of " + std::to_string(*volumeSize) +
+                " bytes cannot hold more than one block of 8192 bytes.\n\rChoose a larger "
+                "size or a larger custom block count.";
+  } else {
+    return true;
+  }
+  ctx.AskUser(problem + "\n\rSplit canceled.", TAskKind::Error);
+  ctx.SetResultCode(kResultSplitFailed);
+  return false;
+}
+
+std::optional<std::string> RecordableSourceName(TJobContext& ctx, TMethod, std::size_t budget) {
+  const std::string name = platform::FileNamePart(ctx.Job().InputPath);
+  std::string fitted = FitSourceName(name, budget);
+  if (fitted == name) return fitted;
+  const std::string question =
+      "The volumes can record the name \"" + name + "\" only as \"" + fitted +
+      "\"\n\r(at most " + std::to_string(budget) +
+      " characters, no \":\"); a restore will create that name.\n\rClick on OK to continue or "
+      "Cancel to stop the split.";
+  if (ctx.AskUser(question, TAskKind::Confirmation) == TAnswer::Cancel) return std::nullopt;
+  return fitted;
+}
+
+bool CheckNotSource(TJobContext& ctx, const std::string& volumePath,
+                    const std::optional<platform::FileIdentity>& source) {
+  const auto existing = ctx.Fs().Identity(volumePath);
+  if (!existing || !source || *existing != *source) return true;
+  ctx.AskUser("The volume " + volumePath + " would overwrite the file being split.\n\rSplit canceled.",
+              TAskKind::Error);
+  ctx.SetResultCode(kResultSplitFailed);
+  return false;
+}
+
+TVolumeWriter::TVolumeWriter(platform::FileSystem& fs, std::string path, std::string record)
+    : fs_(fs), path_(std::move(path)), record_(std::move(record)) {}
+
+TVolumeWriter::~TVolumeWriter() {
+  if (file_) Discard();
+}
+
+bool TVolumeWriter::Open() {
+  file_ = fs_.Create(path_);
+  dataLength_ = 0;
+  return file_ != nullptr;
+}
+
+bool TVolumeWriter::Append(const char* data, std::int64_t count) {
+  if (file_->Write(data, count) != count) return false;
+  dataLength_ += count;
+  return true;
+}
+
+bool TVolumeWriter::Finish(bool keepWithoutData) {
+  const auto recordLength = static_cast<std::int64_t>(record_.size());
+  if (dataLength_ > 0 || keepWithoutData) {
+    for (;;) {
+      if (file_->Truncate(dataLength_) &&
+          file_->Write(record_.data(), recordLength) == recordLength && file_->Flush()) {
+        const bool closed = file_->Close();
+        file_.reset();
+        if (closed) return true;
+        fs_.Remove(path_);
+        dataLength_ = 0;
+        return false;
+      }
+      if (dataLength_ == 0) break;
+      const std::int64_t partial = dataLength_ % kBlockSize;
+      dataLength_ -= partial != 0 ? partial : kBlockSize;
+    }
+  }
+  dataLength_ = 0;
+  Discard();
+  return false;
+}
+
+void TVolumeWriter::Discard() {
+  file_->Close();
+  file_.reset();
+  fs_.Remove(path_);
+}
+
+}  // namespace corvelle::engine

@@ -1,0 +1,69 @@
+#pragma once
+// Pieces the two split methods share.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/job_context.h"
+#include "engine/volume_format.h"
+#include "platform/files.h"
+
+namespace corvelle::engine {
+
+struct TSplitSource {
+  std::int32_t size = 0;
+  std::int32_t age = -1;
+};
+
+// Takes the source's age and size from its directory entry. A source that
+// cannot be read sets result 1010; one larger than 2147483647 bytes is refused
+// with a message and result 1010. nullopt when the split cannot go on.
+std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx);
+
+// A volume must have room for more than one block; tells the user and sets
+// result 1010 when it has not (or when the size text names no preset).
+bool CheckVolumeSize(TJobContext& ctx, std::optional<std::int32_t> volumeSize, std::int32_t capacity);
+
+// The source name as the records will carry it. A name that must be changed
+// to fit is shown to the user, who may stop (nullopt, result unchanged).
+std::optional<std::string> RecordableSourceName(TJobContext& ctx, TMethod method, std::size_t budget);
+
+// A volume must never be the source itself (through a link or otherwise);
+// tells the user and sets result 1010 when it would be.
+bool CheckNotSource(TJobContext& ctx, const std::string& volumePath,
+                    const std::optional<platform::FileIdentity>& source);
+
+// Writes one volume: data blocks, then the record. A volume that is not
+// finished (a failure on the way) is removed when the writer goes away, so
+// that every volume left on a disk carries its record.
+class TVolumeWriter {
+ public:
+  TVolumeWriter(platform::FileSystem& fs, std::string path, std::string record);
+  ~TVolumeWriter();
+  TVolumeWriter(const TVolumeWriter&) = delete;
+  TVolumeWriter& operator=(const TVolumeWriter&) = delete;
+
+  // Creates the volume file; false when it cannot be created.
+  bool Open();
+  // True when all bytes were stored. Bytes of a partly stored block do not
+  // count as data and are cut off by Finish.
+  bool Append(const char* data, std::int64_t count);
+  std::int64_t DataLength() const { return dataLength_; }
+  // Ends the volume with its record. While the record does not fit, the data
+  // is cut back block by block (DataLength shrinks accordingly). Returns false,
+  // and removes the file, when not even the record fits, or when the volume
+  // holds no data and `keepWithoutData` is false.
+  bool Finish(bool keepWithoutData = true);
+
+ private:
+  void Discard();
+
+  platform::FileSystem& fs_;
+  std::string path_;
+  std::string record_;
+  std::unique_ptr<platform::File> file_;
+  std::int64_t dataLength_ = 0;
+};
+
+}  // namespace corvelle::engine

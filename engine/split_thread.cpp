@@ -1,0 +1,84 @@
+#include "engine/split_thread.h"
+
+#include "engine/operations.h"
+#include "engine/volume_format.h"
+
+namespace corvelle::engine {
+
+void TJobContext::SetProgressMax(std::int32_t blocks) {
+  handOver_.RunAndWait([&] { user_.SetProgressMax(blocks); });
+}
+
+void TJobContext::StepProgress() {
+  handOver_.RunAndWait([&] { user_.StepProgress(); });
+}
+
+TAnswer TJobContext::AskUser(const std::string& text, TAskKind kind) {
+  TAnswer answer = TAnswer::Cancel;
+  handOver_.RunAndWait([&] { answer = user_.AskUser(text, kind); });
+  return answer;
+}
+
+TSplitThread::TSplitThread(TSplitJob job, TJobShared& shared, TUserCalls& user,
+                           TUiHandOver& handOver, TCompletion completion, platform::FileSystem& fs)
+    : TJobContext(std::move(job), shared, user, handOver, fs),
+      shared_(shared),
+      handOver_(handOver),
+      completion_(std::move(completion)) {}
+
+TSplitThread::~TSplitThread() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user,
+                         TUiHandOver& handOver, TCompletion completion, platform::FileSystem& fs) {
+  // The completion handler is attached before the thread exists, so it runs
+  // exactly once whatever the job does.
+  std::unique_ptr<TSplitThread> worker(
+      new TSplitThread(std::move(job), shared, user, handOver, std::move(completion), fs));
+  TSplitThread* raw = worker.get();
+  raw->thread_ = std::thread([raw, owned = std::move(worker)]() mutable {
+    raw->Execute();
+    raw->Finish(std::move(owned));
+  });
+}
+
+void TSplitThread::Finish(std::unique_ptr<TSplitThread> self) {
+  std::shared_ptr<TSplitThread> owner(std::move(self));
+  handOver_.Post([owner]() mutable {
+    // The body has returned; wait for the thread itself to end so that the
+    // object can go away on this thread.
+    if (owner->thread_.joinable()) owner->thread_.join();
+    owner->shared_.Running = false;
+    if (owner->completion_) owner->completion_(*owner);
+    owner.reset();
+  });
+}
+
+void TSplitThread::Execute() {
+  try {
+    if (Job().Operation == kSplitRequested)
+      DoSplit();
+    else
+      DoRestore();
+  } catch (...) {
+    SetResultCode(Job().Operation == kSplitRequested ? kResultSplitFailed : kResultRestoreFailed);
+  }
+}
+
+void TSplitThread::DoSplit() {
+  if (Job().MethodText == kSingleFileMethod)
+    SplitSingleFile(*this);
+  else
+    SplitMultiFile(*this);
+}
+
+void TSplitThread::DoRestore() {
+  if (Job().Operation != kRestoreRequested) return;
+  if (Job().MethodText == kSingleFileMethod)
+    RestoreSingleFile(*this);
+  else
+    RestoreMultiFile(*this);
+}
+
+}  // namespace corvelle::engine

@@ -1,0 +1,187 @@
+#include "engine/volume_format.h"
+
+#include <array>
+#include <charconv>
+
+#include "platform/paths.h"
+
+namespace corvelle::engine {
+
+using platform::kPathSeparator;
+
+std::size_t DecimalDigits(std::int64_t value) {
+  std::size_t digits = value < 0 ? 2 : 1;
+  std::uint64_t v = value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
+  while (v >= 10) {
+    v /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+std::string VolumeFileName(std::string_view outputPath, std::int32_t volume, TMethod method) {
+  const std::string mark = (method == TMethod::SingleFile ? "_#" : "") + std::to_string(volume);
+  const auto nameStart = outputPath.rfind(kPathSeparator);
+  const auto dot = outputPath.rfind('.');
+  const bool hasExtension =
+      dot != std::string_view::npos && (nameStart == std::string_view::npos || dot > nameStart);
+  if (!hasExtension) return std::string(outputPath) + mark;
+  std::string out(outputPath.substr(0, dot));
+  out += mark;
+  out += outputPath.substr(dot);
+  return out;
+}
+
+std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view sourceName,
+                                               std::int32_t sourceSize, std::int32_t age,
+                                               std::int32_t volume, std::int32_t count) {
+  std::string text = method == TMethod::SingleFile ? ":s:1:" : ":m:";
+  if (method == TMethod::SingleFile) {
+    text += std::to_string(count) + ":";
+  } else {
+    text += std::to_string(count) + "::";
+  }
+  text += std::to_string(sourceSize) + ":" + std::to_string(volume) + ":";
+  text.append(sourceName);
+  text += ":" + std::to_string(age) + ":";
+  // L counts the characters before its own digits.
+  text += std::to_string(text.size());
+  if (text.size() > static_cast<std::size_t>(kMaxRecordLength)) return std::nullopt;
+  return text;
+}
+
+std::size_t SourceNameBudget(TMethod method, std::size_t countDigits, std::size_t sizeDigits,
+                             std::size_t volumeDigits, std::size_t ageDigits) {
+  // Fixed characters: the type prefix, the colons and the two length digits.
+  const std::size_t fixed = (method == TMethod::SingleFile ? 5 : 3) + 1 +
+                            (method == TMethod::SingleFile ? 0 : 1) + 1 + 1 + 1 + 1 + 2;
+  const std::size_t used = fixed + countDigits + sizeDigits + volumeDigits + ageDigits;
+  return used >= static_cast<std::size_t>(kMaxRecordLength) ? 0 : kMaxRecordLength - used;
+}
+
+std::string FitSourceName(std::string_view name, std::size_t budget) {
+  std::string fitted(name);
+  for (char& c : fitted)
+    if (c == ':') c = '_';
+  if (fitted.size() <= budget) return fitted;
+  std::string ext = platform::ExtensionOf(fitted);
+  if (ext.size() * 2 > budget || ext.size() == fitted.size()) ext.clear();
+  std::string stem = fitted.substr(0, fitted.size() - ext.size());
+  stem.resize(budget > ext.size() ? budget - ext.size() : 0);
+  // A cut in the middle of a UTF-8 sequence would leave half a character.
+  std::size_t lead = stem.size();
+  while (lead > 0 && (static_cast<unsigned char>(stem[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0 && (static_cast<unsigned char>(stem[lead - 1]) & 0x80)) {
+    const auto byte = static_cast<unsigned char>(stem[lead - 1]);
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    if (stem.size() - (lead - 1) < length) stem.resize(lead - 1);
+  }
+  if (stem.empty() || stem == "." || stem == "..") stem = "_";
+  return stem + ext;
+}
+
+std::optional<std::int32_t> VolumeSizeFor(TMethod method, std::string_view preset,
+                                          std::int32_t capacity, std::int32_t customBlocks) {
+  const std::int64_t cap = capacity;
+  std::int64_t vs = 0;
+  if (method == TMethod::SingleFile) {
+    if (preset == kSizeAutomatic) {
+      vs = cap - kBlockSize;
+    } else if (preset == kSize720) {
+      vs = cap > 730112 ? 721920 : cap - kBlockSize;
+    } else if (preset == kSize14) {
+      vs = cap > 1457664 ? 1449472 : cap - kBlockSize;
+    } else if (preset == kSizeCustom) {
+      vs = static_cast<std::int64_t>(customBlocks) * kBlockSize;
+    } else {
+      return std::nullopt;
+    }
+  } else {
+    if (preset == kSizeAutomatic) {
+      vs = 1024000000;
+    } else if (preset == kSize720) {
+      vs = 721920;
+    } else if (preset == kSize14) {
+      vs = 1457664;
+    } else if (preset == kSizeCustom) {
+      vs = static_cast<std::int64_t>(customBlocks) * kBlockSize - kBlockSize;
+    } else {
+      return std::nullopt;
+    }
+  }
+  // Bytes x 8192 can leave 32 bits; such a size is as good as unbounded.
+  if (vs > kMaxSourceSize) vs = kMaxSourceSize;
+  if (vs < INT32_MIN) vs = INT32_MIN;
+  return static_cast<std::int32_t>(vs);
+}
+
+const std::string& TVolumeRecord::Field(std::size_t n) const {
+  static const std::string kEmpty;
+  return n >= 1 && n <= fields.size() ? fields[n - 1] : kEmpty;
+}
+
+TRecordRead ReadVolumeRecord(platform::File& volume) {
+  TRecordRead result;
+  const std::int64_t size = volume.Size();
+  if (size < 0) {
+    result.status = TRecordStatus::ReadFailed;
+    return result;
+  }
+  if (size < 5) return result;
+
+  std::array<char, 5> tail{};
+  if (!volume.SeekFromEnd(5) || volume.Read(tail.data(), 5) != 5) {
+    result.status = TRecordStatus::ReadFailed;
+    return result;
+  }
+  std::size_t colon = 0;
+  while (colon < tail.size() && tail[colon] != ':') ++colon;
+  if (colon == tail.size()) return result;
+  std::int32_t lengthBefore = 0;
+  std::size_t pos = colon + 1;
+  for (; pos < tail.size() && tail[pos] >= '0' && tail[pos] <= '9'; ++pos)
+    lengthBefore = lengthBefore * 10 + (tail[pos] - '0');
+  // The length digits must end the file and announce a record that fits.
+  if (lengthBefore == 0 || pos != tail.size()) return result;
+  const auto total = static_cast<std::int64_t>(lengthBefore) + static_cast<std::int64_t>(pos - colon - 1);
+  if (total > kMaxRecordLength || total > size) return result;
+
+  std::array<char, kMaxRecordLength> buffer{};
+  if (!volume.SeekFromEnd(total) || volume.Read(buffer.data(), total) != total) {
+    result.status = TRecordStatus::ReadFailed;
+    return result;
+  }
+  std::string text(buffer.data(), static_cast<std::size_t>(total));
+  // The record begins with ":" and its last field is followed by ":".
+  if (text.front() != ':' || text[static_cast<std::size_t>(lengthBefore) - 1] != ':') return result;
+
+  TVolumeRecord& record = result.record;
+  record.fileSize = size;
+  record.length = static_cast<std::int32_t>(total);
+  std::size_t start = 1;
+  const auto end = static_cast<std::size_t>(lengthBefore) - 1;
+  while (start <= end) {
+    const auto next = text.find(':', start);
+    record.fields.push_back(text.substr(start, next - start));
+    start = next + 1;
+    if (next >= end) break;
+  }
+  record.text = std::move(text);
+  result.status = TRecordStatus::Ok;
+  return result;
+}
+
+std::optional<std::int32_t> ParseRecordNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const bool negative = text.front() == '-';
+  const auto digits = negative ? text.substr(1) : text;
+  if (digits.empty() || (digits.size() > 1 && digits.front() == '0')) return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::int32_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace corvelle::engine

@@ -1,0 +1,91 @@
+#pragma once
+// The volume set format: names of volume files, the text record that ends
+// every volume, and the volume size that follows from a size preset.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace corvelle::engine {
+
+inline constexpr std::int32_t kBlockSize = 8192;
+inline constexpr std::int32_t kMaxRecordLength = 64;
+inline constexpr std::int64_t kMaxSourceSize = 2147483647;
+
+enum class TMethod { SingleFile, MultiFile };
+
+// Preset texts of the size list.
+inline constexpr std::string_view kSizeAutomatic = "Automatic";
+inline constexpr std::string_view kSize720 = "720 KB";
+inline constexpr std::string_view kSize14 = "1.4 MB";
+inline constexpr std::string_view kSizeCustom = "Custom";
+
+// The method text that selects the single-file method; any other text selects
+// the multi-file method.
+inline constexpr std::string_view kSingleFileMethod = "Single-File";
+
+// The path of volume `volume`: the number mark goes before the last "." of the
+// output path's file name ("_#" and the number for the single-file method, the
+// bare number for the multi-file method), or at the end of a name without ".".
+std::string VolumeFileName(std::string_view outputPath, std::int32_t volume, TMethod method);
+
+// The record text of one volume, length digits included. `count` is the volume
+// count for the single-file method and the file count for the multi-file
+// method. nullopt when the text would pass 64 characters.
+std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view sourceName,
+                                               std::int32_t sourceSize, std::int32_t age,
+                                               std::int32_t volume, std::int32_t count);
+
+// VS in bytes for a preset text; nullopt for a text other than the four presets.
+std::optional<std::int32_t> VolumeSizeFor(TMethod method, std::string_view preset,
+                                          std::int32_t capacity, std::int32_t customBlocks);
+
+// The source name as a record can carry it: ":" (the field separator) becomes
+// "_", and a name longer than `budget` keeps its extension and loses the end of
+// its stem. Returns the name unchanged when it fits.
+std::string FitSourceName(std::string_view name, std::size_t budget);
+
+// Characters left for the source name in a record whose numbers have at most
+// the given digit counts (a sign counts as a digit).
+std::size_t SourceNameBudget(TMethod method, std::size_t countDigits, std::size_t sizeDigits,
+                             std::size_t volumeDigits, std::size_t ageDigits);
+
+std::size_t DecimalDigits(std::int64_t value);
+
+// A record found at the end of a volume.
+struct TVolumeRecord {
+  std::int64_t fileSize = 0;    // size of the whole volume file
+  std::int32_t length = 0;      // characters of the record, length digits included
+  std::string text;             // the record itself
+  std::vector<std::string> fields;  // fields[0] is field 1 (the type); the length digits are not a field
+
+  std::int64_t DataLength() const { return fileSize - length; }
+  // Field n, counted from 1; "" when the record has fewer fields.
+  const std::string& Field(std::size_t n) const;
+};
+
+enum class TRecordStatus {
+  Ok,
+  ReadFailed,   // the file could not be read
+  NotSplitFile, // too short, no ":" in the last five bytes, a length of 0, or a
+                // length that points outside the file or past 64 characters
+};
+
+struct TRecordRead {
+  TRecordStatus status = TRecordStatus::NotSplitFile;
+  TVolumeRecord record;
+};
+
+// Finds and reads the record at the end of an open volume. Reads only within
+// the file and only into its own 64-byte buffer; leaves the file position
+// undefined.
+TRecordRead ReadVolumeRecord(platform::File& volume);
+
+// Strict decimal: digits only, an optional leading "-", no leading zeros
+// beyond a lone "0", within 32 bits.
+std::optional<std::int32_t> ParseRecordNumber(std::string_view text);
+
+}  // namespace corvelle::engine

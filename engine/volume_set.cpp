@@ -1,0 +1,49 @@
+#include "engine/volume_set.h"
+
+#include "engine/errors.h"
+#include "platform/paths.h"
+
+namespace corvelle::engine {
+
+TVolumeRecord ReadRecordOrThrow(platform::File& volume) {
+  TRecordRead read = ReadVolumeRecord(volume);
+  if (read.status == TRecordStatus::ReadFailed) throw EUnHandled(kUnhandledMessage);
+  if (read.status != TRecordStatus::Ok) throw ENotSplitFile(kNotSplitFileMessage);
+  return std::move(read.record);
+}
+
+TRestoreFields RestoreFieldsOf(const TVolumeRecord& record) {
+  const auto size = ParseRecordNumber(record.Field(4));
+  const auto volume = ParseRecordNumber(record.Field(5));
+  const std::string& name = record.Field(6);
+  if (!size || *size < 0 || !volume || *volume < 1 || !platform::IsPlainFileName(name) ||
+      record.DataLength() > *size)
+    throw ENotSplitFile(kNotSplitFileMessage);
+  return TRestoreFields{*size, *volume, name};
+}
+
+TVolumeSetName LocateVolumeSet(platform::FileSystem& fs, const std::string& pickedPath) {
+  const std::string directory = platform::DirectoryPrefix(pickedPath);
+  const std::string name = platform::FileNamePart(pickedPath);
+  TVolumeSetName set;
+  set.extension = platform::ExtensionOf(name);
+  std::string base = platform::StemOf(name);
+
+  std::string number;
+  if (fs.FileExists(pickedPath)) {
+    auto file = fs.OpenRead(pickedPath);
+    if (!file) throw EUnHandled(kUnhandledMessage);
+    const TRestoreFields fields = RestoreFieldsOf(ReadRecordOrThrow(*file));
+    number = std::to_string(fields.volume);
+  }
+  if (number.empty() || !base.ends_with(number)) {
+    number.clear();
+    for (auto it = base.rbegin(); it != base.rend() && *it >= '0' && *it <= '9'; ++it)
+      number.insert(number.begin(), *it);
+  }
+  base.resize(base.size() - number.size());
+  set.stem = directory + base;
+  return set;
+}
+
+}  // namespace corvelle::engine

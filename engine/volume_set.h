@@ -1,0 +1,48 @@
+#pragma once
+// Finding the other volumes of a set from the one the user picked.
+#include <cstdint>
+#include <string>
+
+#include "engine/volume_format.h"
+#include "platform/files.h"
+
+namespace corvelle::engine {
+
+struct TVolumeSetName {
+  std::string stem;       // directory and name up to the volume number
+  std::string extension;  // the picked file's extension, "" when it has none
+
+  std::string PathOf(std::int32_t volume) const { return stem + std::to_string(volume) + extension; }
+};
+
+// The stem is the picked path less its extension and less the picked
+// volume's own number, read from its record, so that volume 10 and later
+// name the set as well as volume 1. When the picked file is missing, its
+// trailing digits count as the number.
+// Throws ENotSplitFile when the picked file exists but holds no valid
+// record, and EUnHandled when it exists but cannot be read.
+TVolumeSetName LocateVolumeSet(platform::FileSystem& fs, const std::string& pickedPath);
+
+// The values a restore takes from a volume record, checked strictly.
+struct TRestoreFields {
+  std::int32_t sourceSize = 0;
+  std::int32_t volume = 0;
+  std::string sourceName;
+};
+
+// Throws ENotSplitFile "Specified file is not a split file" when the record
+// does not hold a size, a volume number of at least 1 and a plain file name,
+// or when its data would not fit the volume.
+TRestoreFields RestoreFieldsOf(const TVolumeRecord& record);
+
+// Reads and checks the record of an open volume; throws ENotSplitFile, or
+// EUnHandled when the volume cannot be read.
+TVolumeRecord ReadRecordOrThrow(platform::File& volume);
+
+inline constexpr const char* kNotSplitFileMessage = "Specified file is not a split file";
+inline constexpr const char* kUnhandledMessage = "Unhandled system level error";
+inline constexpr const char* kSplitExistsMessage =
+    "Error - File exists in destination path and mode is secure";
+inline constexpr const char* kRestoreExistsMessage = "Overwrite not allowed.";
+
+}  // namespace corvelle::engine

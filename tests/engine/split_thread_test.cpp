@@ -1,0 +1,86 @@
+#include "engine/split_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/queue_hand_over.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::engine {
+namespace {
+
+using test::RunJob;
+using test::ScriptedUser;
+using test::TempDir;
+
+TEST(SplitThread, CallsRunOnTheServingThreadInOrderAndCompletionOnce) {
+  TempDir dir;
+  test::WriteFile(dir.File("src.bin"), test::PatternBytes(3 * 8192));
+  TSplitJob job;
+  job.Operation = kSplitRequested;
+  job.InputPath = dir.File("src.bin");
+  job.OutputPath = dir.File("out.vol");
+  job.MethodText = "Single-File";
+  job.SizeText = "Automatic";
+  ScriptedUser user;
+  const auto outcome = RunJob(job, user);
+  EXPECT_EQ(outcome.completions, 1);
+  EXPECT_FALSE(outcome.runningDuringCompletion) << "the flag is clear when the handler runs";
+  EXPECT_EQ(outcome.resultCode, kResultNone);
+  EXPECT_EQ(outcome.jobState, kJobComplete);
+  // Three full blocks and the read that finds the end.
+  EXPECT_EQ(user.log, (std::vector<std::string>{"max:3", "step", "step", "step", "step"}));
+  for (const auto& id : user.callThreads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(SplitThread, MethodAndOperationChooseTheOperation) {
+  // Any method text but "Single-File" runs the multi-file operation, which
+  // reports itself; a single-file restore of a missing volume asks for it.
+  TempDir dir;
+  TSplitJob job;
+  job.Operation = kRestoreRequested;
+  job.InputPath = dir.File("set_#1.vol");
+  job.DestDirectory = dir.Dir();
+  job.OutputPath = dir.Dir();
+  for (const char* method : {"", "Multiple", "single-file"}) {
+    job.MethodText = method;
+    ScriptedUser user;
+    RunJob(job, user);
+    ASSERT_EQ(user.questions.size(), 1u) << method;
+    EXPECT_EQ(user.questions[0].text.find("This is not the right volume"), std::string::npos) << method;
+  }
+  job.MethodText = "Single-File";
+  ScriptedUser user;
+  RunJob(job, user);
+  ASSERT_EQ(user.questions.size(), 1u);
+  EXPECT_EQ(user.questions[0].text.rfind("This is not the right volume", 0), 0u);
+}
+
+TEST(SplitThread, EscapingFailureBecomesTheOperationsCode) {
+  // A user interface that fails is "anything else" for Execute.
+  struct Failing : TUserCalls {
+    void SetProgressMax(std::int32_t) override { throw std::runtime_error("boom"); }
+    void StepProgress() override {}
+    TAnswer AskUser(const std::string&, TAskKind) override { return TAnswer::Ok; }
+  } failing;
+  TempDir dir;
+  test::WriteFile(dir.File("set_#1.vol"), std::string(":s:1:1:0:1:x:-1:16"));
+  TSplitJob job;
+  job.Operation = kRestoreRequested;
+  job.MethodText = "Single-File";
+  job.InputPath = dir.File("set_#1.vol");
+  job.DestDirectory = dir.Dir();
+  TQueueHandOver handOver;
+  TJobShared shared;
+  shared.Running = true;
+  int completions = 0;
+  TSplitThread::Start(job, shared, failing, handOver, [&](TSplitThread&) { ++completions; });
+  handOver.ServeUntil([&] { return completions > 0; });
+  EXPECT_EQ(shared.ResultCode, kResultRestoreFailed);
+  EXPECT_FALSE(shared.Running);
+}
+
+}  // namespace
+}  // namespace corvelle::engine

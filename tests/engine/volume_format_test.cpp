@@ -1,0 +1,178 @@
+#include "engine/volume_format.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::engine {
+namespace {
+
+using test::TempDir;
+
+TEST(VolumeFileName, NumberMarkBeforeTheLastDotOfTheName) {
+  struct Case {
+    const char* output;
+    std::int32_t volume;
+    TMethod method;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/mnt/a/REPORT.vol", 1, TMethod::SingleFile, "/mnt/a/REPORT_#1.vol"},
+      {"/mnt/a/REPORT.vol", 9, TMethod::SingleFile, "/mnt/a/REPORT_#9.vol"},
+      {"/mnt/a/REPORT.vol", 10, TMethod::SingleFile, "/mnt/a/REPORT_#10.vol"},
+      {"/mnt/a/REPORT.vol", 1, TMethod::MultiFile, "/mnt/a/REPORT1.vol"},
+      {"/mnt/a/REPORT.vol", 10, TMethod::MultiFile, "/mnt/a/REPORT10.vol"},
+      {"/old.dir/DATA.2024.vol", 1, TMethod::SingleFile, "/old.dir/DATA.2024_#1.vol"},
+      {"/old.dir/README", 3, TMethod::SingleFile, "/old.dir/README_#3"},
+      {"/old.dir/README", 3, TMethod::MultiFile, "/old.dir/README3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(VolumeFileName(c.output, c.volume, c.method), c.expected);
+  }
+}
+
+TEST(ComposeVolumeRecord, ExactTexts) {
+  EXPECT_EQ(ComposeVolumeRecord(TMethod::SingleFile, "report.doc", 20000, 1234567890, 1, 2),
+            ":s:1:2:20000:1:report.doc:1234567890:37");
+  // An empty source: volume count 0, volume 1, unknown age.
+  EXPECT_EQ(ComposeVolumeRecord(TMethod::SingleFile, "empty.txt", 0, -1, 1, 0),
+            ":s:1:0:0:1:empty.txt:-1:24");
+  EXPECT_EQ(ComposeVolumeRecord(TMethod::MultiFile, "report.doc", 20000, 1234567890, 4, 3),
+            ":m:3::20000:4:report.doc:1234567890:36");
+}
+
+TEST(ComposeVolumeRecord, SixtyFourCharactersAtMost) {
+  // ":s:1:1:5:1:" + name + ":-1:" is 15 characters besides the name.
+  const std::string longest(47, 'n');
+  const auto record = ComposeVolumeRecord(TMethod::SingleFile, longest, 5, -1, 1, 1);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->size(), 64u);
+  EXPECT_TRUE(record->ends_with(":62"));
+  EXPECT_FALSE(ComposeVolumeRecord(TMethod::SingleFile, longest + "n", 5, -1, 1, 1));
+  // The budget says the same.
+  EXPECT_EQ(SourceNameBudget(TMethod::SingleFile, 1, 1, 1, 2), 47u);
+  EXPECT_EQ(SourceNameBudget(TMethod::MultiFile, 1, 1, 1, 2),
+            64u - std::string(":m:1::5:1::-1:62").size());
+}
+
+TEST(ComposeVolumeRecord, AgeFrom2044IsNegative) {
+  const auto record = ComposeVolumeRecord(TMethod::SingleFile, "a", 1, -2080374784, 1, 1);
+  ASSERT_TRUE(record);
+  EXPECT_NE(record->find(":-2080374784:"), std::string::npos);
+}
+
+TEST(VolumeSizeFor, Presets) {
+  struct Case {
+    TMethod method;
+    const char* preset;
+    std::int32_t capacity;
+    std::int32_t blocks;
+    std::optional<std::int32_t> expected;
+  };
+  constexpr auto S = TMethod::SingleFile;
+  constexpr auto M = TMethod::MultiFile;
+  const Case cases[] = {
+      {S, "Automatic", 1457664, 0, 1449472},
+      {S, "Automatic", 100000000, 0, 100000000 - 8192},
+      {S, "720 KB", 100000000, 0, 721920},
+      {S, "720 KB", 730112, 0, 721920},
+      {S, "720 KB", 500000, 0, 500000 - 8192},
+      {S, "1.4 MB", 1457664, 0, 1449472},
+      {S, "1.4 MB", 1457665, 0, 1449472},
+      {S, "1.4 MB", 100000000, 0, 1449472},
+      {S, "1.4 MB", 737280, 0, 737280 - 8192},
+      {S, "Custom", -1, 3, 3 * 8192},
+      {S, "Custom", -1, 0, 0},
+      {S, "custom", -1, 3, std::nullopt},
+      {S, "", 100, 3, std::nullopt},
+      {M, "Automatic", 1457664, 0, 1024000000},
+      {M, "720 KB", 1, 0, 721920},
+      {M, "1.4 MB", 1, 0, 1457664},
+      {M, "Custom", 1, 4, 3 * 8192},
+      {M, "Custom", 1, 1, 0},
+      {M, "Custom", 1, 0, -8192},
+      {S, "Custom", 1, 1000000, 2147483647},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.preset) + " " + std::to_string(c.capacity) + " " + std::to_string(c.blocks));
+    EXPECT_EQ(VolumeSizeFor(c.method, c.preset, c.capacity, c.blocks), c.expected);
+  }
+}
+
+TEST(FitSourceName, KeepsFittingNamesAndShortensOthersPredictably) {
+  EXPECT_EQ(FitSourceName("report.doc", 20), "report.doc");
+  EXPECT_EQ(FitSourceName("a:b.txt", 20), "a_b.txt");
+  EXPECT_EQ(FitSourceName("a-very-long-file-name.tar.gz", 12), "a-very-lo.gz");
+  EXPECT_EQ(FitSourceName("abcdefghij", 4), "abcd");
+  // A long extension is not kept at the cost of the whole stem.
+  EXPECT_EQ(FitSourceName("x.abcdefghij", 6), "x.abcd");
+  // Never half a UTF-8 character.
+  EXPECT_EQ(FitSourceName("ab\xC3\xA9\xC3\xA9", 3), "ab");
+  EXPECT_EQ(FitSourceName("ab\xC3\xA9\xC3\xA9", 4), "ab\xC3\xA9");
+}
+
+class RecordReader : public ::testing::Test {
+ protected:
+  TRecordRead Read(const std::string& bytes) {
+    const std::string path = dir_.File("v");
+    test::WriteFile(path, bytes);
+    auto file = platform::SystemFileSystem().OpenRead(path);
+    return ReadVolumeRecord(*file);
+  }
+  TempDir dir_;
+};
+
+TEST_F(RecordReader, FindsTheRecordAfterTheData) {
+  const std::string record = ":s:1:2:20000:1:report.doc:1234567890:37";
+  const auto read = Read(std::string(100, ':') + record);
+  ASSERT_EQ(read.status, TRecordStatus::Ok);
+  EXPECT_EQ(read.record.length, 39);
+  EXPECT_EQ(read.record.DataLength(), 100);
+  EXPECT_EQ(read.record.text, record);
+  ASSERT_EQ(read.record.fields.size(), 7u);
+  EXPECT_EQ(read.record.Field(1), "s");
+  EXPECT_EQ(read.record.Field(3), "2");
+  EXPECT_EQ(read.record.Field(6), "report.doc");
+  EXPECT_EQ(read.record.Field(7), "1234567890");
+  EXPECT_EQ(read.record.Field(8), "");
+}
+
+TEST_F(RecordReader, EmptyFieldsAndARecordAlone) {
+  const auto read = Read(":m:3::20000:4:report.doc:1234567890:36");
+  ASSERT_EQ(read.status, TRecordStatus::Ok);
+  EXPECT_EQ(read.record.DataLength(), 0);
+  EXPECT_EQ(read.record.Field(3), "");
+  EXPECT_EQ(read.record.Field(4), "20000");
+}
+
+TEST_F(RecordReader, RejectsWhatIsNoRecord) {
+  const char* cases[] = {
+      "",                         // empty
+      ":s:1",                     // shorter than five bytes... exactly four
+      "plain text without one",   // no colon at the end
+      "abc:x",                    // no digits
+      "abc:0",                    // a length of 0
+      "ab:62",                    // longer than the file
+      "xxxxxxxxxxxxxxxx:9999",    // far past 64 characters
+      "xxxxxxxxxxxxxxxxx:12x",    // the digits do not end the file
+      "x:s:1:1:1:1:a:1:16",       // does not begin with ":"
+  };
+  for (const char* bytes : cases) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(Read(bytes).status, TRecordStatus::NotSplitFile);
+  }
+  EXPECT_EQ(Read(std::string(70, ':') + ":63").status, TRecordStatus::NotSplitFile)
+      << "65 characters is past the bound";
+}
+
+TEST(ParseRecordNumber, Strict) {
+  EXPECT_EQ(ParseRecordNumber("0"), 0);
+  EXPECT_EQ(ParseRecordNumber("2147483647"), 2147483647);
+  EXPECT_EQ(ParseRecordNumber("-1"), -1);
+  for (const char* bad : {"", "-", "01", "1x", " 1", "+1", "2147483648", "1.0"})
+    EXPECT_FALSE(ParseRecordNumber(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace corvelle::engine

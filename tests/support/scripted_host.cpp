@@ -1,0 +1,54 @@
+#include "tests/support/scripted_host.h"
+
+#include "engine/queue_hand_over.h"
+#include "engine/split_thread.h"
+
+namespace corvelle::test {
+
+void ScriptedUser::SetProgressMax(std::int32_t blocks) {
+  progressMax.push_back(blocks);
+  callThreads.push_back(std::this_thread::get_id());
+  log.push_back("max:" + std::to_string(blocks));
+}
+
+void ScriptedUser::StepProgress() {
+  ++steps;
+  callThreads.push_back(std::this_thread::get_id());
+  log.push_back("step");
+}
+
+engine::TAnswer ScriptedUser::AskUser(const std::string& text, engine::TAskKind kind) {
+  callThreads.push_back(std::this_thread::get_id());
+  log.push_back("ask");
+  questions.push_back({text, kind});
+  engine::TAnswer answer = fallback;
+  if (!answers.empty()) {
+    answer = answers.front();
+    answers.pop_front();
+  }
+  if (onAnswer) onAnswer(questions.back(), answer);
+  return answer;
+}
+
+JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::FileSystem& fs) {
+  engine::TQueueHandOver handOver;
+  engine::TJobShared shared;
+  shared.Running = true;
+  shared.JobState = job.Operation;
+  JobOutcome outcome;
+  bool finished = false;
+  engine::TSplitThread::Start(
+      job, shared, user, handOver,
+      [&](engine::TSplitThread&) {
+        ++outcome.completions;
+        outcome.runningDuringCompletion = shared.Running;
+        outcome.resultCode = shared.ResultCode;
+        outcome.jobState = shared.JobState;
+        finished = true;
+      },
+      fs);
+  handOver.ServeUntil([&] { return finished; });
+  return outcome;
+}
+
+}  // namespace corvelle::test

@@ -1,0 +1,54 @@
+#pragma once
+// A user for tests: records what the worker asks and answers from a script.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/job.h"
+#include "platform/files.h"
+
+namespace corvelle::test {
+
+struct Question {
+  std::string text;
+  engine::TAskKind kind;
+};
+
+class ScriptedUser final : public engine::TUserCalls {
+ public:
+  // Answers, in order; once used up, every question gets `fallback`.
+  std::deque<engine::TAnswer> answers;
+  engine::TAnswer fallback = engine::TAnswer::Cancel;
+  // Runs before each answer (for example to put a new disk in the drive).
+  std::function<void(const Question&, engine::TAnswer)> onAnswer;
+
+  std::vector<Question> questions;
+  std::vector<std::int32_t> progressMax;
+  int steps = 0;
+  // The thread each call ran on, to check the hand-over.
+  std::vector<std::thread::id> callThreads;
+  // Calls in the order they came: "max:N", "step", "ask".
+  std::vector<std::string> log;
+
+  void SetProgressMax(std::int32_t blocks) override;
+  void StepProgress() override;
+  engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
+};
+
+// The outcome of one job.
+struct JobOutcome {
+  std::int32_t resultCode = -1;
+  std::int32_t jobState = -1;
+  int completions = 0;
+  bool runningDuringCompletion = true;
+};
+
+// Runs the job on a real worker thread, with the calling thread serving the
+// hand-over, and returns when the completion handler has run.
+JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user,
+                  platform::FileSystem& fs = platform::SystemFileSystem());
+
+}  // namespace corvelle::test

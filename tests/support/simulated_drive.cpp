@@ -1,0 +1,125 @@
+#include "tests/support/simulated_drive.h"
+
+#include <algorithm>
+
+namespace corvelle::test {
+namespace fs = std::filesystem;
+using platform::SystemFileSystem;
+
+namespace {
+
+// A file on the drive: stores only what the disk has room for.
+class DriveFile final : public platform::File {
+ public:
+  DriveFile(std::unique_ptr<platform::File> real, SimulatedDrive& drive)
+      : real_(std::move(real)), drive_(drive) {}
+  std::int64_t Read(void* b, std::int64_t n) override { return real_->Read(b, n); }
+  std::int64_t Write(const void* b, std::int64_t n) override {
+    const std::int64_t room = drive_.Room(n);
+    if (room <= 0) return -1;
+    const std::int64_t done = real_->Write(b, room);
+    if (done > 0) drive_.Consumed(done);
+    return done;
+  }
+  bool SeekTo(std::int64_t o) override { return real_->SeekTo(o); }
+  bool SeekFromEnd(std::int64_t o) override { return real_->SeekFromEnd(o); }
+  bool Truncate(std::int64_t l) override { return real_->Truncate(l); }
+  std::int64_t Size() override { return real_->Size(); }
+  std::optional<platform::FileIdentity> Identity() override { return real_->Identity(); }
+  bool Flush() override { return real_->Flush(); }
+  bool Close() override { return real_->Close(); }
+
+ private:
+  std::unique_ptr<platform::File> real_;
+  SimulatedDrive& drive_;
+};
+
+}  // namespace
+
+SimulatedDrive::SimulatedDrive(fs::path root, fs::path shelf, std::int32_t capacity)
+    : root_(std::move(root)), shelf_(std::move(shelf)), capacity_(capacity) {}
+
+bool SimulatedDrive::OnDrive(const std::string& path) const {
+  const std::string root = root_.string();
+  return path.size() >= root.size() && path.compare(0, root.size(), root) == 0;
+}
+
+fs::path SimulatedDrive::ShelfOf(int number) const { return shelf_ / ("disk" + std::to_string(number)); }
+
+void SimulatedDrive::InsertDisk(int number) {
+  const fs::path out = ShelfOf(current_);
+  fs::create_directories(out);
+  for (const auto& e : fs::directory_iterator(root_)) fs::rename(e.path(), out / e.path().filename());
+  const fs::path in = ShelfOf(number);
+  if (fs::exists(in))
+    for (const auto& e : fs::directory_iterator(in)) fs::rename(e.path(), root_ / e.path().filename());
+  current_ = number;
+  count_ = std::max(count_, number);
+}
+
+void SimulatedDrive::InsertNewDisk() { InsertDisk(count_ + 1); }
+
+std::vector<std::string> SimulatedDrive::FilesOnDisk(int number) const {
+  const fs::path dir = number == current_ ? root_ : ShelfOf(number);
+  std::vector<std::string> names;
+  if (fs::exists(dir))
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::int64_t SimulatedDrive::UsedBytes() const {
+  std::int64_t used = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root_))
+    if (e.is_regular_file()) used += static_cast<std::int64_t>(e.file_size());
+  return used;
+}
+
+std::int64_t SimulatedDrive::Room(std::int64_t wanted) {
+  std::int64_t room = std::min<std::int64_t>(wanted, capacity_ - UsedBytes());
+  if (writeBudget_) room = std::min(room, *writeBudget_);
+  return std::max<std::int64_t>(room, 0);
+}
+
+void SimulatedDrive::Consumed(std::int64_t bytes) {
+  if (writeBudget_) *writeBudget_ -= bytes;
+}
+
+std::unique_ptr<platform::File> SimulatedDrive::OpenRead(const std::string& path) {
+  return SystemFileSystem().OpenRead(path);
+}
+
+std::unique_ptr<platform::File> SimulatedDrive::Create(const std::string& path) {
+  auto real = SystemFileSystem().Create(path);
+  if (!real || !OnDrive(path)) return real;
+  return std::make_unique<DriveFile>(std::move(real), *this);
+}
+
+bool SimulatedDrive::FileExists(const std::string& p) { return SystemFileSystem().FileExists(p); }
+bool SimulatedDrive::DirectoryExists(const std::string& p) { return SystemFileSystem().DirectoryExists(p); }
+std::int64_t SimulatedDrive::FileSize(const std::string& p) { return SystemFileSystem().FileSize(p); }
+std::optional<std::time_t> SimulatedDrive::LastWriteTime(const std::string& p) {
+  return SystemFileSystem().LastWriteTime(p);
+}
+std::optional<platform::FileIdentity> SimulatedDrive::Identity(const std::string& p) {
+  return SystemFileSystem().Identity(p);
+}
+bool SimulatedDrive::Remove(const std::string& p) { return SystemFileSystem().Remove(p); }
+
+std::int32_t SimulatedDrive::DriveCapacity(const std::string& path) {
+  if (!OnDrive(path)) return SystemFileSystem().DriveCapacity(path);
+  return noMedia_ ? -1 : capacity_;
+}
+
+std::int32_t SimulatedDrive::DriveFreeBytes(const std::string& path) {
+  if (!OnDrive(path)) return SystemFileSystem().DriveFreeBytes(path);
+  if (noMedia_) return -1;
+  return static_cast<std::int32_t>(std::max<std::int64_t>(capacity_ - UsedBytes(), 0));
+}
+
+void SimulatedDrive::Sleep(std::int32_t ms) {
+  ++pauses_;
+  pausedMs_ += ms;
+}
+
+}  // namespace corvelle::test

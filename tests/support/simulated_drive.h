@@ -1,0 +1,73 @@
+#pragma once
+// A removable drive for tests: a real directory with a capacity, a shelf of
+// disks that can be swapped in and out, an optional write failure after a
+// number of bytes, and a record of the pauses the engine asked for. Paths
+// outside the drive go to the real system.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace corvelle::test {
+
+class SimulatedDrive final : public platform::FileSystem {
+ public:
+  // `root` is the drive's mount point (an existing, empty directory); `shelf`
+  // an existing directory where disks wait while out of the drive.
+  SimulatedDrive(std::filesystem::path root, std::filesystem::path shelf, std::int32_t capacity);
+
+  // Takes the disk out (onto the shelf) and puts a new, empty one in.
+  void InsertNewDisk();
+  // Puts disk `number` (1 = the first disk) back into the drive.
+  void InsertDisk(int number);
+  int CurrentDisk() const { return current_; }
+  int DiskCount() const { return count_; }
+  // Names of the files on a disk (the current one or one on the shelf).
+  std::vector<std::string> FilesOnDisk(int number) const;
+
+  // Bytes on the current disk; capacity less that is free.
+  std::int64_t UsedBytes() const;
+  // Writes on this drive fail once this many more bytes have been stored.
+  void FailWritesAfter(std::int64_t bytes) { writeBudget_ = bytes; }
+  // Pretend there is no disk at all: capacity and free queries fail.
+  void SetNoMedia(bool none) { noMedia_ = none; }
+
+  int Pauses() const { return pauses_; }
+  std::int64_t PausedMilliseconds() const { return pausedMs_; }
+
+  // Used by the drive's files.
+  std::int64_t Room(std::int64_t wanted);
+  void Consumed(std::int64_t bytes);
+
+  std::unique_ptr<platform::File> OpenRead(const std::string& path) override;
+  std::unique_ptr<platform::File> Create(const std::string& path) override;
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  std::int64_t FileSize(const std::string& path) override;
+  std::optional<std::time_t> LastWriteTime(const std::string& path) override;
+  std::optional<platform::FileIdentity> Identity(const std::string& path) override;
+  bool Remove(const std::string& path) override;
+  std::int32_t DriveCapacity(const std::string& path) override;
+  std::int32_t DriveFreeBytes(const std::string& path) override;
+  void Sleep(std::int32_t milliseconds) override;
+
+ private:
+  bool OnDrive(const std::string& path) const;
+  std::filesystem::path ShelfOf(int number) const;
+
+  std::filesystem::path root_;
+  std::filesystem::path shelf_;
+  std::int32_t capacity_;
+  int current_ = 1;
+  int count_ = 1;
+  std::optional<std::int64_t> writeBudget_;
+  bool noMedia_ = false;
+  int pauses_ = 0;
+  std::int64_t pausedMs_ = 0;
+};
+
+}  // namespace corvelle::test
