@@ -1,17 +1,9 @@
 #pragma once
 // The program's exception classes. Each carries only a message; the handlers
 // that catch them turn the class into a status or result code.
-#include <stdexcept>
-#include <string>
+#include "platform/exception.h"
 
 namespace corvelle {
-
-// Base of every exception the program raises itself.
-class Exception : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-  std::string Message() const { return what(); }
-};
 
 #define CORVELLE_EXCEPTION(Name)          \
   class Name : public Exception {         \
