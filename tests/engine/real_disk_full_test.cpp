@@ -1,0 +1,94 @@
+// Disk-full runs on a real, small filesystem. They need root (to mount a
+// tmpfs) and skip cleanly without it.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/job.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScriptedUser;
+using test::TempDir;
+
+class RealDiskFull : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+    fs::create_directories(Disk());
+    if (::mount("corvelle-test", Disk().c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) ::umount(Disk().c_str());
+  }
+  std::string Disk() const { return tmp_.Dir() + "disk"; }
+
+  // Splits onto the small disk; at each disk-full question the volumes are
+  // carried off to `shelf` and the same disk goes back in, emptied.
+  void SplitAndRestore(std::size_t size, std::size_t fillerBytes) {
+    const std::string shelf = tmp_.Dir() + "shelf/";
+    fs::create_directories(shelf);
+    fs::create_directories(tmp_.Dir() + "back");
+    const std::string source = tmp_.File("source.bin");
+    test::WriteFile(source, test::PatternBytes(size, 9));
+    if (fillerBytes) test::WriteFile(Disk() + "/filler", std::string(fillerBytes, 'f'));
+    const auto carryOff = [&] {
+      for (const auto& e : fs::directory_iterator(Disk()))
+        if (e.path().filename() != "filler") {
+          fs::copy_file(e.path(), shelf + e.path().filename().string());
+          fs::remove(e.path());
+        }
+    };
+
+    TSplitJob split;
+    split.Operation = kSplitRequested;
+    split.InputPath = source;
+    split.OutputPath = Disk() + "/";
+    split.OutputPath += "source.vol";
+    split.MethodText = "Single-File";
+    split.SizeText = "Automatic";
+    ScriptedUser user;
+    user.fallback = TAnswer::Ok;
+    int disks = 1;
+    user.onAnswer = [&](const test::Question&, TAnswer) {
+      ASSERT_LT(++disks, 40) << "the split must end";
+      carryOff();
+    };
+    const auto outcome = test::RunJob(split, user);
+    ASSERT_EQ(outcome.resultCode, kResultNone);
+    ASSERT_EQ(outcome.jobState, kJobComplete);
+    carryOff();
+    EXPECT_GT(disks, 2) << "the source does not fit on one disk";
+
+    TSplitJob restore;
+    restore.Operation = kRestoreRequested;
+    restore.InputPath = shelf + "source_#1.vol";
+    restore.OutputPath = restore.DestDirectory = tmp_.Dir() + "back/";
+    restore.MethodText = "Single-File";
+    ScriptedUser restoreUser;
+    EXPECT_EQ(test::RunJob(restore, restoreUser).jobState, kJobComplete);
+    EXPECT_EQ(test::ReadFile(tmp_.File("back/source.bin")), test::ReadFile(source));
+  }
+
+  TempDir tmp_;
+  bool mounted_ = false;
+};
+
+TEST_F(RealDiskFull, VolumesFillEachDiskAndRestoreExactly) { SplitAndRestore(700000, 0); }
+
+TEST_F(RealDiskFull, WritesThatFailPartWayAreCutBack) {
+  // The filler leaves an odd amount of room, so a block write ends short.
+  SplitAndRestore(700000, 5 * 4096 + 100);
+}
+
+}  // namespace
+}  // namespace corvelle::engine
