@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/job.h"
+#include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,7 +64,10 @@ class RealDiskFull : public ::testing::Test {
       ASSERT_LT(++disks, 40) << "the split must end";
       carryOff();
     };
-    const auto outcome = test::RunJob(split, user);
+    // A disk this small gets the floppy pause after every block: counted, not waited.
+    test::RecordingSystem system;
+    const auto outcome = test::RunJob(split, user, system);
+    EXPECT_EQ(system.pauses, user.steps);
     ASSERT_EQ(outcome.resultCode, kResultNone);
     ASSERT_EQ(outcome.jobState, kJobComplete);
     carryOff();

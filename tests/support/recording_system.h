@@ -1,0 +1,27 @@
+#pragma once
+// The real system, except that pauses are counted instead of waited for.
+#include "platform/files.h"
+
+namespace corvelle::test {
+
+class RecordingSystem final : public platform::FileSystem {
+ public:
+  int pauses = 0;
+
+  std::unique_ptr<platform::File> OpenRead(const std::string& p) override { return Real().OpenRead(p); }
+  std::unique_ptr<platform::File> Create(const std::string& p) override { return Real().Create(p); }
+  bool FileExists(const std::string& p) override { return Real().FileExists(p); }
+  bool DirectoryExists(const std::string& p) override { return Real().DirectoryExists(p); }
+  std::int64_t FileSize(const std::string& p) override { return Real().FileSize(p); }
+  std::optional<std::time_t> LastWriteTime(const std::string& p) override { return Real().LastWriteTime(p); }
+  std::optional<platform::FileIdentity> Identity(const std::string& p) override { return Real().Identity(p); }
+  bool Remove(const std::string& p) override { return Real().Remove(p); }
+  std::int32_t DriveCapacity(const std::string& p) override { return Real().DriveCapacity(p); }
+  std::int32_t DriveFreeBytes(const std::string& p) override { return Real().DriveFreeBytes(p); }
+  void Sleep(std::int32_t) override { ++pauses; }
+
+ private:
+  static platform::FileSystem& Real() { return platform::SystemFileSystem(); }
+};
+
+}  // namespace corvelle::test
