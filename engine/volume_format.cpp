@@ -184,4 +184,14 @@ std::optional<std::int32_t> ParseRecordNumber(std::string_view text) {
   return value;
 }
 
+std::int32_t LeadingNumber(std::string_view text) {
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > kMaxSourceSize) return static_cast<std::int32_t>(kMaxSourceSize);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
 }  // namespace corvelle::engine

@@ -88,4 +88,9 @@ TRecordRead ReadVolumeRecord(platform::File& volume);
 // beyond a lone "0", within 32 bits.
 std::optional<std::int32_t> ParseRecordNumber(std::string_view text);
 
+// Lenient decimal, for showing a record rather than acting on it: the digits
+// up to the first character that is not one; 0 without digits. A value past
+// 32 bits is held at 2147483647.
+std::int32_t LeadingNumber(std::string_view text);
+
 }  // namespace corvelle::engine

@@ -174,5 +174,13 @@ TEST(ParseRecordNumber, Strict) {
     EXPECT_FALSE(ParseRecordNumber(bad)) << bad;
 }
 
+TEST(LeadingNumber, DigitsUpToTheFirstOtherCharacter) {
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"1457664", 1457664}, {"12ab", 12}, {"", 0}, {"abc", 0}, {"-5", 0},
+      {"007", 7},           {"2147483647", 2147483647}, {"99999999999999999999", 2147483647},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(LeadingNumber(text), expected) << text;
+}
+
 }  // namespace
 }  // namespace corvelle::engine

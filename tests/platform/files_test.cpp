@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 
 #include "platform/clock.h"
@@ -38,6 +40,10 @@ TEST(SystemFiles, CreateWriteReadSeekTruncate) {
   EXPECT_EQ(fs.Identity(path), r->Identity());
   EXPECT_FALSE(fs.OpenRead(dir.Dir())) << "a directory is not a file to read";
   EXPECT_FALSE(fs.OpenRead(dir.File("missing")));
+  // A FIFO without a writer is refused at once rather than waited on.
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  EXPECT_TRUE(fs.FileExists(dir.File("fifo")));
+  EXPECT_FALSE(fs.OpenRead(dir.File("fifo")));
 }
 
 TEST(SystemFiles, DriveOfAPath) {

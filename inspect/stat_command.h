@@ -1,0 +1,34 @@
+#pragma once
+// The Stat command without its windows: the tests of the input path and the
+// reading, each turned into the status code the main window shows. The
+// windows add the hourglass, the status bar and the dialog.
+#include <optional>
+#include <string>
+
+#include "inspect/stat_info.h"
+#include "platform/files.h"
+
+namespace corvelle::inspect {
+
+// Status codes of the Stat command.
+inline constexpr unsigned kStatNoInput = 1;     // ENoInputSpecified
+inline constexpr unsigned kStatNoMedia = 2;     // ENoMedia
+inline constexpr unsigned kStatNoFile = 3;      // ENoFile
+inline constexpr unsigned kStatNotSplit = 14;   // ENotSplitFile
+
+// The input path's tests in their order: not empty, on a reachable
+// filesystem (a relative path has none), a file. 0 when all pass, else the
+// status code of the first that failed.
+unsigned TestStatInput(const std::string& path,
+                       platform::FileSystem& fs = platform::SystemFileSystem());
+
+// The reading: the record's values and time stamp, or kStatNotSplit. A file
+// that cannot be opened or read raises EVolumeUnreadable.
+struct TStatReading {
+  std::optional<TStatInfo> info;
+  unsigned status = 0;
+};
+TStatReading ReadStat(const std::string& path,
+                      platform::FileSystem& fs = platform::SystemFileSystem());
+
+}  // namespace corvelle::inspect

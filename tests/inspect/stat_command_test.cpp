@@ -1,0 +1,192 @@
+#include "inspect/stat_command.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "engine/errors.h"
+#include "engine/job.h"
+#include "engine/volume_format.h"
+#include "inspect/header_reader.h"
+#include "inspect/stat_texts.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/simulated_drive.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::inspect {
+namespace {
+
+using engine::TMethod;
+using test::TempDir;
+
+std::string Record(TMethod method, std::int32_t volume, std::int32_t count) {
+  return *engine::ComposeVolumeRecord(method, "report.doc", 40000, 1234567890, volume, count);
+}
+
+TEST(StatInput, TestsInTheirOrder) {
+  TempDir dir;
+  test::WriteFile(dir.File("v.vol"), Record(TMethod::SingleFile, 1, 1));
+  const struct {
+    std::string path;
+    unsigned status;
+  } cases[] = {
+      {"", kStatNoInput},
+      {"v.vol", kStatNoMedia},  // relative: no filesystem to hold it
+      {"relative/missing.vol", kStatNoMedia},
+      {dir.File("missing.vol"), kStatNoFile},
+      {dir.File("gone/missing.vol"), kStatNoFile},
+      {dir.Dir(), kStatNoFile},  // a directory is not a file
+      {dir.File("v.vol"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(TestStatInput(c.path), c.status);
+  }
+}
+
+TEST(StatInput, RemovableDriveWithoutADisk) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "drive");
+  std::filesystem::create_directories(dir.Path() / "shelf");
+  test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 1457664);
+  const std::string volume = (dir.Path() / "drive" / "report_#1.vol").string();
+  test::WriteFile(volume, Record(TMethod::SingleFile, 1, 1));
+  EXPECT_EQ(TestStatInput(volume, drive), 0u);
+  drive.SetNoMedia(true);
+  EXPECT_EQ(TestStatInput(volume, drive), kStatNoMedia);
+}
+
+// Volumes as the splits write them and files that only look like one.
+class StatReading : public ::testing::Test {
+ protected:
+  TStatReading Read(const std::string& bytes) {
+    const std::string path = dir_.File("v.vol");
+    test::WriteFile(path, bytes);
+    return ReadStat(path);
+  }
+  TempDir dir_;
+};
+
+TEST_F(StatReading, VolumeOfARealSingleFileSplit) {
+  const std::string source = dir_.File("report.doc");
+  test::WriteFile(source, test::PatternBytes(40000));
+  engine::TSplitJob job;
+  job.InputPath = source;
+  job.OutputPath = dir_.File("report.vol");
+  job.MethodText = "Single-File";
+  job.SizeText = "Custom";
+  job.CustomBlocks = 2;  // 16384 bytes a volume: three volumes
+  test::ScriptedUser user;
+  ASSERT_EQ(test::RunJob(job, user).resultCode, engine::kResultNone);
+
+  const std::string volume = dir_.File("report_#2.vol");
+  // A copy made later carries its own time: the volume's, not the split's.
+  const std::time_t copied = std::time(nullptr) - 86400 * 400 + 1;
+  const timespec times[2] = {{copied, 0}, {copied, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, volume.c_str(), times, 0), 0);
+
+  ASSERT_EQ(TestStatInput(volume), 0u);
+  const TStatReading reading = ReadStat(volume);
+  ASSERT_TRUE(reading.info);
+  EXPECT_EQ(reading.status, 0u);
+  const TStatInfo expected{"report.doc", 40000, "Single-File", 2, "3",
+                           TimeStampText(copied, SystemLocale())};
+  EXPECT_EQ(*reading.info, expected);
+}
+
+TEST_F(StatReading, RecordsAtTheEndOfTheData) {
+  const struct {
+    std::string record;
+    TStatInfo expected;  // time stamp not compared
+  } cases[] = {
+      {Record(TMethod::SingleFile, 12, 12), {"report.doc", 40000, "Single-File", 12, "12", ""}},
+      // The multi-file record has an empty field 3.
+      {Record(TMethod::MultiFile, 4, 3), {"report.doc", 40000, "Multi-File", 4, "", ""}},
+      {":s:1:0:0:1:empty.txt:-1:24", {"empty.txt", 0, "Single-File", 1, "0", ""}},
+      // Numbers are the digits up to the first other character.
+      {":s:1:7x:12ab:x3:odd.bin:1234:29", {"odd.bin", 12, "Single-File", 0, "7x", ""}},
+      // Fields the record does not have are empty.
+      {":m:1777:8", {"", 0, "Multi-File", 0, "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    const TStatReading reading = Read(std::string(8192, '\x01') + c.record);
+    ASSERT_TRUE(reading.info);
+    TStatInfo info = *reading.info;
+    EXPECT_FALSE(info.timeStamp.empty());
+    info.timeStamp.clear();
+    EXPECT_EQ(info, c.expected);
+  }
+}
+
+TEST_F(StatReading, FilesThatAreNoVolume) {
+  const char* cases[] = {
+      "",
+      "1:23",                        // shorter than five bytes
+      "Most text files end like this.\n",  // no ":" in the last five bytes
+      "data:0",                      // a length of 0
+      "ab:62",                       // the length points before the file
+      "xxxxxxxxxxxxxxxxxxxxxxxx:99", // past 64 characters
+      ":x:1:1:5:1:a.txt:-1:20",      // type "x"
+      ":S:1:1:5:1:a.txt:-1:20",      // the type is exact
+      ":single:1:1:5:1:a.txt:-1:25",
+  };
+  for (const char* bytes : cases) {
+    SCOPED_TRACE(bytes);
+    const TStatReading reading = Read(bytes);
+    EXPECT_FALSE(reading.info);
+    EXPECT_EQ(reading.status, kStatNotSplit);
+  }
+}
+
+TEST_F(StatReading, BothNotSplitFileMessages) {
+  const auto messageFor = [&](const std::string& bytes) {
+    test::WriteFile(dir_.File("m.vol"), bytes);
+    try {
+      ReadStatInfo(dir_.File("m.vol"), platform::SystemFileSystem(), std::locale::classic());
+    } catch (const ENotSplitFile& e) {
+      return e.Message();
+    }
+    return std::string("no ENotSplitFile");
+  };
+  EXPECT_EQ(messageFor("plain"), "Specified file is not a split file");
+  EXPECT_EQ(messageFor(":x:1:1:5:1:a.txt:-1:20"),
+            "The specified file is not a valid Corvelle archive");
+}
+
+TEST_F(StatReading, AFileThatCannotBeOpenedIsNoSplitFileButAFailure) {
+  ASSERT_EQ(::mkfifo(dir_.File("pipe.vol").c_str(), 0600), 0);
+  ASSERT_EQ(TestStatInput(dir_.File("pipe.vol")), 0u) << "it exists and is no directory";
+  EXPECT_THROW(ReadStat(dir_.File("pipe.vol")), EVolumeUnreadable);
+}
+
+// A volume whose reads fail, as a disk error would make them.
+class FailingVolume final : public platform::File {
+ public:
+  explicit FailingVolume(std::int64_t size) : size_(size) {}
+  std::int64_t Read(void*, std::int64_t) override { return -1; }
+  std::int64_t Write(const void*, std::int64_t) override { return -1; }
+  bool SeekTo(std::int64_t) override { return true; }
+  bool SeekFromEnd(std::int64_t) override { return true; }
+  bool Truncate(std::int64_t) override { return false; }
+  std::int64_t Size() override { return size_; }
+  std::optional<platform::FileIdentity> Identity() override { return std::nullopt; }
+  bool Flush() override { return true; }
+  bool Close() override { return true; }
+
+ private:
+  std::int64_t size_;
+};
+
+TEST(StatRecord, AReadFailureIsReportedNotParsed) {
+  FailingVolume broken(1000);
+  EXPECT_THROW(ReadStatRecord(broken), EVolumeUnreadable);
+  FailingVolume unsized(-1);
+  EXPECT_THROW(ReadStatRecord(unsized), EVolumeUnreadable);
+}
+
+}  // namespace
+}  // namespace corvelle::inspect

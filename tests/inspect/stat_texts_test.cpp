@@ -1,0 +1,52 @@
+#include "inspect/stat_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace corvelle::inspect {
+namespace {
+
+TEST(SizeText, ThousandsOfBytesAsGeneralText) {
+  const struct {
+    std::int32_t size;
+    char point;
+    const char* text;
+  } cases[] = {
+      {1457664, '.', "1457.664"}, {3000000, '.', "3000"},      {512, '.', "0.512"},
+      {0, '.', "0"},              {1457664, ',', "1457,664"},  {1450, '.', "1.45"},
+      {1001, '.', "1.001"},       {2147483647, '.', "2147483.647"}, {-1500, '.', "-1.5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SizeText(c.size, c.point), c.text) << c.size;
+  EXPECT_EQ(SizeText(1457664, std::locale::classic()), "1457.664");
+}
+
+TEST(VolumeText, NumberOfCountAsItStands) {
+  EXPECT_EQ(VolumeText(3, "12"), "3 of 12");
+  EXPECT_EQ(VolumeText(4, ""), "4 of ");
+}
+
+std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+TEST(TimeStampText, ShortDateAndLongTimeInTwoSecondSteps) {
+  const std::locale c = std::locale::classic();
+  EXPECT_EQ(TimeStampText(LocalMoment(2026, 12, 22, 13, 45, 7), c), "12/22/26 13:45:06");
+  EXPECT_EQ(TimeStampText(LocalMoment(2026, 12, 22, 13, 45, 8), c), "12/22/26 13:45:08");
+  EXPECT_EQ(TimeStampText(LocalMoment(1975, 1, 2, 0, 0, 2), c), "01/02/75 00:00:02");
+  // Exactly midnight at that resolution: the date alone.
+  EXPECT_EQ(TimeStampText(LocalMoment(2026, 12, 22, 0, 0, 0), c), "12/22/26");
+  EXPECT_EQ(TimeStampText(LocalMoment(2026, 12, 22, 0, 0, 1), c), "12/22/26");
+}
+
+}  // namespace
+}  // namespace corvelle::inspect
