@@ -1,0 +1,83 @@
+#include "inspect/StatDlg.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "controls/sort_grid.h"
+
+namespace corvelle::inspect {
+namespace {
+
+class StatDialogTest : public ::testing::Test {
+ protected:
+  // Shows the dialog modally; `whileShown` runs inside the modal loop and
+  // must close it.
+  void ShowModal(const TStatInfo& info, std::function<void()> whileShown) {
+    QMetaObject::invokeMethod(
+        &dialog_, [&] { whileShown(); }, Qt::QueuedConnection);
+    dialog_.ShowModal(info);
+    EXPECT_FALSE(dialog_.isVisible());
+  }
+  QStringList Row(int row) const {
+    QStringList texts;
+    for (int c = 0; c < dialog_.Grid()->ColCount(); ++c) texts << dialog_.Grid()->Cell(c, row);
+    return texts;
+  }
+  QPushButton* Close() const { return dialog_.findChild<QPushButton*>("ButClose"); }
+
+  TStatDialog dialog_{"Corvelle 3.4"};
+};
+
+TEST_F(StatDialogTest, FormAsDesigned) {
+  EXPECT_EQ(dialog_.windowTitle(), "Corvelle 3.4");
+  EXPECT_EQ(dialog_.size(), QSize(542, 307));
+  EXPECT_EQ(dialog_.minimumSize(), dialog_.maximumSize()) << "fixed size";
+  EXPECT_FALSE(dialog_.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(Close()->text(), "&Close");
+  EXPECT_EQ(Close()->geometry(), QRect(449, 54, 75, 25));
+  const auto* label = dialog_.findChild<QLabel*>("Label2");
+  EXPECT_EQ(label->text(), "The selected Banuko archive has the following contents.");
+  EXPECT_EQ(label->geometry(), QRect(20, 14, 291, 25));
+  controls::TSortGrid* grid = dialog_.Grid();
+  EXPECT_EQ(grid->geometry(), QRect(20, 50, 409, 229));
+  QWidget* next = Close()->nextInFocusChain();
+  while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+  EXPECT_EQ(next, grid) << "Close first, the grid second";
+  EXPECT_EQ(Row(0), QStringList({"File Name", "File Size", "Split Type", "Volume", "Time Stamp"}));
+  EXPECT_EQ(grid->RowCount(), 2);
+  const int widths[] = {110, 70, 70, 50, 100};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(grid->ColWidth(c), widths[c]) << c;
+}
+
+TEST_F(StatDialogTest, EachShowingHoldsOnlyItsOwnVolume) {
+  const TStatInfo first{"report.doc", 1457664, "Single-File", 3, "12", "12/22/26 13:45:06"};
+  const TStatInfo second{"notes.txt", 0, "Multi-File", 4, "", "12/23/26"};
+
+  ShowModal(first, [&] {
+    EXPECT_TRUE(dialog_.isVisible());
+    EXPECT_EQ(Row(1), QStringList({"report.doc", "1457.664", "Single-File", "3 of 12",
+                                   "12/22/26 13:45:06"}));
+    const QString shot = QDir::current().filePath("stat_dialog.png");
+    EXPECT_TRUE(dialog_.grab().save(shot)) << shot.toStdString();
+    QTest::mouseClick(Close(), Qt::LeftButton);
+  });
+
+  // A width the user dragged stays for the next showing.
+  dialog_.Grid()->SetColWidth(0, 150);
+  // The second time through the window's close box.
+  ShowModal(second, [&] {
+    EXPECT_EQ(Row(1), QStringList({"notes.txt", "0", "Multi-File", "4 of ", "12/23/26"}));
+    EXPECT_EQ(dialog_.Grid()->RowCount(), 2);
+    EXPECT_EQ(dialog_.Grid()->ColWidth(0), 150);
+    dialog_.close();
+  });
+}
+
+}  // namespace
+}  // namespace corvelle::inspect
