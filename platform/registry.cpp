@@ -137,6 +137,9 @@ std::optional<RegistryKey> OpenKey(Hive hive, const std::string& path) {
 RegistryKey CreateKey(Hive hive, const std::string& path) {
   const auto clean = CleanKeyPath(path);
   std::string file = HiveFilePath(hive);
+  // An existing key opens without touching the file.
+  if (clean && LoadHive(hive, ResolveLinks(file)).KeyExists(*clean))
+    return RegistryKey(hive, std::move(file), *clean);
   if (!clean || !ModifyHive(hive, file, [&](HiveData& data) { return data.AddKey(*clean); }))
     throw ERegistryError("Failed to create key \\" + (clean ? *clean : path));
   return RegistryKey(hive, std::move(file), *clean);
