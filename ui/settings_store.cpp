@@ -1,0 +1,103 @@
+#include "ui/settings_store.h"
+
+#include "platform/integer_text.h"
+#include "platform/process.h"
+
+namespace corvelle::ui {
+namespace {
+
+std::string SectionPath(const std::string& section) {
+  return std::string(kProgramKey) + "\\" + section;
+}
+
+// Each value goes into `s` as soon as it is read.
+void ReadPreferences(const SettingsStore& store, TSettings& s) {
+  const TSettings defaults;
+  s.Sound = store.ReadBool(kSettingsSection, kSound, defaults.Sound);
+  s.Method = store.ReadInteger(kSettingsSection, kMethod, defaults.Method);
+  s.Size = store.ReadInteger(kSettingsSection, kSize, defaults.Size);
+  s.Mode = store.ReadInteger(kSettingsSection, kMode, defaults.Mode);
+  s.Type = store.ReadInteger(kSettingsSection, kType, defaults.Type);
+  s.Bytes = store.ReadInteger(kSettingsSection, kBytes, defaults.Bytes);
+  s.Restore = store.ReadBool(kSettingsSection, kRestore, defaults.Restore);
+  s.Handler = store.ReadBool(kSettingsSection, kHandler, defaults.Handler);
+}
+
+void WritePreferences(SettingsStore& store, const TSettings& s) {
+  store.WriteBool(kSettingsSection, kSound, s.Sound);
+  store.WriteInteger(kSettingsSection, kMethod, s.Method);
+  store.WriteInteger(kSettingsSection, kSize, s.Size);
+  store.WriteInteger(kSettingsSection, kMode, s.Mode);
+  store.WriteInteger(kSettingsSection, kType, s.Type);
+  store.WriteInteger(kSettingsSection, kBytes, s.Bytes);
+  store.WriteBool(kSettingsSection, kRestore, s.Restore);
+  store.WriteBool(kSettingsSection, kHandler, s.Handler);
+}
+
+}  // namespace
+
+TSettings& Settings() {
+  static TSettings settings;
+  return settings;
+}
+
+std::string& FilterString() {
+  static std::string filters;
+  return filters;
+}
+
+std::string SettingsFilePath() { return platform::ExecutableDirectory() + kSettingsFileName; }
+
+void LoadSettings(const std::string& settingsFile) {
+  RegistrySettings registry;
+  const FileSettings file(settingsFile);
+  if (registry.HasSection(kSettingsSection)) {
+    ReadPreferences(registry, Settings());
+  } else {
+    // First run on this account: the file's values become the registry's,
+    // and from then on only the registry is read.
+    ReadPreferences(file, Settings());
+    WritePreferences(registry, Settings());
+  }
+  FilterString() = file.Filters();
+}
+
+RegistrySettings::RegistrySettings()
+    : key_(platform::CreateKey(platform::Hive::CurrentUser, kProgramKey)) {}
+
+bool RegistrySettings::HasSection(const std::string& section) const {
+  return key_.HasSubKey(section);
+}
+
+std::int32_t RegistrySettings::ReadInteger(const std::string& section, const std::string& key,
+                                           std::int32_t fallback) const {
+  const auto sub = platform::OpenKey(platform::Hive::CurrentUser, SectionPath(section));
+  if (!sub) return fallback;
+  const auto text = sub->ReadString(key);
+  return text ? platform::IntegerOr(*text, fallback) : fallback;
+}
+
+void RegistrySettings::WriteInteger(const std::string& section, const std::string& key,
+                                    std::int32_t value) {
+  platform::CreateKey(platform::Hive::CurrentUser, SectionPath(section))
+      .WriteString(key, std::to_string(value));
+}
+
+std::int32_t FileSettings::ReadInteger(const std::string& section, const std::string& key,
+                                       std::int32_t fallback) const {
+  return file_.ReadInteger(section, key, fallback);
+}
+
+void FileSettings::WriteInteger(const std::string& section, const std::string& key,
+                                std::int32_t value) {
+  file_.WriteInteger(section, key, value);
+}
+
+std::string FileSettings::Filters() const {
+  // Every line counts with its own mask, even when two lines share a name.
+  std::string filters;
+  for (const auto& entry : file_.SectionEntries(kFiltersSection)) filters += entry.value + "|";
+  return filters;
+}
+
+}  // namespace corvelle::ui

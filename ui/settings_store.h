@@ -1,0 +1,122 @@
+#pragma once
+// The program's preferences and file masks: the one owner of the program-wide
+// values, and the two stores they are kept in.
+//
+// Stores. The preferences live in the registry under HKEY_CURRENT_USER
+// "Software\Thrandor\Corvelle", one subkey per section (the preferences are
+// in "Settings"), every value a string: an integer as its decimal text, a
+// Boolean as "0" or "1". The settings file "Corvelle.dat" beside the
+// executable holds the same keys in its [Settings] section (first-run
+// defaults) and the file masks in [Filters].
+//
+// Reading and writing, the same on either store (SettingsStore):
+//   ReadInteger(section, key, fallback): the fallback when the section or the
+//     key is missing or the text does not parse (integer_text.h for the
+//     forms accepted); ReadBool: ReadInteger(.., fallback ? 1 : 0) != 0.
+//   WriteInteger(section, key, value) writes decimal text; WriteBool writes
+//     "1" or "0". In the registry the section's subkey is created when
+//     missing.
+// Errors, each a corvelle::Exception with the text the program shows:
+//   registry value that is not a string  ERegistryError "Invalid data type for '<key>'"
+//   section subkey cannot be created     ERegistryError "Failed to create key \<path>"
+//   registry value cannot be stored      ERegistryError "Failed to set data for '<key>'"
+//   settings file cannot be written      EProfileError  "Unable to write to <full path>"
+//
+// Example, the preferences dialog's Save:
+//   RegistrySettings registry;                  // opens, creating if needed
+//   registry.WriteInteger(kSettingsSection, kMethod, Settings().Method);
+//   FileSettings file;                          // the file beside the executable
+//   file.WriteBool(kSettingsSection, kRestore, Settings().Restore);
+#include <cstdint>
+#include <string>
+
+#include "platform/profile.h"
+#include "platform/registry.h"
+
+namespace corvelle::ui {
+
+struct TSettings {
+  bool Sound = false;
+  std::int32_t Method = 0, Size = 0, Mode = 0, Type = 0, Bytes = 0;
+  bool Restore = false, Handler = true;
+  bool operator==(const TSettings&) const = default;
+};
+
+// The program-wide values, filled by LoadSettings.
+TSettings& Settings();
+// Each mask of the settings file's [Filters] section followed by "|", in file
+// order: "*.vol|*.*|"; "" for an empty or missing section.
+std::string& FilterString();
+
+inline constexpr char kProgramKey[] = "Software\\Thrandor\\Corvelle";
+inline constexpr char kSettingsFileName[] = "Corvelle.dat";
+inline constexpr char kSettingsSection[] = "Settings";
+inline constexpr char kFiltersSection[] = "Filters";
+// The preferences' keys, the same in both stores.
+inline constexpr char kSound[] = "Sound", kMethod[] = "Method", kSize[] = "Size",
+                      kMode[] = "Mode", kType[] = "Type", kBytes[] = "Bytes",
+                      kRestore[] = "Restore", kHandler[] = "Handler";
+
+// ExecutableDirectory() + "Corvelle.dat".
+std::string SettingsFilePath();
+
+// Reads the preferences once at start-up, in this order:
+//  1. opens, creating if needed, the program's registry key;
+//  2. if it has the subkey "Settings", reads the eight preferences from it
+//     (Sound, Method, Size, Mode, Type, Bytes, Restore, Handler);
+//  3. otherwise (first run on this account) reads them from the settings
+//     file's [Settings] section and writes all eight into the registry;
+//  4. rebuilds FilterString() from the settings file's [Filters] section.
+// A missing settings file reads as empty. Each preference is stored in
+// Settings() as it is read, so an error part-way leaves the earlier ones set;
+// the errors are those listed above.
+void LoadSettings(const std::string& settingsFile = SettingsFilePath());
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  virtual std::int32_t ReadInteger(const std::string& section, const std::string& key,
+                                   std::int32_t fallback) const = 0;
+  virtual void WriteInteger(const std::string& section, const std::string& key,
+                            std::int32_t value) = 0;
+  bool ReadBool(const std::string& section, const std::string& key, bool fallback) const {
+    return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+  }
+  void WriteBool(const std::string& section, const std::string& key, bool value) {
+    WriteInteger(section, key, value ? 1 : 0);
+  }
+};
+
+// The program's registry key. Holds no file open between calls.
+class RegistrySettings final : public SettingsStore {
+ public:
+  // Opens HKEY_CURRENT_USER "Software\Thrandor\Corvelle", creating it if
+  // needed ("Failed to create key \Software\Thrandor\Corvelle").
+  RegistrySettings();
+  bool HasSection(const std::string& section) const;
+  std::int32_t ReadInteger(const std::string& section, const std::string& key,
+                           std::int32_t fallback) const override;
+  void WriteInteger(const std::string& section, const std::string& key,
+                    std::int32_t value) override;
+
+ private:
+  platform::RegistryKey key_;
+};
+
+// A settings file; by default the one beside the executable.
+class FileSettings final : public SettingsStore {
+ public:
+  explicit FileSettings(std::string path = SettingsFilePath()) : file_(std::move(path)) {}
+  const std::string& Path() const { return file_.Path(); }
+  std::int32_t ReadInteger(const std::string& section, const std::string& key,
+                           std::int32_t fallback) const override;
+  void WriteInteger(const std::string& section, const std::string& key,
+                    std::int32_t value) override;
+  // The filter string its [Filters] section gives.
+  std::string Filters() const;
+
+ private:
+  platform::ProfileFile file_;
+};
+
+}  // namespace corvelle::ui
