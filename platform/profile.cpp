@@ -5,28 +5,12 @@
 
 #include "platform/file_replace.h"
 #include "platform/integer_text.h"
+#include "platform/name_text.h"
 
 namespace corvelle::platform {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 // The file as lines, each classified, so that one line can change while
 // every other line is written back byte for byte.
@@ -69,12 +53,12 @@ class ProfileText {
   void ForEachEntry(long header, Visit visit) const {
     for (size_t i = static_cast<size_t>(header) + 1; i < lines_.size(); ++i) {
       if (SectionName(lines_[i])) return;
-      const std::string_view line = Trim(lines_[i]);
+      const std::string_view line = TrimBlanks(lines_[i]);
       const size_t eq = line.find('=');
       if (line.empty() || line.front() == ';' || eq == std::string_view::npos) continue;
-      const std::string_view key = Trim(line.substr(0, eq));
+      const std::string_view key = TrimBlanks(line.substr(0, eq));
       if (key.empty()) continue;
-      if (!visit(i, key, Unquote(Trim(line.substr(eq + 1))))) return;
+      if (!visit(i, key, Unquote(TrimBlanks(line.substr(eq + 1))))) return;
     }
   }
 
@@ -112,10 +96,10 @@ class ProfileText {
 
  private:
   static std::optional<std::string_view> SectionName(std::string_view line) {
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
     const size_t close = line.find(']');
-    return Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+    return TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
   }
 
   static std::string_view Unquote(std::string_view v) {
@@ -175,8 +159,8 @@ void ProfileFile::WriteString(const std::string& section, const std::string& key
   const std::string fullPath = std::filesystem::absolute(path_, error).string();
   const auto fail = [&] { throw EProfileError("Unable to write to " + fullPath); };
 
-  const std::string_view s = Trim(section), k = Trim(key);
-  if (s.empty() || k.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+  const std::string_view s = TrimBlanks(section), k = TrimBlanks(key);
+  if (s.empty() || k.empty() || HasControlCharacter(section) || HasControlCharacter(key) || HasControlCharacter(value) ||
       s.find(']') != std::string_view::npos || k.find('=') != std::string_view::npos ||
       k.front() == ';' || k.front() == '[')
     fail();

@@ -48,7 +48,8 @@ class ProfileFile {
 
   // Throw EProfileError "Unable to write to <full path>" when the file cannot
   // be written, or when a name or value could not be read back as written
-  // (a line break, "=" in a key, "]" in a section name, an empty name).
+  // (a control character such as a line break, "=" in a key, "]" in a
+  // section name, an empty name).
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   // Decimal text.
   void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/file_replace.h"
+#include "platform/name_text.h"
 #include "platform/registry_hive.h"
 
 namespace corvelle::platform {
@@ -48,12 +49,6 @@ bool ModifyHive(Hive hive, const std::string& file, Change change) {
   HiveData data = LoadHive(hive, target);
   if (!change(data)) return true;
   return !ReplaceFileContents(target, data.Format(hive));
-}
-
-bool HasControl(std::string_view s) {
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
-  return false;
 }
 
 }  // namespace
@@ -114,7 +109,7 @@ void RegistryKey::WriteString(const std::string& name, const std::string& value)
 }
 
 void RegistryKey::WriteValue(const std::string& name, const RegistryValue& value) {
-  const bool stored = !HasControl(name) && ModifyHive(hive_, file_, [&](HiveData& data) {
+  const bool stored = !HasControlCharacter(name) && ModifyHive(hive_, file_, [&](HiveData& data) {
     return data.SetValue(path_, name, value);
   });
   if (!stored) throw ERegistryError("Failed to set data for '" + name + "'");

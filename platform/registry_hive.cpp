@@ -2,20 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/name_text.h"
+
 namespace corvelle::platform::registry_detail {
 namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 bool StartsWithName(std::string_view path, std::string_view prefix) {
   return path.size() >= prefix.size() && SameName(path.substr(0, prefix.size()), prefix);
@@ -55,10 +47,10 @@ class Parser {
     if (digits.empty() || digits.size() > maxDigits) Fail("bad hexadecimal number");
     std::uint32_t v = 0;
     for (const char c : digits) {
-      const char l = Lower(c);
       int d;
-      if (l >= '0' && l <= '9') d = l - '0';
-      else if (l >= 'a' && l <= 'f') d = l - 'a' + 10;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
       else Fail("bad hexadecimal number");
       v = v * 16 + static_cast<std::uint32_t>(d);
     }
@@ -128,9 +120,7 @@ std::string FormatData(const RegistryValue& value) {
   char buf[32];
   switch (value.type) {
     case RegistryType::String: {
-      bool plain = true;
-      for (const char c : value.text) plain = plain && !IsControl(c);
-      if (plain) return QuoteText(value.text);
+      if (!HasControlCharacter(value.text)) return QuoteText(value.text);
       std::vector<std::uint8_t> bytes(value.text.begin(), value.text.end());
       bytes.push_back(0);
       return "hex(1):" + HexList(bytes);
@@ -148,19 +138,11 @@ std::string FormatData(const RegistryValue& value) {
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 std::optional<std::string> CleanKeyPath(std::string_view path) {
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   if (path.find("\\\\") != std::string_view::npos) return std::nullopt;
-  for (const char c : path)
-    if (IsControl(c)) return std::nullopt;
+  if (HasControlCharacter(path)) return std::nullopt;
   return std::string(path);
 }
 

@@ -11,9 +11,6 @@
 
 namespace corvelle::platform::registry_detail {
 
-// Key and value names match like the system's: ASCII letters without case.
-bool SameName(std::string_view a, std::string_view b);
-
 // A key path without leading or trailing "\" ("" for the root), or nullopt
 // when it has an empty element or a character the file cannot hold.
 std::optional<std::string> CleanKeyPath(std::string_view path);
