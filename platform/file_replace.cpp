@@ -88,6 +88,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::error_cod
 }
 
 std::error_code ReplaceFileContents(const std::string& path, std::string_view contents) {
+  // A file its owner made read-only stays as it is, although the rename
+  // below would get past its mode.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return LastError();
   const std::string dir = DirectoryOf(path);
   std::string temp = WithTrailingSeparator(dir) + "." + FileNamePart(path) + ".XXXXXX";
   Fd fd(::mkstemp(temp.data()));

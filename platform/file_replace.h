@@ -17,7 +17,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::error_cod
 
 // Replaces the file's contents atomically (temporary file, fsync, rename,
 // fsync of the directory). An existing file keeps its mode and, where the
-// system allows, its owner. On failure the old file is left untouched.
+// system allows, its owner; one the caller may not write is refused. On
+// failure the old file is left untouched.
 std::error_code ReplaceFileContents(const std::string& path, std::string_view contents);
 
 // The file a path ends at after following symbolic links, so that a change

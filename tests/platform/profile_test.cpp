@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -131,6 +133,33 @@ TEST(Profile, FailedWritesNameTheFullPathAndChangeNothing) {
     EXPECT_THROW(file.WriteString(section, key, "1"), EProfileError) << section << "/" << key;
   EXPECT_THROW(file.WriteString("S", "k", "x\ny=z"), EProfileError);
   EXPECT_EQ(ReadText(path), "[S]\nk=v\n");
+}
+
+// A file its owner made read-only is refused, not replaced through the rename
+// that a writable directory would allow. Root may write anything, so the
+// write runs in a child that gives up root.
+TEST(Profile, ReadOnlyFileIsRefused) {
+  TempDir dir;
+  const std::string path = dir.File("Corvelle.dat");
+  WriteFile(path, std::string("[Settings]\nSize=1\n"));
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(2);
+    try {
+      ProfileFile(path).WriteInteger("Settings", "Size", 2);
+    } catch (const EProfileError& e) {
+      ::_exit(std::string(e.what()) == "Unable to write to " + path ? 0 : 3);
+    }
+    ::_exit(1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: could not drop root, 3: other message";
+  EXPECT_EQ(ReadText(path), "[Settings]\nSize=1\n");
 }
 
 }  // namespace
