@@ -59,7 +59,7 @@ std::string HiveRootName(Hive hive) {
 
 std::string RegistryDirectory() {
   if (std::string dir = EnvOrEmpty("CORVELLE_REGISTRY_DIR"); !dir.empty()) return dir;
-  // The base directory specification ignores relative values.
+  // XDG directories must be absolute; a relative value is ignored.
   if (std::string config = EnvOrEmpty("XDG_CONFIG_HOME"); !config.empty() && config.front() == '/')
     return config + "/corvelle/registry";
   return HomeDirectory() + "/.config/corvelle/registry";
