@@ -61,11 +61,10 @@ void SplitSingleFile(TJobContext& ctx) {
       const std::optional<std::string> record = ComposeVolumeRecord(
           TMethod::SingleFile, *name, size, source->age, volume, volumeCount);
       if (!record) throw EUnHandled("record too long");
-      const std::string path = VolumeFileName(job.OutputPath, volume, TMethod::SingleFile);
-      if (job.SecureMode && fs.FileExists(path)) throw ENoOverwrite(kSplitExistsMessage);
-      if (!CheckNotSource(ctx, path, inputId)) return;
+      const std::optional<std::string> path = WritableVolumePath(ctx, TMethod::SingleFile, volume, inputId);
+      if (!path) return;
 
-      TVolumeWriter writer(fs, path, *record);
+      TVolumeWriter writer(fs, *path, *record);
       if (!writer.Open()) {
         // Nothing was written: ask for another disk and try the same number again.
         if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
@@ -73,7 +72,7 @@ void SplitSingleFile(TJobContext& ctx) {
       }
       if (!input->SeekTo(position)) throw EUnHandled("seek");
 
-      enum class Ending { Full, WriteFailed, SourceEnd } ending;
+      TVolumeEnding ending;
       for (;;) {
         const std::int64_t n = input->Read(buffer.data(), kBlockSize);
         if (n < 0) throw EUnHandled("read");
@@ -88,33 +87,26 @@ void SplitSingleFile(TJobContext& ctx) {
         if (capacity <= kFloppyCapacity) fs.Sleep(kFloppyPause);
         ctx.StepProgress();
         if (!fits) {
-          ending = Ending::Full;
+          ending = TVolumeEnding::Full;
           break;
         }
         if (!stored) {
-          ending = Ending::WriteFailed;
+          ending = TVolumeEnding::WriteFailed;
           break;
         }
         if (n < kBlockSize) {
-          ending = Ending::SourceEnd;
+          ending = TVolumeEnding::SourceEnd;
           break;
         }
       }
 
-      const std::int64_t intended = writer.DataLength();
-      const bool kept = writer.Finish(ending != Ending::WriteFailed);
-      position += writer.DataLength();
-      const bool cutBack = !kept || writer.DataLength() < intended;
-      if (kept) ++volume;
-
-      if (ending == Ending::SourceEnd && !cutBack) {
+      const bool movedOn = CloseVolume(writer, ending, position, volume);
+      if (ending == TVolumeEnding::SourceEnd && !movedOn) {
         ctx.SetJobState(kJobComplete);
         return;
       }
       ctx.SetJobState(kSplitContinuing);
-      if (ending == Ending::WriteFailed || cutBack) {
-        if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
-      }
+      if (movedOn && ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
     }
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);

@@ -1,5 +1,7 @@
 #include "engine/split_support.h"
 
+#include "engine/errors.h"
+#include "engine/volume_set.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -27,24 +29,30 @@ std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx) {
   return source;
 }
 
-bool CheckVolumeSize(TJobContext& ctx, std::optional<std::int32_t> volumeSize, std::int32_t capacity) {
-  std::string problem;
-  if (!volumeSize) {
-    problem = "The volume size \"" + ctx.Job().SizeText +
-              "\" is none of Automatic, 720 KB, 1.4 MB and Custom.";
-  } else if (*volumeSize <= kBlockSize) {
-    if (capacity < 0 && ctx.Job().SizeText != kSizeCustom)
-      problem = "The size of the destination drive cannot be read.";
-    else
-      problem = "A volume of " + std::to_string(*volumeSize) +
-                " bytes cannot hold more than one block of 8192 bytes.\n\rChoose a larger "
-                "size or a larger custom block count.";
-  } else {
-    return true;
-  }
+namespace {
+
+bool RefuseSize(TJobContext& ctx, const std::string& problem) {
   ctx.AskUser(problem + "\n\rSplit canceled.", TAskKind::Error);
   ctx.SetResultCode(kResultSplitFailed);
   return false;
+}
+
+}  // namespace
+
+bool CheckSizePreset(TJobContext& ctx, std::optional<std::int32_t> volumeSize) {
+  if (volumeSize) return true;
+  return RefuseSize(ctx, "The volume size \"" + ctx.Job().SizeText +
+                             "\" is none of Automatic, 720 KB, 1.4 MB and Custom.");
+}
+
+bool CheckVolumeSize(TJobContext& ctx, std::optional<std::int32_t> volumeSize, std::int32_t capacity) {
+  if (!CheckSizePreset(ctx, volumeSize)) return false;
+  if (*volumeSize > kBlockSize) return true;
+  if (capacity < 0 && ctx.Job().SizeText != kSizeCustom)
+    return RefuseSize(ctx, "The size of the destination drive cannot be read.");
+  return RefuseSize(ctx, "A volume of " + std::to_string(*volumeSize) +
+                             " bytes cannot hold more than one block of 8192 bytes.\n\rChoose a larger "
+                             "size or a larger custom block count.");
 }
 
 std::optional<std::string> RecordableSourceName(TJobContext& ctx, TMethod, std::size_t budget) {
@@ -68,6 +76,24 @@ bool CheckNotSource(TJobContext& ctx, const std::string& volumePath,
               TAskKind::Error);
   ctx.SetResultCode(kResultSplitFailed);
   return false;
+}
+
+std::optional<std::string> WritableVolumePath(TJobContext& ctx, TMethod method, std::int32_t volume,
+                                              const std::optional<platform::FileIdentity>& source) {
+  std::string path = VolumeFileName(ctx.Job().OutputPath, volume, method);
+  if (ctx.Job().SecureMode && ctx.Fs().FileExists(path)) throw ENoOverwrite(kSplitExistsMessage);
+  if (!CheckNotSource(ctx, path, source)) return std::nullopt;
+  return path;
+}
+
+bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
+                 std::int32_t& volume) {
+  const std::int64_t intended = writer.DataLength();
+  // A failed write leaves no volume without a complete block.
+  const bool kept = writer.Finish(ending != TVolumeEnding::WriteFailed);
+  position += writer.DataLength();
+  if (kept) ++volume;
+  return ending == TVolumeEnding::WriteFailed || !kept || writer.DataLength() < intended;
 }
 
 TVolumeWriter::TVolumeWriter(platform::FileSystem& fs, std::string path, std::string record)

@@ -21,6 +21,10 @@ struct TSplitSource {
 // with a message and result 1010. nullopt when the split cannot go on.
 std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx);
 
+// The size text must name one of the four presets; tells the user and sets
+// result 1010 when it does not.
+bool CheckSizePreset(TJobContext& ctx, std::optional<std::int32_t> volumeSize);
+
 // A volume must have room for more than one block; tells the user and sets
 // result 1010 when it has not (or when the size text names no preset).
 bool CheckVolumeSize(TJobContext& ctx, std::optional<std::int32_t> volumeSize, std::int32_t capacity);
@@ -33,6 +37,12 @@ std::optional<std::string> RecordableSourceName(TJobContext& ctx, TMethod method
 // tells the user and sets result 1010 when it would be.
 bool CheckNotSource(TJobContext& ctx, const std::string& volumePath,
                     const std::optional<platform::FileIdentity>& source);
+
+// The path of volume `volume`, when it may be written: throws ENoOverwrite
+// when it exists in secure mode; nullopt (told, result 1010) when it is the
+// source itself.
+std::optional<std::string> WritableVolumePath(TJobContext& ctx, TMethod method, std::int32_t volume,
+                                              const std::optional<platform::FileIdentity>& source);
 
 // Writes one volume: data blocks, then the record. A volume that is not
 // finished (a failure on the way) is removed when the writer goes away, so
@@ -65,5 +75,15 @@ class TVolumeWriter {
   std::unique_ptr<platform::File> file_;
   std::int64_t dataLength_ = 0;
 };
+
+// How a volume's block loop ended.
+enum class TVolumeEnding { Full, WriteFailed, SourceEnd };
+
+// Closes the volume with its record, moves `position` (the source offset of
+// the next volume's data) past the data it kept and `volume` past its number
+// when it was kept. True when blocks meant for it move to the next disk: its
+// write failed, or its record needed room the disk did not have.
+bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
+                 std::int32_t& volume);
 
 }  // namespace corvelle::engine
