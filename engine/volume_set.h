@@ -44,5 +44,8 @@ inline constexpr const char* kUnhandledMessage = "Unhandled system level error";
 inline constexpr const char* kSplitExistsMessage =
     "Error - File exists in destination path and mode is secure";
 inline constexpr const char* kRestoreExistsMessage = "Overwrite not allowed.";
+// Asked by the multi-file split and restore alike when a volume ends.
+inline constexpr const char* kMultiFileEndOfVolumeQuestion =
+    "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or cancel to exit.";
 
 }  // namespace corvelle::engine

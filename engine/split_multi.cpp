@@ -1,0 +1,101 @@
+#include <algorithm>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/operations.h"
+#include "engine/split_support.h"
+#include "engine/volume_format.h"
+#include "engine/volume_set.h"
+
+namespace corvelle::engine {
+
+void SplitMultiFile(TJobContext& ctx) {
+  const TSplitJob& job = ctx.Job();
+  platform::FileSystem& fs = ctx.Fs();
+  try {
+    // Preparation.
+    const std::optional<TSplitSource> source = PrepareSplitSource(ctx);
+    if (!source) return;
+    std::vector<char> buffer(kBlockSize);
+
+    // The size comes from the preset alone. The block that passes it stays in
+    // the volume, so even a size of 0 or less (a custom count of 0 or 1) lets
+    // exactly one block into every volume.
+    const std::optional<std::int32_t> vs =
+        VolumeSizeFor(TMethod::MultiFile, job.SizeText, 0, job.CustomBlocks);
+    if (!CheckSizePreset(ctx, vs)) return;
+    const std::int32_t size = source->size;
+    const std::int64_t fullVolume = (*vs < 0 ? 1 : *vs / kBlockSize + 1) * std::int64_t{kBlockSize};
+    // Disks that fill early add volumes; leave the numbers one digit more.
+    const std::int64_t planned = size / fullVolume + 1;
+    const std::optional<std::string> name = RecordableSourceName(
+        ctx, TMethod::MultiFile,
+        SourceNameBudget(TMethod::MultiFile, DecimalDigits(job.SelectedCount), DecimalDigits(size),
+                         DecimalDigits(planned) + 1, DecimalDigits(source->age)));
+    if (!name) return;
+
+    ctx.SetProgressMax(std::max(size / kBlockSize, 1));
+    std::unique_ptr<platform::File> input = fs.OpenRead(job.InputPath);
+    if (!input) {
+      ctx.SetResultCode(kResultSplitFailed);
+      return;
+    }
+    const auto inputId = input->Identity();
+
+    std::int32_t volume = 1;
+    std::int64_t position = 0;  // source offset of the next volume's data
+    for (;;) {
+      const std::optional<std::string> record = ComposeVolumeRecord(
+          TMethod::MultiFile, *name, size, source->age, volume, job.SelectedCount);
+      if (!record) throw EUnHandled("record too long");
+      const std::optional<std::string> path = WritableVolumePath(ctx, TMethod::MultiFile, volume, inputId);
+      if (!path) return;
+
+      TVolumeWriter writer(fs, *path, *record);
+      if (!writer.Open()) {
+        // Nothing was written: ask for another disk and try the same number again.
+        if (ctx.AskUser(kMultiFileEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
+          return;
+        continue;
+      }
+      if (!input->SeekTo(position)) throw EUnHandled("seek");
+
+      TVolumeEnding ending;
+      std::int64_t n = 0;
+      for (;;) {
+        n = input->Read(buffer.data(), kBlockSize);
+        if (n < 0) throw EUnHandled("read");
+        const bool stored = n == 0 || writer.Append(buffer.data(), n);
+        ctx.StepProgress();
+        if (!stored) {
+          ending = TVolumeEnding::WriteFailed;
+          break;
+        }
+        if (writer.DataLength() > *vs) {
+          ending = TVolumeEnding::Full;
+          break;
+        }
+        if (n < kBlockSize) {
+          ending = TVolumeEnding::SourceEnd;
+          break;
+        }
+      }
+
+      // A short read ends the source, whether or not its block filled the volume.
+      const bool movedOn = CloseVolume(writer, ending, position, volume);
+      if (!movedOn && n < kBlockSize) {
+        ctx.SetJobState(kJobComplete);
+        return;
+      }
+      ctx.SetJobState(kSplitContinuing);
+      if (movedOn && ctx.AskUser(kMultiFileEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
+        return;
+    }
+  } catch (const ENoOverwrite&) {
+    ctx.SetResultCode(kResultSplitExists);
+  } catch (...) {
+    ctx.SetResultCode(kResultSplitFailed);
+  }
+}
+
+}  // namespace corvelle::engine
