@@ -12,9 +12,6 @@ namespace corvelle::engine {
 namespace {
 
 constexpr const char* kCorruptMessage = "The archive file is corrupt.\n\r Terminating restore.";
-constexpr const char* kBadSectorsMessage =
-    "Encountered problems reading input.\n\rThe disk probably contains bad sectors.\n\rTerminating "
-    "restore.";
 constexpr const char* kNoRoomQuestion =
     "There isn't enough free space on the destination drive. Please insert a new\n\rdisk and click "
     "on OK to continue or Cancel to stop.";
@@ -70,24 +67,14 @@ void RestoreSingleFile(TJobContext& ctx) {
       }
 
       // Copy every byte before the record.
-      if (!volume->SeekTo(0)) throw EUnHandled(kUnhandledMessage);
-      const std::int64_t dataLength = record.DataLength();
-      std::int64_t readCount = 0;
-      for (;;) {
-        std::int64_t n = volume->Read(buffer.data(), kBlockSize);
-        if (n < 0) n = 0;
-        const std::int64_t data = std::clamp<std::int64_t>(dataLength - readCount, 0, n);
-        if (data > 0 && !output.Write(buffer.data(), data)) return;
-        readCount += n;
-        restored += data;
-        ctx.StepProgress();
-        if (n < kBlockSize) break;
-      }
+      const TVolumeCopy copy = CopyVolumeData(ctx, *volume, record.DataLength(), output, buffer);
+      if (!copy.outputOk) return;
+      restored += copy.written;
       volume.reset();
 
       if (restored < fields.sourceSize) {
         ctx.SetJobState(kRestoreContinuing);
-        if (readCount < record.fileSize) {
+        if (copy.read < record.fileSize) {
           ctx.AskUser(kBadSectorsMessage, TAskKind::Error);
           return;
         }

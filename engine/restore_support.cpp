@@ -1,5 +1,7 @@
 #include "engine/restore_support.h"
 
+#include <algorithm>
+
 #include "engine/errors.h"
 #include "platform/paths.h"
 
@@ -43,6 +45,26 @@ bool TRestoreOutput::Close() {
   const bool closed = file_->Close();
   file_.reset();
   return closed || Fail("The restored file " + path_ + " cannot be written; the destination disk may be full.");
+}
+
+TVolumeCopy CopyVolumeData(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,
+                           TRestoreOutput& output, std::vector<char>& buffer) {
+  if (!volume.SeekTo(0)) throw EUnHandled(kUnhandledMessage);
+  TVolumeCopy copy;
+  const auto blockSize = static_cast<std::int64_t>(buffer.size());
+  for (;;) {
+    std::int64_t n = volume.Read(buffer.data(), blockSize);
+    if (n < 0) n = 0;
+    const std::int64_t data = std::clamp<std::int64_t>(dataLength - copy.read, 0, n);
+    if (data > 0 && !output.Write(buffer.data(), data)) {
+      copy.outputOk = false;
+      return copy;
+    }
+    copy.read += n;
+    copy.written += data;
+    ctx.StepProgress();
+    if (n < blockSize) return copy;
+  }
 }
 
 }  // namespace corvelle::engine

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/job_context.h"
 #include "engine/volume_set.h"
@@ -32,5 +33,23 @@ class TRestoreOutput {
   std::string path_;
   std::unique_ptr<platform::File> file_;
 };
+
+// What one volume gave the output.
+struct TVolumeCopy {
+  std::int64_t read = 0;     // bytes read from the volume, record included
+  std::int64_t written = 0;  // data bytes written to the output
+  bool outputOk = true;      // false: the output failed; the user was told, result 1110
+};
+
+// Reads the volume from its start in blocks until a read returns less than a
+// block (a failed read counts as 0 bytes), with one progress step per read,
+// and writes its first `dataLength` bytes to the output, so that no record
+// byte reaches it. Throws EUnHandled when the volume cannot be rewound.
+TVolumeCopy CopyVolumeData(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,
+                           TRestoreOutput& output, std::vector<char>& buffer);
+
+inline constexpr const char* kBadSectorsMessage =
+    "Encountered problems reading input.\n\rThe disk probably contains bad sectors.\n\rTerminating "
+    "restore.";
 
 }  // namespace corvelle::engine

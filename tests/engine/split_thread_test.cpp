@@ -36,26 +36,28 @@ TEST(SplitThread, CallsRunOnTheServingThreadInOrderAndCompletionOnce) {
 }
 
 TEST(SplitThread, MethodAndOperationChooseTheOperation) {
-  // Any method text but "Single-File" runs the multi-file operation, which
-  // reports itself; a single-file restore of a missing volume asks for it.
+  // Any method text but "Single-File" runs the multi-file restore; both ask
+  // for the missing volume, each with its own question.
   TempDir dir;
   TSplitJob job;
   job.Operation = kRestoreRequested;
   job.InputPath = dir.File("set_#1.vol");
   job.DestDirectory = dir.Dir();
   job.OutputPath = dir.Dir();
+  const std::string multi = "This is not the right volume in the sequence.\n\r Please insert a new disk";
+  const std::string single = "This is not the right volume in the sequence.\n\rPlease insert the disk with volume #1";
   for (const char* method : {"", "Multiple", "single-file"}) {
     job.MethodText = method;
     ScriptedUser user;
     RunJob(job, user);
     ASSERT_EQ(user.questions.size(), 1u) << method;
-    EXPECT_EQ(user.questions[0].text.find("This is not the right volume"), std::string::npos) << method;
+    EXPECT_EQ(user.questions[0].text.rfind(multi, 0), 0u) << method;
   }
   job.MethodText = "Single-File";
   ScriptedUser user;
   RunJob(job, user);
   ASSERT_EQ(user.questions.size(), 1u);
-  EXPECT_EQ(user.questions[0].text.rfind("This is not the right volume", 0), 0u);
+  EXPECT_EQ(user.questions[0].text.rfind(single, 0), 0u);
 }
 
 TEST(SplitThread, EscapingFailureBecomesTheOperationsCode) {

@@ -13,7 +13,10 @@ class DriveFile final : public platform::File {
  public:
   DriveFile(std::unique_ptr<platform::File> real, SimulatedDrive& drive)
       : real_(std::move(real)), drive_(drive) {}
-  std::int64_t Read(void* b, std::int64_t n) override { return real_->Read(b, n); }
+  std::int64_t Read(void* b, std::int64_t n) override {
+    const std::int64_t readable = drive_.Readable(n);
+    return readable < 0 ? -1 : real_->Read(b, readable);
+  }
   std::int64_t Write(const void* b, std::int64_t n) override {
     const std::int64_t room = drive_.Room(n);
     if (room <= 0) return -1;
@@ -85,8 +88,18 @@ void SimulatedDrive::Consumed(std::int64_t bytes) {
   if (writeBudget_) *writeBudget_ -= bytes;
 }
 
+std::int64_t SimulatedDrive::Readable(std::int64_t wanted) {
+  if (!readBudget_) return wanted;
+  if (*readBudget_ <= 0 && wanted > 0) return -1;
+  const std::int64_t readable = std::min(wanted, *readBudget_);
+  *readBudget_ -= readable;
+  return readable;
+}
+
 std::unique_ptr<platform::File> SimulatedDrive::OpenRead(const std::string& path) {
-  return SystemFileSystem().OpenRead(path);
+  auto real = SystemFileSystem().OpenRead(path);
+  if (!real || !OnDrive(path)) return real;
+  return std::make_unique<DriveFile>(std::move(real), *this);
 }
 
 std::unique_ptr<platform::File> SimulatedDrive::Create(const std::string& path) {

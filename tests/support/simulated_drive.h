@@ -33,6 +33,8 @@ class SimulatedDrive final : public platform::FileSystem {
   std::int64_t UsedBytes() const;
   // Writes on this drive fail once this many more bytes have been stored.
   void FailWritesAfter(std::int64_t bytes) { writeBudget_ = bytes; }
+  // Reads on this drive fail (a bad sector) once this many more bytes were read.
+  void FailReadsAfter(std::int64_t bytes) { readBudget_ = bytes; }
   // Pretend there is no disk at all: capacity and free queries fail.
   void SetNoMedia(bool none) { noMedia_ = none; }
 
@@ -42,6 +44,7 @@ class SimulatedDrive final : public platform::FileSystem {
   // Used by the drive's files.
   std::int64_t Room(std::int64_t wanted);
   void Consumed(std::int64_t bytes);
+  std::int64_t Readable(std::int64_t wanted);
 
   std::unique_ptr<platform::File> OpenRead(const std::string& path) override;
   std::unique_ptr<platform::File> Create(const std::string& path) override;
@@ -65,6 +68,7 @@ class SimulatedDrive final : public platform::FileSystem {
   int current_ = 1;
   int count_ = 1;
   std::optional<std::int64_t> writeBudget_;
+  std::optional<std::int64_t> readBudget_;
   bool noMedia_ = false;
   int pauses_ = 0;
   std::int64_t pausedMs_ = 0;
