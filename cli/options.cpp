@@ -1,0 +1,129 @@
+#include "cli/options.h"
+
+#include <charconv>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "engine/volume_format.h"
+
+namespace corvelle::cli {
+namespace {
+
+constexpr std::string_view kMultiFileMethod = "Multi-File";
+
+std::optional<std::string> SizeTextFor(std::string_view value) {
+  if (value == "automatic") return std::string(engine::kSizeAutomatic);
+  if (value == "720k") return std::string(engine::kSize720);
+  if (value == "1.4m") return std::string(engine::kSize14);
+  if (value == "custom") return std::string(engine::kSizeCustom);
+  return std::nullopt;
+}
+
+// A volume must hold more than one block, so the smallest count is 2.
+std::int32_t ParseBlocks(std::string_view value) {
+  std::int32_t blocks = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), blocks);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || blocks < 2)
+    throw EUsage("--blocks needs a whole number from 2 to " +
+                 std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                 " (a volume holds more than one block of 8192 bytes), not \"" +
+                 std::string(value) + "\"");
+  return blocks;
+}
+
+}  // namespace
+
+std::optional<std::string> MethodTextFor(std::string_view value) {
+  if (value == "single") return std::string(engine::kSingleFileMethod);
+  if (value == "multi") return std::string(kMultiFileMethod);
+  return std::nullopt;
+}
+
+void RequireAvailableMethod(const TJobOptions& options) {
+  // The multi-file method is not built yet.
+  if (options.methodText != engine::kSingleFileMethod)
+    throw EUsage("the multi-file method is not available yet; use --method single");
+}
+
+TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args) {
+  const bool split = kind == TCommandKind::Split;
+  TJobOptions options;
+  options.methodText = engine::kSingleFileMethod;
+  std::vector<std::string> paths;
+  bool sizeGiven = false;
+  bool blocksGiven = false;
+  bool optionsEnded = false;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || !arg.starts_with("--")) {
+      if (!optionsEnded && arg.starts_with("-") && arg.size() > 1)
+        throw EUsage("unknown option " + arg);
+      paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> inlineValue;
+    if (const auto eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+    const auto flag = [&] {
+      if (inlineValue) throw EUsage(name + " takes no value");
+    };
+    const auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= args.size()) throw EUsage(name + " needs a value");
+      return args[++i];
+    };
+
+    if (name == "--help") {
+      flag();
+      options.help = true;
+    } else if (name == "--yes") {
+      flag();
+      options.yes = true;
+    } else if (name == "--method") {
+      const std::string v = value();
+      const auto text = MethodTextFor(v);
+      if (!text) throw EUsage("--method is single or multi, not \"" + v + "\"");
+      options.methodText = *text;
+    } else if (name == "--mode") {
+      const std::string v = value();
+      if (v == "secure")
+        options.secureMode = true;
+      else if (v == "overwrite")
+        options.secureMode = false;
+      else
+        throw EUsage("--mode is secure or overwrite, not \"" + v + "\"");
+    } else if (split && name == "--size") {
+      const std::string v = value();
+      const auto text = SizeTextFor(v);
+      if (!text) throw EUsage("--size is automatic, 720k, 1.4m or custom, not \"" + v + "\"");
+      options.sizeText = *text;
+      sizeGiven = true;
+    } else if (split && name == "--blocks") {
+      options.customBlocks = ParseBlocks(value());
+      blocksGiven = true;
+    } else {
+      throw EUsage("unknown option " + name + (split ? "" : " for restore"));
+    }
+  }
+  if (options.help) return options;
+
+  if (paths.size() != 2)
+    throw EUsage(split ? "split needs SOURCE and OUTPUT" : "restore needs VOLUME and DESTDIR");
+  options.input = paths[0];
+  options.output = paths[1];
+  const bool custom = sizeGiven && options.sizeText == engine::kSizeCustom;
+  if (custom && !blocksGiven) throw EUsage("--size custom needs --blocks N");
+  if (blocksGiven && !custom) throw EUsage("--blocks applies only with --size custom");
+  return options;
+}
+
+}  // namespace corvelle::cli

@@ -1,0 +1,111 @@
+#include "cli/split_restore_command.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "cli/exit_status.h"
+#include "cli/options.h"
+#include "cli/output_name.h"
+#include "cli/spinning_hand_over.h"
+#include "cli/terminal_user.h"
+#include "engine/split_thread.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace corvelle::cli {
+
+int RunSplitCommand(std::span<const std::string> args) {
+  TJobOptions options = ParseJobOptions(TCommandKind::Split, args);
+  if (options.help) {
+    std::cout << "usage: corvelle-cli " << kSplitUsage;
+    return kExitCompleted;
+  }
+  RequireAvailableMethod(options);
+  options.input = AbsolutePath(options.input);
+  options.output = AbsolutePath(options.output);
+
+  // The main window's tests, in its order.
+  platform::FileSystem& fs = platform::SystemFileSystem();
+  if (options.input.empty()) throw EBadInput("Error - No input file specified");
+  if (!fs.FileExists(options.input))
+    throw EBadInput("Error - Specified input file is not available: " + options.input);
+  if (options.output.empty()) throw EBadInput("Error - No output path specified");
+  const std::string output =
+      CompleteOutputPath(options.input, options.output, fs.DirectoryExists(options.output));
+  const std::string directory = OutputDirectoryOf(output);
+  if (!fs.DirectoryExists(directory))
+    throw EBadInput("Error - Specified output path not available: " + directory);
+
+  engine::TSplitJob job;
+  job.Operation = engine::kSplitRequested;
+  job.InputPath = options.input;
+  job.OutputPath = output;
+  job.DestDirectory = platform::WithTrailingSeparator(directory);
+  job.MethodText = options.methodText;
+  job.SizeText = options.sizeText;
+  job.CustomBlocks = options.customBlocks;
+  job.SecureMode = options.secureMode;
+  return RunJobFromTerminal(job, options.yes);
+}
+
+int RunRestoreCommand(std::span<const std::string> args) {
+  TJobOptions options = ParseJobOptions(TCommandKind::Restore, args);
+  if (options.help) {
+    std::cout << "usage: corvelle-cli " << kRestoreUsage;
+    return kExitCompleted;
+  }
+  RequireAvailableMethod(options);
+  options.input = AbsolutePath(options.input);
+  options.output = AbsolutePath(options.output);
+
+  // A missing volume is left to the job, which asks for its disk.
+  platform::FileSystem& fs = platform::SystemFileSystem();
+  if (options.input.empty()) throw EBadInput("Error - No input file specified");
+  if (fs.DirectoryExists(options.input))
+    throw EBadInput("Error - " + options.input + " is a directory, not a volume");
+  if (options.output.empty()) throw EBadInput("Error - No output path specified");
+  if (!fs.DirectoryExists(options.output))
+    throw EBadInput("Error - Specified output path not available: " + options.output);
+
+  engine::TSplitJob job;
+  job.Operation = engine::kRestoreRequested;
+  job.InputPath = options.input;
+  job.OutputPath = options.output;
+  job.DestDirectory = platform::WithTrailingSeparator(options.output);
+  job.MethodText = options.methodText;
+  job.SecureMode = options.secureMode;
+  return RunJobFromTerminal(job, options.yes);
+}
+
+int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
+  TTerminalUser user(std::cin, std::cerr,
+                     {.interactive = isatty(STDIN_FILENO) == 1,
+                      .progress = isatty(STDERR_FILENO) == 1,
+                      .yes = yes});
+  TSpinningHandOver handOver;  // this thread serves the worker's calls
+  engine::TJobShared shared;
+  shared.Running = true;
+  shared.JobState = job.Operation;
+
+  bool finished = false;
+  std::int32_t jobState = 0;
+  std::int32_t resultCode = 0;
+  engine::TSplitThread::Start(job, shared, user, handOver, [&](engine::TSplitThread&) {
+    jobState = shared.JobState;
+    resultCode = shared.ResultCode;
+    shared.ResultCode = 0;
+    finished = true;
+  });
+  handOver.ServeUntil([&] { return finished; });
+  user.EndProgress();
+
+  const int status = ExitStatusFor(jobState, resultCode);
+  if (const auto message = CompletionMessageFor(resultCode))
+    std::cerr << TerminalText(*message) << '\n';
+  if (status == kExitStopped) std::cerr << "Stopped before the job completed.\n";
+  if (status == kExitCompleted) std::cout << "Finished sucessfuly\n";
+  return status;
+}
+
+}  // namespace corvelle::cli

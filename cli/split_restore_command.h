@@ -1,0 +1,31 @@
+#pragma once
+// The split and restore commands: check the arguments, fill a job record, run
+// the job on the engine's worker with this thread serving its calls.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/job.h"
+
+namespace corvelle::cli {
+
+inline constexpr std::string_view kSplitUsage =
+    "split SOURCE OUTPUT [--method single] [--size automatic|720k|1.4m|custom]\n"
+    "      [--blocks N] [--mode secure|overwrite] [--yes]\n"
+    "    Cuts SOURCE into volumes OUTPUT with _#1, _#2, ... before its extension.\n"
+    "    An OUTPUT that ends in / or names a directory gets SOURCE's name less\n"
+    "    its extension, and .vol. --blocks N (with --size custom) sets the volume\n"
+    "    size to N blocks of 8192 bytes. Defaults: single, automatic, secure.\n";
+
+inline constexpr std::string_view kRestoreUsage =
+    "restore VOLUME DESTDIR [--method single] [--mode secure|overwrite] [--yes]\n"
+    "    Joins the set that VOLUME belongs to into DESTDIR, under the name its\n"
+    "    volumes record.\n";
+
+int RunSplitCommand(std::span<const std::string> args);
+int RunRestoreCommand(std::span<const std::string> args);
+
+// Runs one job to its end and reports its outcome; returns the exit status.
+int RunJobFromTerminal(const engine::TSplitJob& job, bool yes);
+
+}  // namespace corvelle::cli

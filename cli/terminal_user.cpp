@@ -1,0 +1,110 @@
+#include "cli/terminal_user.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+
+#include "cli/exit_status.h"
+#include "engine/volume_format.h"
+
+namespace corvelle::cli {
+namespace {
+
+// Redrawing for every block would cost more than copying it.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
+TTerminalUser::TTerminalUser(std::istream& in, std::ostream& err, TTerminalSettings settings)
+    : in_(in), err_(err), settings_(settings), start_(Clock::now()), lastDraw_(start_) {}
+
+void TTerminalUser::SetProgressMax(std::int32_t blocks) {
+  max_ = blocks;
+  start_ = Clock::now();
+  if (settings_.progress) DrawProgress(start_);
+}
+
+void TTerminalUser::StepProgress() {
+  ++steps_;
+  guard_.BlockCopied();
+  if (!settings_.progress) return;
+  // Checking the clock every 64 blocks keeps a step to a few instructions.
+  if (steps_ % 64 != 0 && steps_ != max_) return;
+  const auto now = Clock::now();
+  if (now - lastDraw_ >= kRedrawInterval || steps_ == max_) DrawProgress(now);
+}
+
+void TTerminalUser::DrawProgress(Clock::time_point now) {
+  lastDraw_ = now;
+  const std::int64_t shown = std::min(steps_, max_);
+  const int percent = max_ > 0 ? static_cast<int>(shown * 100 / max_) : 0;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double mib = static_cast<double>(steps_) * engine::kBlockSize / (1024.0 * 1024.0);
+  char line[96];
+  std::snprintf(line, sizeof line, "\r%lld/%lld blocks %3d%% %8.1f MiB/s",
+                static_cast<long long>(shown), static_cast<long long>(max_), percent,
+                seconds > 0 ? mib / seconds : 0.0);
+  err_ << line << std::flush;
+  lineShown_ = true;
+}
+
+void TTerminalUser::EndProgress() {
+  if (!lineShown_) return;
+  if (settings_.progress) DrawProgress(Clock::now());
+  err_ << '\n' << std::flush;
+  lineShown_ = false;
+}
+
+engine::TAnswer TTerminalUser::AskUser(const std::string& text, engine::TAskKind kind) {
+  // Time spent waiting for the user does not count against the rate.
+  const auto asked = Clock::now();
+  const engine::TAnswer answer = Answer(text, kind);
+  start_ += Clock::now() - asked;
+  return answer;
+}
+
+engine::TAnswer TTerminalUser::Answer(const std::string& text, engine::TAskKind kind) {
+  EndProgress();
+  err_ << TerminalText(text) << '\n';
+  if (kind == engine::TAskKind::Error) {
+    // An error box has OK alone: nothing to answer.
+    err_ << std::flush;
+    return engine::TAnswer::Ok;
+  }
+  if (settings_.yes) {
+    const engine::TAnswer answer = guard_.Answer(text);
+    err_ << (answer == engine::TAnswer::Ok ? "(--yes: OK)\n"
+                                           : "(--yes: Cancel, asked again with nothing copied since)\n")
+         << std::flush;
+    return answer;
+  }
+  if (!settings_.interactive) {
+    err_ << "(no terminal to answer: Cancel)\n" << std::flush;
+    return engine::TAnswer::Cancel;
+  }
+  return Prompt();
+}
+
+engine::TAnswer TTerminalUser::Prompt() {
+  for (;;) {
+    err_ << "[O]K or [C]ancel? " << std::flush;
+    std::string reply;
+    if (!std::getline(in_, reply)) {
+      err_ << '\n';
+      return engine::TAnswer::Cancel;  // end of input closes the box
+    }
+    reply = Lowered(reply);
+    if (reply == "o" || reply == "ok") return engine::TAnswer::Ok;
+    if (reply == "c" || reply == "cancel") return engine::TAnswer::Cancel;
+  }
+}
+
+}  // namespace corvelle::cli

@@ -1,0 +1,254 @@
+// The built corvelle-cli on real files, run as a script runs it.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+
+#include "tests/cli/cli_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A source, an output directory and a restore directory in one temp dir.
+struct Workspace {
+  Workspace() {
+    fs::create_directory(dir.Path() / "out");
+    fs::create_directory(dir.Path() / "back");
+  }
+  std::string Source(std::size_t size, const std::string& name = "src.bin") {
+    source = PatternBytes(size);
+    WriteFile(dir.File(name), source);
+    return dir.File(name);
+  }
+  std::string Out() const { return dir.File("out") + "/"; }
+  std::string Back() const { return dir.File("back"); }
+  TempDir dir;
+  std::vector<char> source;
+};
+
+TEST(CliRoundTrip, SplitThenRestoreGivesBackTheSourceByteForByte) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    std::vector<std::string> options;
+    int volumes;
+    int picked;  // the volume the restore is started from
+  };
+  const Case cases[] = {
+      {"one volume, automatic size", 50000, {}, 1, 1},
+      // 4 blocks: a full volume holds 3 (its data stays below the volume size).
+      {"two volumes", 4 * 8192 + 5424, {"--size", "custom", "--blocks", "4"}, 2, 2},
+      // 3 blocks: 2 per volume; volumes 10 to 12 have two-digit numbers.
+      {"twelve volumes", 23 * 8192 + 5000, {"--size=custom", "--blocks=3"}, 12, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const std::string source = w.Source(c.size);
+    std::vector<std::string> args{"split", source, w.Out()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliResult split = RunCli(args);
+    EXPECT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(split.out, "Finished sucessfuly\n");
+    EXPECT_EQ(split.err, "");  // no terminal: no progress, and nothing was asked
+
+    std::vector<std::string> expected;
+    for (int v = 1; v <= c.volumes; ++v) expected.push_back("src_#" + std::to_string(v) + ".vol");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNames(w.dir.Path() / "out"), expected);
+
+    const std::string picked = w.Out() + "src_#" + std::to_string(c.picked) + ".vol";
+    const CliResult restore = RunCli({"restore", picked, w.Back()});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(restore.err, "");
+    EXPECT_EQ(FileNames(w.Back()), std::vector<std::string>{"src.bin"});
+    EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
+  }
+}
+
+TEST(CliRoundTrip, RelativePathsAndADirectoryOutputWithoutSlash) {
+  Workspace w;
+  w.Source(20000, "notes.tar.gz");
+  const CliResult split = RunCli({"split", "notes.tar.gz", "out"}, "", w.dir.Path());
+  ASSERT_EQ(split.status, 0) << split.err;
+  EXPECT_EQ(FileNames(w.dir.Path() / "out"), std::vector<std::string>{"notes.tar_#1.vol"});
+  const CliResult restore = RunCli({"restore", "out/notes.tar_#1.vol", "back"}, "", w.dir.Path());
+  ASSERT_EQ(restore.status, 0) << restore.err;
+  EXPECT_TRUE(ReadFile(w.Back() + "/notes.tar.gz") == w.source);
+}
+
+TEST(CliSecureMode, AnExistingFileIsRefusedAndKeptAndOverwriteReplacesIt) {
+  Workspace w;
+  const std::string source = w.Source(30000);
+  ASSERT_EQ(RunCli({"split", source, w.Out()}).status, 0);
+  const std::string volume = w.Out() + "src_#1.vol";
+  WriteFile(volume, std::string("keep me"));
+
+  const CliResult split = RunCli({"split", source, w.Out()});
+  EXPECT_EQ(split.status, 1);
+  EXPECT_EQ(split.err,
+            "A file with the input name pattern already exists, and\nthe operating mode is secure. "
+            "Split canceled.\n");
+  EXPECT_EQ(ReadText(volume), "keep me");
+  EXPECT_EQ(RunCli({"split", source, w.Out(), "--mode", "overwrite"}).status, 0);
+
+  ASSERT_EQ(RunCli({"restore", volume, w.Back()}).status, 0);
+  WriteFile(w.Back() + "/src.bin", std::string("mine"));
+  const CliResult restore = RunCli({"restore", volume, w.Back()});
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_EQ(restore.err,
+            "A file with the output name pattern already exists, and\nthe operating mode is "
+            "secure. Restore canceled.\n");
+  EXPECT_EQ(ReadText(w.Back() + "/src.bin"), "mine");
+  EXPECT_EQ(RunCli({"restore", volume, w.Back(), "--mode=overwrite"}).status, 0);
+  EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
+}
+
+TEST(CliQuestions, WithoutATerminalTheyAreAnsweredCancel) {
+  Workspace w;
+  const std::string source = w.Source(40000);
+  ASSERT_EQ(RunCli({"split", source, w.Out(), "--size", "custom", "--blocks", "4"}).status, 0);
+  fs::remove(w.Out() + "src_#2.vol");
+
+  // "ok" on a stdin that is no terminal is not an answer.
+  const CliResult r = RunCli({"restore", w.Out() + "src_#1.vol", w.Back()}, "ok\n");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Reached the end of volume. Please insert the next\n disk and click on OK to continue "
+            "or Cancel to Stop.\n(no terminal to answer: Cancel)\nStopped before the job "
+            "completed.\n");
+}
+
+TEST(CliQuestions, YesEndsAQuestionThatComesBackWithNothingCopied) {
+  Workspace w;
+  const std::string source = w.Source(40000);
+  ASSERT_EQ(RunCli({"split", source, w.Out(), "--size", "custom", "--blocks", "4"}).status, 0);
+  fs::remove(w.Out() + "src_#2.vol");
+
+  // Volume 2 never comes: OK to the end of volume 1, OK to the first request
+  // for volume 2, Cancel when it is asked for again.
+  const CliResult r = RunCli({"restore", w.Out() + "src_#1.vol", w.Back(), "--yes"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(Count(r.err, "Reached the end of volume."), 1);
+  EXPECT_EQ(Count(r.err, "Please insert the disk with volume #2\n"), 2);
+  EXPECT_EQ(Count(r.err, "(--yes: OK)"), 2);
+  EXPECT_EQ(Count(r.err, "(--yes: Cancel, asked again with nothing copied since)"), 1);
+  EXPECT_TRUE(Contains(r.err, "Stopped before the job completed."));
+}
+
+// A real filesystem that fills up; needs root to mount it.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const fs::path& at, const char* size) : path_(at) {
+    fs::create_directory(at);
+    mounted_ = geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, size) == 0;
+  }
+  ~SmallTmpfs() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path path_;
+  bool mounted_ = false;
+};
+
+TEST(CliQuestions, YesEndsASplitOntoADiskThatStaysFull) {
+  Workspace w;
+  // Larger than a floppy, so that no pause follows each block.
+  SmallTmpfs disk(w.dir.Path() / "disk", "size=2m");
+  if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  const std::string source = w.Source(3 * 1024 * 1024);
+
+  const CliResult r = RunCli({"split", source, w.dir.File("disk") + "/", "--yes"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 3) << r.err;
+  // The write that failed asks for a new disk; OK; the disk is still full, so
+  // the same question comes back before anything was copied: Cancel.
+  EXPECT_EQ(Count(r.err, "The destination disk is full, please exchange it and\n click on OK"), 2);
+  EXPECT_EQ(Count(r.err, "(--yes: OK)"), 1);
+  EXPECT_EQ(Count(r.err, "(--yes: Cancel"), 1);
+  EXPECT_EQ(FileNames(w.dir.Path() / "disk"), std::vector<std::string>{"src_#1.vol"});
+}
+
+TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
+  Workspace w;
+  const std::string source = w.Source(1000);
+  fs::create_directory(w.dir.Path() / "adir");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"split", "", w.Out()}, "Error - No input file specified"},
+      {{"split", w.dir.File("missing.bin"), w.Out()}, "Error - Specified input file is not available"},
+      {{"split", w.dir.File("adir"), w.Out()}, "Error - Specified input file is not available"},
+      {{"split", source, ""}, "Error - No output path specified"},
+      {{"split", source, w.dir.File("nowhere") + "/"}, "Error - Specified output path not available"},
+      {{"split", source, w.dir.File("nowhere/set.vol")}, "Error - Specified output path not available"},
+      {{"split", source, w.Out(), "--method", "multi"}, "the multi-file method is not available yet"},
+      {{"split", source, w.Out(), "--size", "custom", "--blocks", "1"}, "--blocks needs a whole number"},
+      {{"split", source}, "split needs SOURCE and OUTPUT"},
+      {{"restore", "", w.Back()}, "Error - No input file specified"},
+      {{"restore", w.dir.File("adir"), w.Back()}, "is a directory, not a volume"},
+      {{"restore", source, ""}, "Error - No output path specified"},
+      {{"restore", source, w.dir.File("nowhere")}, "Error - Specified output path not available"},
+      {{"restore", source, w.Back(), "--method=multi"}, "the multi-file method is not available yet"},
+      {{"frobnicate"}, "unknown command \"frobnicate\""},
+      {{}, "usage: corvelle-cli"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(FileNames(w.dir.Path() / "out").empty());
+  EXPECT_TRUE(FileNames(w.Back()).empty());
+}
+
+TEST(CliFailure, APlainFileIsNotASplitArchive) {
+  Workspace w;
+  const std::string plain = w.Source(5000, "plain.txt");
+  const CliResult r = RunCli({"restore", plain, w.Back()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Selected file is not a split archive\n");
+  EXPECT_TRUE(FileNames(w.Back()).empty());
+}
+
+TEST(CliInfo, VersionAndHelp) {
+  const CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Corvelle 3.4\n");
+
+  const CliResult help = RunCli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(Contains(help.out, "split SOURCE OUTPUT"));
+  EXPECT_TRUE(Contains(help.out, "restore VOLUME DESTDIR"));
+
+  const CliResult splitHelp = RunCli({"split", "--help"});
+  EXPECT_EQ(splitHelp.status, 0);
+  EXPECT_TRUE(Contains(splitHelp.out, "usage: corvelle-cli split SOURCE OUTPUT"));
+}
+
+}  // namespace
+}  // namespace corvelle::test

@@ -1,0 +1,20 @@
+#pragma once
+// Runs the built corvelle-cli as a script would: stdin, stdout and stderr
+// are files, never a terminal.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace corvelle::test {
+
+struct CliResult {
+  int status = -1;  // exit status; -1 when it did not exit normally
+  std::string out;
+  std::string err;
+  bool timedOut = false;  // killed after the time limit, which only a hang reaches
+};
+
+CliResult RunCli(const std::vector<std::string>& args, const std::string& input = "",
+                 const std::filesystem::path& workingDirectory = {});
+
+}  // namespace corvelle::test

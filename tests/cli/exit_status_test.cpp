@@ -1,0 +1,47 @@
+#include "cli/exit_status.h"
+
+#include <gtest/gtest.h>
+
+namespace corvelle::cli {
+namespace {
+
+TEST(ExitStatusFor, FollowsJobStateAndResultCode) {
+  struct Case {
+    std::int32_t state, result;
+    int status;
+  };
+  const Case cases[] = {
+      {0, 0, kExitCompleted},
+      {100, 0, kExitStopped},  {200, 0, kExitStopped},  {300, 0, kExitStopped}, {400, 0, kExitStopped},
+      {100, 1000, kExitFailed}, {200, 1010, kExitFailed}, {300, 1100, kExitFailed},
+      {400, 1110, kExitFailed}, {300, 1120, kExitFailed}, {0, 1010, kExitFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + "/" + std::to_string(c.result));
+    EXPECT_EQ(ExitStatusFor(c.state, c.result), c.status);
+  }
+}
+
+TEST(CompletionMessageFor, GivesTheMainWindowsMessages) {
+  EXPECT_EQ(CompletionMessageFor(0), std::nullopt);
+  EXPECT_EQ(CompletionMessageFor(1000),
+            "A file with the input name pattern already exists, and\n\rthe operating mode is "
+            "secure. Split canceled.");
+  EXPECT_EQ(CompletionMessageFor(1010), "An unhandled system error occured split canceled.");
+  EXPECT_EQ(CompletionMessageFor(1100),
+            "A file with the output name pattern already exists, and\n\rthe operating mode is "
+            "secure. Restore canceled.");
+  EXPECT_EQ(CompletionMessageFor(1110), "An unhandled system error occured restore canceled.");
+  EXPECT_EQ(CompletionMessageFor(1120), "Selected file is not a split archive");
+  EXPECT_EQ(CompletionMessageFor(1234), "Interrupted by an error");
+}
+
+TEST(TerminalText, TurnsLineFeedCarriageReturnPairsIntoNewlines) {
+  EXPECT_EQ(TerminalText("a\n\rb"), "a\nb");
+  EXPECT_EQ(TerminalText("a\n\r\n\rb\n\r"), "a\n\nb\n");
+  EXPECT_EQ(TerminalText("a\r\nb\rc\nd"), "a\r\nb\rc\nd");
+  EXPECT_EQ(TerminalText(""), "");
+}
+
+}  // namespace
+}  // namespace corvelle::cli

@@ -1,0 +1,107 @@
+#include "cli/terminal_user.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace corvelle::cli {
+namespace {
+
+using engine::TAnswer;
+using engine::TAskKind;
+
+constexpr const char* kQuestion = "Disk full.\n\r OK or Cancel?";
+constexpr const char* kOther = "Insert volume #2.";
+
+struct Terminal {
+  explicit Terminal(TTerminalSettings settings, std::string input = "")
+      : in(std::move(input)), user(in, err, settings) {}
+  std::istringstream in;
+  std::ostringstream err;
+  TTerminalUser user;
+};
+
+TEST(TerminalUser, WithoutATerminalConfirmationsAreCancelledAndShown) {
+  Terminal t({.interactive = false, .progress = false, .yes = false}, "ok\n");
+  EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
+  EXPECT_EQ(t.err.str(), "Disk full.\n OK or Cancel?\n(no terminal to answer: Cancel)\n");
+}
+
+TEST(TerminalUser, ErrorMessagesArePrintedAndNeedNoAnswer) {
+  Terminal t({.interactive = true, .progress = false, .yes = false});
+  EXPECT_EQ(t.user.AskUser("The archive file is corrupt.\n\r Terminating restore.", TAskKind::Error),
+            TAnswer::Ok);
+  EXPECT_EQ(t.err.str(), "The archive file is corrupt.\n Terminating restore.\n");
+}
+
+TEST(TerminalUser, OnATerminalReadsTheAnswerAndAsksAgainOnAnythingElse) {
+  struct Case {
+    const char* input;
+    TAnswer answer;
+    int prompts;
+  };
+  const Case cases[] = {
+      {"ok\n", TAnswer::Ok, 1},     {"O\n", TAnswer::Ok, 1},       {"cancel\n", TAnswer::Cancel, 1},
+      {"c\n", TAnswer::Cancel, 1},  {"maybe\n\nOK\n", TAnswer::Ok, 3},
+      {"", TAnswer::Cancel, 1},  // end of input closes the box
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Terminal t({.interactive = true, .progress = false, .yes = false}, c.input);
+    EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), c.answer);
+    const std::string shown = t.err.str();
+    int prompts = 0;
+    for (auto at = shown.find("[O]K or [C]ancel?"); at != std::string::npos;
+         at = shown.find("[O]K or [C]ancel?", at + 1))
+      ++prompts;
+    EXPECT_EQ(prompts, c.prompts);
+  }
+}
+
+TEST(TerminalUser, YesAnswersOkUntilAQuestionComesBackWithNothingCopiedSince) {
+  for (const bool interactive : {false, true}) {
+    SCOPED_TRACE(interactive);
+    Terminal t({.interactive = interactive, .progress = false, .yes = true}, "c\nc\nc\n");
+    EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Ok);
+    EXPECT_EQ(t.user.AskUser(kOther, TAskKind::Confirmation), TAnswer::Ok);  // another question
+    EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
+    EXPECT_EQ(t.user.AskUser(kOther, TAskKind::Confirmation), TAnswer::Cancel);
+    t.user.StepProgress();  // a block was copied: OK is worth trying again
+    EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Ok);
+    EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
+    EXPECT_NE(t.err.str().find("(--yes: Cancel, asked again with nothing copied since)"),
+              std::string::npos);
+  }
+}
+
+TEST(TerminalUser, ProgressOnlyWhenStderrIsATerminal) {
+  Terminal quiet({.interactive = false, .progress = false, .yes = false});
+  quiet.user.SetProgressMax(100);
+  for (int i = 0; i < 100; ++i) quiet.user.StepProgress();
+  quiet.user.EndProgress();
+  EXPECT_EQ(quiet.err.str(), "");
+
+  Terminal shown({.interactive = false, .progress = true, .yes = false});
+  shown.user.SetProgressMax(100);
+  for (int i = 0; i < 101; ++i) shown.user.StepProgress();  // one step past the maximum
+  shown.user.EndProgress();
+  const std::string text = shown.err.str();
+  EXPECT_NE(text.find("\r0/100 blocks   0%"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r100/100 blocks 100%"), std::string::npos) << text;
+  EXPECT_NE(text.find("MiB/s"), std::string::npos);
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find("101/"), std::string::npos);
+}
+
+TEST(TerminalUser, AQuestionStartsOnALineOfItsOwn) {
+  Terminal t({.interactive = false, .progress = true, .yes = false});
+  t.user.SetProgressMax(10);
+  t.user.StepProgress();
+  t.user.AskUser(kOther, TAskKind::Error);
+  const std::string text = t.err.str();
+  EXPECT_NE(text.find("blocks"), std::string::npos);
+  EXPECT_NE(text.find("\nInsert volume #2.\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace corvelle::cli
