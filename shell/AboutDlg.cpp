@@ -1,0 +1,50 @@
+#include "shell/AboutDlg.h"
+
+#include <QKeyEvent>
+
+#include "shell/links.h"
+#include "shell/window_style.h"
+#include "ui_AboutDlg.h"
+
+namespace corvelle::shell {
+
+TAboutDialog::TAboutDialog(std::string_view productName, std::string_view version,
+                           std::string_view webHost, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TAboutDialog>()) {
+  InitShellResources();
+  ui_->setupUi(this);
+  SetDialogFrame(*this);
+  QFont font = this->font();
+  font.setPixelSize(11);
+  setFont(font);
+  QFont productFont = font;
+  productFont.setPixelSize(19);
+  ui_->LabProd_1->setFont(productFont);
+  connect(ui_->CloseBut, &QToolButton::clicked, this, &TAboutDialog::CloseButClick);
+  FormCreate(productName, version, webHost);
+}
+
+TAboutDialog::~TAboutDialog() = default;
+
+void TAboutDialog::FormCreate(std::string_view productName, std::string_view version,
+                              std::string_view webHost) {
+  const WaitCursor wait;
+  const QString name = QString::fromUtf8(productName.data(), qsizetype(productName.size()));
+  const QString ver = QString::fromUtf8(version.data(), qsizetype(version.size()));
+  setWindowTitle("About " + name + " " + ver);
+  ui_->LabProd_1->setText(name + " " + ver + " for Windows");
+  ui_->LabWeb->setText("Web: " + QString::fromStdString(WebAddress(webHost, WebPage::Home)));
+}
+
+void TAboutDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) accept();
+}
+
+void TAboutDialog::showEvent(QShowEvent* event) {
+  CentreOnScreen(*this);
+  QDialog::showEvent(event);
+}
+
+void TAboutDialog::CloseButClick() { accept(); }
+
+}  // namespace corvelle::shell

@@ -1,0 +1,23 @@
+#pragma once
+// Hands a document, the help or a web page over to another program. The menu
+// commands go through this interface so that tests can record what would be
+// opened instead of starting a text editor or a browser.
+#include <string>
+
+namespace corvelle::shell {
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Opens a local file with the desktop's handler for its type: a text
+  // editor for the documents, the browser for the HTML help.
+  virtual void OpenDocument(const std::string& path) = 0;
+  // Opens an address with the desktop's browser.
+  virtual void OpenUrl(const std::string& url) = 0;
+};
+
+// The desktop's handlers. The result of a launch is not examined: a missing
+// handler or file gives no message from this program.
+Launcher& DesktopLauncher();
+
+}  // namespace corvelle::shell

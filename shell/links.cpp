@@ -1,0 +1,66 @@
+#include "shell/links.h"
+
+#include <cctype>
+
+#include "platform/process.h"
+
+namespace corvelle::shell {
+namespace {
+
+bool IsDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool IsLabel(std::string_view label) {
+  if (label.empty() || label.size() > 63) return false;
+  if (label.front() == '-' || label.back() == '-') return false;
+  for (char c : label)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+  return true;
+}
+
+std::string_view PagePath(WebPage page) {
+  switch (page) {
+    case WebPage::Home: return "/";
+    case WebPage::TechSupport: return "/support.html";
+    case WebPage::Downloads: return "/freebies.html";
+  }
+  return "/";
+}
+
+}  // namespace
+
+void OpenShippedFile(Launcher& launcher, std::string_view name) {
+  launcher.OpenDocument(platform::ExecutableDirectory() + std::string(name));
+}
+
+bool IsPlainHostName(std::string_view host) {
+  if (const auto colon = host.find(':'); colon != std::string_view::npos) {
+    const std::string_view port = host.substr(colon + 1);
+    if (!IsDigits(port) || port.size() > 5 || std::stoi(std::string(port)) > 65535) return false;
+    host = host.substr(0, colon);
+  }
+  if (host.empty() || host.size() > 253) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = host.find('.', start);
+    if (!IsLabel(host.substr(start, dot - start))) return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
+std::string WebAddress(std::string_view host, WebPage page) {
+  return "http://" + std::string(host) + std::string(PagePath(page));
+}
+
+bool OpenWebPage(Launcher& launcher, bool browserFound, std::string_view host, WebPage page) {
+  if (!browserFound) return false;
+  launcher.OpenUrl(WebAddress(host, page));
+  return true;
+}
+
+}  // namespace corvelle::shell

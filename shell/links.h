@@ -1,0 +1,42 @@
+#pragma once
+// The help, the documents and the maker's web pages, as the Help, Settings
+// and Internet menus open them.
+#include <string>
+#include <string_view>
+
+#include "shell/launcher.h"
+
+namespace corvelle::shell {
+
+// Files shipped beside the executable.
+inline constexpr std::string_view kHelpFile = "Corvelle.html";
+inline constexpr std::string_view kInstructionsFile = "instruct.txt";
+inline constexpr std::string_view kNoticesFile = "release.txt";
+inline constexpr std::string_view kSettingsFile = "Corvelle.dat";
+
+// Opens a shipped file from the executable's directory, not from the
+// working directory.
+void OpenShippedFile(Launcher& launcher, std::string_view name);
+
+enum class WebPage { Home, TechSupport, Downloads };
+
+// The host used when the settings file names none, or names something that
+// is not a plain host name. A reserved name: it belongs to no real site.
+inline constexpr std::string_view kDefaultWebHost = "corvelle.example";
+
+// Letters, digits and hyphens in dot-separated labels, optionally followed by
+// ":" and a port. Anything else could change what the address points at.
+bool IsPlainHostName(std::string_view host);
+
+// "http://" + host + the page's path.
+std::string WebAddress(std::string_view host, WebPage page);
+
+// The host from the settings file's "Internet" section, key "Host"; the
+// default when the file, the key or a usable value is missing.
+std::string ReadWebHost(const std::string& settingsFilePath);
+
+// Opens the page when a browser was found at start-up and returns true;
+// otherwise opens nothing and returns false (the caller reports it).
+bool OpenWebPage(Launcher& launcher, bool browserFound, std::string_view host, WebPage page);
+
+}  // namespace corvelle::shell

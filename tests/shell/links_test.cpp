@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/process.h"
+#include "shell/links.h"
+#include "tests/shell/recording_launcher.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::shell {
+namespace {
+
+TEST(WebAddress, BuildsThePagesOnTheHost) {
+  EXPECT_EQ(WebAddress("corvelle.example", WebPage::Home), "http://corvelle.example/");
+  EXPECT_EQ(WebAddress("corvelle.example", WebPage::TechSupport),
+            "http://corvelle.example/support.html");
+  EXPECT_EQ(WebAddress("corvelle.example", WebPage::Downloads),
+            "http://corvelle.example/freebies.html");
+}
+
+TEST(WebAddress, AcceptsOnlyPlainHostNames) {
+  for (const char* good : {"corvelle.example", "localhost", "a-b.c1.example", "127.0.0.1",
+                           "corvelle.example:8080"})
+    EXPECT_TRUE(IsPlainHostName(good)) << good;
+  for (const char* bad : {"", "evil.example/x?", "user@host.example", "a..b", ".example",
+                          "-a.example", "host.example:", "host.example:99999", "a b",
+                          "host.example#frag", "javascript:alert(1)"})
+    EXPECT_FALSE(IsPlainHostName(bad)) << bad;
+}
+
+TEST(WebPages, WithoutABrowserNothingIsOpened) {
+  test::RecordingLauncher launcher;
+  EXPECT_FALSE(OpenWebPage(launcher, false, kDefaultWebHost, WebPage::Home));
+  EXPECT_TRUE(launcher.urls.empty());
+  EXPECT_TRUE(OpenWebPage(launcher, true, kDefaultWebHost, WebPage::Downloads));
+  EXPECT_EQ(launcher.urls, std::vector<std::string>{"http://corvelle.example/freebies.html"});
+}
+
+TEST(ShippedFiles, ComeFromTheExecutableDirectoryWhateverTheWorkingDirectory) {
+  const test::TempDir elsewhere;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.Path());
+  test::RecordingLauncher launcher;
+  for (const auto name : {kHelpFile, kInstructionsFile, kNoticesFile, kSettingsFile})
+    OpenShippedFile(launcher, name);
+  std::filesystem::current_path(previous);
+
+  const std::string dir = platform::ExecutableDirectory();
+  ASSERT_EQ(launcher.documents.size(), 4u);
+  EXPECT_EQ(launcher.documents[0], dir + "Corvelle.html");
+  EXPECT_EQ(launcher.documents[1], dir + "instruct.txt");
+  EXPECT_EQ(launcher.documents[2], dir + "release.txt");
+  EXPECT_EQ(launcher.documents[3], dir + "Corvelle.dat");
+  // The build places the shipped files there.
+  for (const auto& path : launcher.documents)
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+}
+
+}  // namespace
+}  // namespace corvelle::shell

@@ -1,0 +1,18 @@
+#pragma once
+// A launcher that records what would have been opened.
+#include <string>
+#include <vector>
+
+#include "shell/launcher.h"
+
+namespace corvelle::test {
+
+class RecordingLauncher final : public shell::Launcher {
+ public:
+  std::vector<std::string> documents;
+  std::vector<std::string> urls;
+  void OpenDocument(const std::string& path) override { documents.push_back(path); }
+  void OpenUrl(const std::string& url) override { urls.push_back(url); }
+};
+
+}  // namespace corvelle::test

@@ -1,0 +1,19 @@
+#pragma once
+// Saves a picture of a window for a person to look at, beside the test
+// executable in screenshots/.
+#include <QDir>
+#include <QCoreApplication>
+#include <QString>
+#include <QWidget>
+
+namespace corvelle::test {
+
+inline QString SaveScreenshot(QWidget& window, const QString& name) {
+  const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+  QDir().mkpath(dir);
+  const QString path = dir + "/" + name + ".png";
+  window.grab().save(path);
+  return path;
+}
+
+}  // namespace corvelle::test
