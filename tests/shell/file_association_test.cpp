@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "shell/file_association.h"
+#include "tests/support/scoped_registry.h"
+
+namespace corvelle::shell {
+namespace {
+
+using platform::CreateKey;
+using platform::Hive;
+using platform::OpenKey;
+
+std::string Default(const std::string& path) {
+  const auto key = OpenKey(Hive::ClassesRoot, path);
+  return key ? key->ReadString("").value_or("<none>") : "<no key>";
+}
+
+void SetDefault(const std::string& path, const std::string& value) {
+  CreateKey(Hive::ClassesRoot, path).WriteString("", value);
+}
+
+bool Checked() {
+  bool defVolHandler = true;
+  IsFileHandler("vol", defVolHandler);
+  return defVolHandler;
+}
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+TEST(FileAssociation, OpenCommandIsTheUnquotedExecutablePathAndPercentOne) {
+  EXPECT_EQ(OpenCommand(), platform::ExecutablePath() + " %1");
+}
+
+TEST(FileAssociation, RegistrationWritesTheThreeValuesAndThenPassesTheCheck) {
+  test::ScopedRegistry registry;
+  EXPECT_FALSE(Checked());
+  MakeDefHandler("vol");
+  EXPECT_EQ(Default(".vol"), "Corvelle_File");
+  EXPECT_EQ(Default("Corvelle_File"), "Corvelle File");
+  EXPECT_EQ(Default("Corvelle_File\\shell\\open\\command"), OpenCommand());
+  EXPECT_TRUE(Checked());
+}
+
+TEST(FileAssociation, CheckFailsForEveryPartThatIsNotOurs) {
+  struct Case {
+    const char* what;
+    std::string extensionValue;  // "" leaves the key out
+    std::string command;         // "" leaves the key out
+  };
+  const std::string ours = OpenCommand();
+  const Case cases[] = {
+      {"no extension key", "", ours},
+      {"extension owned by another program", "Other_File", ours},
+      {"type name in another letter case", "corvelle_file", ours},
+      {"no command key", "Corvelle_File", ""},
+      {"our path in another letter case", "Corvelle_File", Upper(platform::ExecutablePath()) + " %1"},
+      {"quoted path", "Corvelle_File", "\"" + platform::ExecutablePath() + "\" %1"},
+      {"another program", "Corvelle_File", "/usr/bin/other %1"},
+  };
+  for (const Case& c : cases) {
+    test::ScopedRegistry registry;
+    if (!c.extensionValue.empty()) SetDefault(".vol", c.extensionValue);
+    if (!c.command.empty()) SetDefault(std::string(kOpenCommandKey), c.command);
+    EXPECT_FALSE(Checked()) << c.what;
+  }
+}
+
+TEST(FileAssociation, CheckNeverSetsTheFlag) {
+  test::ScopedRegistry registry;
+  MakeDefHandler("vol");
+  bool defVolHandler = false;
+  IsFileHandler("vol", defVolHandler);
+  EXPECT_FALSE(defVolHandler);
+}
+
+TEST(FileAssociation, ChangedDescriptionIsNotNoticedButRegistrationRewritesIt) {
+  test::ScopedRegistry registry;
+  MakeDefHandler("vol");
+  SetDefault("Corvelle_File", "Something else");
+  EXPECT_TRUE(Checked());
+  MakeDefHandler("vol");
+  EXPECT_EQ(Default("Corvelle_File"), "Corvelle File");
+}
+
+TEST(FileAssociation, TakeoverKeepsOtherValuesAndSubkeys) {
+  test::ScopedRegistry registry;
+  SetDefault(".vol", "Other_File");
+  CreateKey(Hive::ClassesRoot, ".vol").WriteString("Content Type", "application/x-other");
+  SetDefault("Corvelle_File\\shell\\edit\\command", "/usr/bin/editor %1");
+  MakeDefHandler("vol");
+  EXPECT_EQ(Default(".vol"), "Corvelle_File");
+  EXPECT_EQ(OpenKey(Hive::ClassesRoot, ".vol")->ReadString("Content Type"), "application/x-other");
+  EXPECT_EQ(Default("Corvelle_File\\shell\\edit\\command"), "/usr/bin/editor %1");
+}
+
+TEST(FileAssociation, SecondRegistrationLeavesTheHiveFileAlone) {
+  test::ScopedRegistry registry;
+  MakeDefHandler("vol");
+  const std::string hive = platform::HiveFilePath(Hive::ClassesRoot);
+  struct stat before {};
+  ASSERT_EQ(::stat(hive.c_str(), &before), 0);
+  MakeDefHandler("vol");
+  struct stat after {};
+  ASSERT_EQ(::stat(hive.c_str(), &after), 0);
+  // A rewrite replaces the file: a new inode and a new change time.
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+}
+
+TEST(FileAssociation, RegistryFailuresReachTheCaller) {
+  {
+    test::ScopedRegistry registry;
+    CreateKey(Hive::ClassesRoot, ".vol").WriteValue("", platform::RegistryValue::Dword(1));
+    bool defVolHandler = true;
+    try {
+      IsFileHandler("vol", defVolHandler);
+      ADD_FAILURE() << "no error";
+    } catch (const platform::ERegistryError& e) {
+      EXPECT_STREQ(e.what(), "Invalid data type for ''");
+    }
+  }
+  test::TempDir dir;
+  test::WriteFile(dir.File("file"), std::string("not a directory"));
+  const test::ScopedEnv env("CORVELLE_REGISTRY_DIR", dir.File("file") + "/registry");
+  bool defVolHandler = true;
+  IsFileHandler("vol", defVolHandler);
+  EXPECT_FALSE(defVolHandler);
+  try {
+    MakeDefHandler("vol");
+    ADD_FAILURE() << "no error";
+  } catch (const platform::ERegistryError& e) {
+    EXPECT_STREQ(e.what(), "Failed to create key \\.vol");
+  }
+}
+
+}  // namespace
+}  // namespace corvelle::shell
