@@ -7,6 +7,9 @@
 
 namespace corvelle::shell {
 
+// The extension the program registers, without its dot.
+inline constexpr std::string_view kVolumeExtension = "vol";
+
 inline constexpr std::string_view kFileTypeName = "Corvelle_File";
 inline constexpr std::string_view kFileTypeDescription = "Corvelle File";
 inline constexpr std::string_view kOpenCommandKey = "Corvelle_File\\shell\\open\\command";

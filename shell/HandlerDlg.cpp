@@ -1,0 +1,59 @@
+#include "shell/HandlerDlg.h"
+
+#include <exception>
+
+#include "shell/file_association.h"
+#include "shell/window_style.h"
+#include "ui_HandlerDlg.h"
+
+namespace corvelle::shell {
+
+THandlerDialog::THandlerDialog(const QString& programTitle, bool& handler, bool& defVolHandler,
+                               StoreHandler storeHandler, QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::THandlerDialog>()),
+      handler_(handler),
+      defVolHandler_(defVolHandler),
+      storeHandler_(std::move(storeHandler)) {
+  ui_->setupUi(this);
+  SetDialogFrame(*this);
+  connect(ui_->ButSave, &QPushButton::clicked, this, &THandlerDialog::ButSaveClick);
+  connect(ui_->ButClose, &QPushButton::clicked, this, &THandlerDialog::ButCloseClick);
+  FormCreate(programTitle);
+}
+
+THandlerDialog::~THandlerDialog() = default;
+
+void THandlerDialog::FormCreate(const QString& programTitle) { setWindowTitle(programTitle); }
+
+void THandlerDialog::showEvent(QShowEvent* event) {
+  CentreOnScreen(*this);
+  FormShow();
+  QDialog::showEvent(event);
+}
+
+void THandlerDialog::FormShow() {
+  ui_->CBHandler->setChecked(handler_);
+  ui_->CBDefVOL->setChecked(defVolHandler_);
+}
+
+// "Volume - VOL" decides whether the Handler setting is stored, "Auto check"
+// whether the association is registered now. The dialog closes either way,
+// also after a registry error, which then goes to the error box.
+void THandlerDialog::ButSaveClick() {
+  handler_ = ui_->CBHandler->isChecked();
+  defVolHandler_ = ui_->CBDefVOL->isChecked();
+  QString failure;
+  try {
+    if (ui_->CBDefVOL->isChecked()) storeHandler_(handler_);
+    if (ui_->CBHandler->isChecked()) MakeDefHandler(std::string(kVolumeExtension));
+  } catch (const std::exception& e) {
+    failure = QString::fromStdString(e.what());
+  }
+  accept();
+  if (!failure.isNull()) errorBox_(parentWidget(), failure);
+}
+
+void THandlerDialog::ButCloseClick() { reject(); }
+
+}  // namespace corvelle::shell

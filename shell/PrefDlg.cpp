@@ -1,0 +1,109 @@
+#include "shell/PrefDlg.h"
+
+#include <QSignalBlocker>
+#include <exception>
+
+#include "platform/exception.h"
+#include "platform/integer_text.h"
+#include "shell/window_style.h"
+#include "ui_PrefDlg.h"
+
+namespace corvelle::shell {
+
+int ShownItemIndex(const QComboBox& box) {
+  const QString text = box.currentText();
+  if (box.currentIndex() >= 0 && box.itemText(box.currentIndex()) == text) return box.currentIndex();
+  return box.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void SelectItemIndex(QComboBox& box, int index) {
+  const QSignalBlocker quiet(box);
+  if (index < 0 || index >= box.count()) {
+    box.setCurrentIndex(-1);
+    box.setEditText(QString());
+  } else {
+    box.setCurrentIndex(index);
+  }
+}
+
+TPrefDialog::TPrefDialog(const QString& programTitle, ui::TSettings& settings,
+                         std::string settingsFile, QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::TPrefDialog>()),
+      settings_(settings),
+      settingsFile_(std::move(settingsFile)) {
+  ui_->setupUi(this);
+  SetDialogFrame(*this);
+  // The lists start with nothing chosen.
+  for (QComboBox* box : {ui_->ComboBoxSize, ui_->ComboBoxMethod, ui_->ComboBoxMode})
+    SelectItemIndex(*box, -1);
+  connect(ui_->ComboBoxSize, &QComboBox::editTextChanged, this, &TPrefDialog::ComboBoxSizeChange);
+  connect(ui_->ButSave, &QPushButton::clicked, this, &TPrefDialog::ButSaveClick);
+  connect(ui_->ButClose, &QPushButton::clicked, this, &TPrefDialog::ButCloseClick);
+  FormCreate(programTitle);
+}
+
+TPrefDialog::~TPrefDialog() = default;
+
+void TPrefDialog::FormCreate(const QString& programTitle) { setWindowTitle(programTitle); }
+
+void TPrefDialog::showEvent(QShowEvent* event) {
+  CentreOnScreen(*this);
+  FormShow();
+  QDialog::showEvent(event);
+}
+
+void TPrefDialog::FormShow() {
+  const std::pair<QComboBox*, std::int32_t> lists[] = {{ui_->ComboBoxMethod, settings_.Method},
+                                                       {ui_->ComboBoxSize, settings_.Size},
+                                                       {ui_->ComboBoxMode, settings_.Mode}};
+  for (const auto& [box, value] : lists)
+    if (value != -1) SelectItemIndex(*box, value);
+  ComboBoxSizeChange();
+  ui_->EditNum->setText(QString::number(settings_.Bytes));
+  ui_->CBRestore->setChecked(settings_.Restore);
+}
+
+void TPrefDialog::ComboBoxSizeChange() {
+  ui_->EditNum->setEnabled(ui_->ComboBoxSize->currentText() == QLatin1String("Custom"));
+}
+
+void TPrefDialog::ButSaveClick() {
+  try {
+    Save();
+  } catch (const std::exception& e) {
+    // The dialog stays open; what was stored before the failure stays.
+    errorBox_(this, QString::fromStdString(e.what()));
+    return;
+  }
+  accept();
+}
+
+void TPrefDialog::Save() {
+  settings_.Method = ShownItemIndex(*ui_->ComboBoxMethod);
+  settings_.Size = ShownItemIndex(*ui_->ComboBoxSize);
+  settings_.Mode = ShownItemIndex(*ui_->ComboBoxMode);
+  const QString count = ui_->EditNum->text();
+  const auto bytes = platform::ParseInteger(count.toStdString());
+  if (!bytes) throw Exception("'" + count.toStdString() + "' is not a valid integer value");
+  settings_.Bytes = *bytes;
+  settings_.Restore = ui_->CBRestore->isChecked();
+
+  ui::RegistrySettings registry;
+  WriteTo(registry);
+  ui::FileSettings file(settingsFile_);
+  WriteTo(file);
+}
+
+void TPrefDialog::WriteTo(ui::SettingsStore& store) const {
+  store.WriteInteger(ui::kSettingsSection, ui::kMethod, settings_.Method);
+  store.WriteInteger(ui::kSettingsSection, ui::kSize, settings_.Size);
+  store.WriteInteger(ui::kSettingsSection, ui::kMode, settings_.Mode);
+  store.WriteInteger(ui::kSettingsSection, ui::kType, settings_.Type);
+  store.WriteInteger(ui::kSettingsSection, ui::kBytes, settings_.Bytes);
+  store.WriteBool(ui::kSettingsSection, ui::kRestore, settings_.Restore);
+}
+
+void TPrefDialog::ButCloseClick() { reject(); }
+
+}  // namespace corvelle::shell

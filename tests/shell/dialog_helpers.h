@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers for looking into the program's dialogs.
+#include <QDialog>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+namespace corvelle::test {
+
+// The names of the widgets that Tab visits, starting at `first`.
+inline QStringList TabOrder(QWidget& window, const char* first) {
+  QStringList names;
+  QWidget* start = window.findChild<QWidget*>(first);
+  QWidget* w = start;
+  do {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w != &window &&
+        !w->objectName().startsWith("qt_"))
+      names << w->objectName();
+    w = w->nextInFocusChain();
+  } while (w != start && names.size() < 50);
+  return names;
+}
+
+// Shows the dialog modally without blocking the test.
+inline bool OpenModal(QDialog& dialog) {
+  dialog.open();
+  return QTest::qWaitForWindowExposed(&dialog);
+}
+
+}  // namespace corvelle::test
