@@ -1,6 +1,7 @@
 #include "shell/PrefDlg.h"
 
 #include <QSignalBlocker>
+#include <algorithm>
 #include <exception>
 
 #include "platform/exception.h"
@@ -9,6 +10,9 @@
 #include "ui_PrefDlg.h"
 
 namespace corvelle::shell {
+namespace {
+constexpr int kCountLength = 6;  // what the block-count field lets the user type
+}  // namespace
 
 int ShownItemIndex(const QComboBox& box) {
   const QString text = box.currentText();
@@ -38,6 +42,11 @@ TPrefDialog::TPrefDialog(const QString& programTitle, ui::TSettings& settings,
   for (QComboBox* box : {ui_->ComboBoxSize, ui_->ComboBoxMethod, ui_->ComboBoxMode})
     SelectItemIndex(*box, -1);
   connect(ui_->ComboBoxSize, &QComboBox::editTextChanged, this, &TPrefDialog::ComboBoxSizeChange);
+  // Typing is limited to six characters, but a longer stored count is shown
+  // whole rather than cut, so that Save does not change it unnoticed.
+  connect(ui_->EditNum, &QLineEdit::textEdited, this, [this](const QString& text) {
+    ui_->EditNum->setMaxLength(std::max<int>(kCountLength, int(text.size())));
+  });
   connect(ui_->ButSave, &QPushButton::clicked, this, &TPrefDialog::ButSaveClick);
   connect(ui_->ButClose, &QPushButton::clicked, this, &TPrefDialog::ButCloseClick);
   FormCreate(programTitle);
@@ -60,7 +69,9 @@ void TPrefDialog::FormShow() {
   for (const auto& [box, value] : lists)
     if (value != -1) SelectItemIndex(*box, value);
   ComboBoxSizeChange();
-  ui_->EditNum->setText(QString::number(settings_.Bytes));
+  const QString count = QString::number(settings_.Bytes);
+  ui_->EditNum->setMaxLength(std::max<int>(kCountLength, int(count.size())));
+  ui_->EditNum->setText(count);
   ui_->CBRestore->setChecked(settings_.Restore);
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/process.h"
+#include "platform/profile.h"
 
 namespace corvelle::shell {
 namespace {
@@ -55,6 +56,11 @@ bool IsPlainHostName(std::string_view host) {
 
 std::string WebAddress(std::string_view host, WebPage page) {
   return "http://" + std::string(host) + std::string(PagePath(page));
+}
+
+std::string ReadWebHost(const std::string& settingsFilePath) {
+  const auto host = platform::ProfileFile(settingsFilePath).Read("Internet", "Host");
+  return host && IsPlainHostName(*host) ? *host : std::string(kDefaultWebHost);
 }
 
 bool OpenWebPage(Launcher& launcher, bool browserFound, std::string_view host, WebPage page) {

@@ -5,6 +5,14 @@
 #include <QTest>
 #include <QWidget>
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+  *out << '{' << list.join(", ").toStdString() << '}';
+}
+
 namespace corvelle::test {
 
 // The names of the widgets that Tab visits, starting at `first`.
@@ -13,8 +21,8 @@ inline QStringList TabOrder(QWidget& window, const char* first) {
   QWidget* start = window.findChild<QWidget*>(first);
   QWidget* w = start;
   do {
-    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w != &window &&
-        !w->objectName().startsWith("qt_"))
+    // Controls of the form itself, not the parts inside a control.
+    if ((w->focusPolicy() & Qt::TabFocus) && w->parentWidget() == &window)
       names << w->objectName();
     w = w->nextInFocusChain();
   } while (w != start && names.size() < 50);

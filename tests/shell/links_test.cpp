@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/process.h"
+#include "platform/profile.h"
 #include "shell/links.h"
 #include "tests/shell/recording_launcher.h"
 #include "tests/support/temp_dir.h"
@@ -54,6 +55,35 @@ TEST(ShippedFiles, ComeFromTheExecutableDirectoryWhateverTheWorkingDirectory) {
   // The build places the shipped files there.
   for (const auto& path : launcher.documents)
     EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+}
+
+}  // namespace
+}  // namespace corvelle::shell
+
+namespace corvelle::shell {
+namespace {
+
+TEST(WebHost, ComesFromTheSettingsFileWhenItIsAPlainHostName) {
+  const test::TempDir dir;
+  const std::string file = dir.File("Corvelle.dat");
+  EXPECT_EQ(ReadWebHost(file), "corvelle.example") << "no file";
+  const std::pair<const char*, const char*> cases[] = {
+      {"[Settings]\nSize=1\n", "corvelle.example"},
+      {"[Internet]\nHost=mirror.corvelle.example\n", "mirror.corvelle.example"},
+      {"[internet]\nhost = localhost:8080\n", "localhost:8080"},
+      {"[Internet]\nHost=\n", "corvelle.example"},
+      {"[Internet]\nHost=evil.example/phish?x=\n", "corvelle.example"},
+      {"[Internet]\nHost=user@evil.example\n", "corvelle.example"},
+  };
+  for (const auto& [text, host] : cases) {
+    test::WriteFile(file, std::string(text));
+    EXPECT_EQ(ReadWebHost(file), host) << text;
+  }
+}
+
+TEST(WebHost, TheShippedSettingsFileNamesTheReservedDefault) {
+  const platform::ProfileFile shipped(platform::ExecutableDirectory() + "Corvelle.dat");
+  EXPECT_EQ(shipped.Read("Internet", "Host"), "corvelle.example");
 }
 
 }  // namespace
