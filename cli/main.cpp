@@ -1,4 +1,4 @@
-// corvelle-cli: split, restore (and more) from a terminal or a script.
+// corvelle-cli: split, restore and stat from a terminal or a script.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/split_restore_command.h"
+#include "cli/stat_command.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ using corvelle::cli::TCommand;
 const TCommand kCommands[] = {
     {"split", corvelle::cli::kSplitUsage, corvelle::cli::RunSplitCommand},
     {"restore", corvelle::cli::kRestoreUsage, corvelle::cli::RunRestoreCommand},
+    {"stat", corvelle::cli::kStatUsage, corvelle::cli::RunStatCommand},
 };
 
 constexpr const char* kProgramTitle = "Corvelle 3.4";

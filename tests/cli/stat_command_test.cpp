@@ -1,0 +1,93 @@
+// corvelle-cli stat on real volumes, run as a script runs it.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/stat_command.h"
+#include "inspect/stat_texts.h"
+#include "tests/cli/cli_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::test {
+namespace {
+
+std::string TimeStampOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return inspect::TimeStampText(st.st_mtime, inspect::SystemLocale());
+}
+
+TEST(CliStat, FiveValuesOfAVolumeTheSplitWrote) {
+  TempDir dir;
+  WriteFile(dir.File("report.doc"), PatternBytes(40000));
+  ASSERT_EQ(RunCli({"split", dir.File("report.doc"), dir.Dir(), "--size", "custom", "--blocks", "2"})
+                .status,
+            0);
+  // Named relative to the working directory, as a terminal user would.
+  const CliResult stat = RunCli({"stat", "report_#2.vol"}, "", dir.Path());
+  EXPECT_EQ(stat.status, 0) << stat.err;
+  EXPECT_EQ(stat.err, "");
+  EXPECT_EQ(stat.out, "File Name: report.doc\n"
+                      "File Size: 40\n"
+                      "Split Type: Single-File\n"
+                      "Volume: 2 of 3\n"
+                      "Time Stamp: " + TimeStampOf(dir.File("report_#2.vol")) + "\n");
+}
+
+TEST(CliStat, MultiFileRecordAndUnprintableName) {
+  TempDir dir;
+  WriteFile(dir.File("m.vol"), std::string(500, 'd') + ":m:3::1457664:4:a\x1b[2Jb.txt:1234567:35");
+  const CliResult stat = RunCli({"stat", dir.File("m.vol")});
+  EXPECT_EQ(stat.status, 0) << stat.err;
+  EXPECT_EQ(stat.out, "File Name: a?[2Jb.txt\n"
+                      "File Size: 1457.664\n"
+                      "Split Type: Multi-File\n"
+                      "Volume: 4 of \n"
+                      "Time Stamp: " + TimeStampOf(dir.File("m.vol")) + "\n");
+}
+
+TEST(CliStat, FailuresGiveTheStatusTextAndExitStatusOne) {
+  TempDir dir;
+  WriteFile(dir.File("notes.txt"), "Most text files end like this.\n");
+  WriteFile(dir.File("x.vol"), ":x:1:1:5:1:a.txt:-1:20");
+  const struct {
+    std::string volume;
+    const char* err;
+  } cases[] = {
+      {"", "No input file path specified\n"},
+      {dir.File("missing.vol"), "Specified file doesn't exist\n"},
+      {dir.Dir(), "Specified file doesn't exist\n"},
+      {dir.File("notes.txt"), "Selected file is not a split archive\n"},
+      {dir.File("x.vol"), "Selected file is not a split archive\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.volume);
+    const CliResult stat = RunCli({"stat", c.volume});
+    EXPECT_EQ(stat.status, 1);
+    EXPECT_EQ(stat.out, "");
+    EXPECT_EQ(stat.err, c.err);
+  }
+
+  ASSERT_EQ(::mkfifo(dir.File("pipe.vol").c_str(), 0600), 0);
+  const CliResult pipe = RunCli({"stat", dir.File("pipe.vol")});
+  EXPECT_FALSE(pipe.timedOut);
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_NE(pipe.err.find("Cannot open file"), std::string::npos) << pipe.err;
+}
+
+TEST(CliStat, BadArguments) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"stat"}, {"stat", "a.vol", "b.vol"}, {"stat", "--size", "a.vol"}}) {
+    const CliResult stat = RunCli(args);
+    EXPECT_EQ(stat.status, 2) << args.back();
+    EXPECT_EQ(stat.out, "");
+  }
+  const CliResult help = RunCli({"stat", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: corvelle-cli stat VOLUME\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace corvelle::test
