@@ -4,17 +4,18 @@
 
 #include "shell/file_association.h"
 #include "shell/window_style.h"
+#include "ui/settings_store.h"
 #include "ui_HandlerDlg.h"
 
 namespace corvelle::shell {
 
 THandlerDialog::THandlerDialog(const QString& programTitle, bool& handler, bool& defVolHandler,
-                               StoreHandler storeHandler, QWidget* parent)
+                               ErrorBox errorBox, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::THandlerDialog>()),
       handler_(handler),
       defVolHandler_(defVolHandler),
-      storeHandler_(std::move(storeHandler)) {
+      errorBox_(std::move(errorBox)) {
   ui_->setupUi(this);
   SetDialogFrame(*this);
   connect(ui_->ButSave, &QPushButton::clicked, this, &THandlerDialog::ButSaveClick);
@@ -43,15 +44,16 @@ void THandlerDialog::FormShow() {
 void THandlerDialog::ButSaveClick() {
   handler_ = ui_->CBHandler->isChecked();
   defVolHandler_ = ui_->CBDefVOL->isChecked();
-  QString failure;
   try {
-    if (ui_->CBDefVOL->isChecked()) storeHandler_(handler_);
+    if (ui_->CBDefVOL->isChecked())
+      ui::RegistrySettings().WriteBool(ui::kSettingsSection, ui::kHandler, handler_);
     if (ui_->CBHandler->isChecked()) MakeDefHandler(std::string(kVolumeExtension));
   } catch (const std::exception& e) {
-    failure = QString::fromStdString(e.what());
+    accept();
+    errorBox_(parentWidget(), e);
+    return;
   }
   accept();
-  if (!failure.isNull()) errorBox_(parentWidget(), failure);
 }
 
 void THandlerDialog::ButCloseClick() { reject(); }

@@ -2,7 +2,6 @@
 // The "Default Handler" dialog: the start-up check of the ".vol" association
 // on or off, and registration at once.
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 #include "shell/error_box.h"
@@ -17,16 +16,11 @@ class THandlerDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Stores the Handler setting in the registry store (section Settings).
-  using StoreHandler = std::function<void(bool handler)>;
-
   // `handler` and `defVolHandler` are the program's in-memory values, which
   // outlive the dialog; each showing reads them and Save changes them.
   THandlerDialog(const QString& programTitle, bool& handler, bool& defVolHandler,
-                 StoreHandler storeHandler, QWidget* parent = nullptr);
+                 ErrorBox errorBox, QWidget* parent = nullptr);
   ~THandlerDialog() override;
-
-  void SetErrorBox(ErrorBox box) { errorBox_ = std::move(box); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -42,8 +36,7 @@ class THandlerDialog : public QDialog {
   std::unique_ptr<Ui::THandlerDialog> ui_;
   bool& handler_;
   bool& defVolHandler_;
-  StoreHandler storeHandler_;
-  ErrorBox errorBox_ = ShowDefaultErrorBox;
+  ErrorBox errorBox_;
 };
 
 }  // namespace corvelle::shell

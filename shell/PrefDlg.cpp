@@ -31,11 +31,12 @@ void SelectItemIndex(QComboBox& box, int index) {
 }
 
 TPrefDialog::TPrefDialog(const QString& programTitle, ui::TSettings& settings,
-                         std::string settingsFile, QWidget* parent)
+                         std::string settingsFile, ErrorBox errorBox, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::TPrefDialog>()),
       settings_(settings),
-      settingsFile_(std::move(settingsFile)) {
+      settingsFile_(std::move(settingsFile)),
+      errorBox_(std::move(errorBox)) {
   ui_->setupUi(this);
   SetDialogFrame(*this);
   // The lists start with nothing chosen.
@@ -84,7 +85,7 @@ void TPrefDialog::ButSaveClick() {
     Save();
   } catch (const std::exception& e) {
     // The dialog stays open; what was stored before the failure stays.
-    errorBox_(this, QString::fromStdString(e.what()));
+    errorBox_(this, e);
     return;
   }
   accept();

@@ -23,11 +23,9 @@ class TPrefDialog : public QDialog {
  public:
   // `settings` are the program's in-memory preferences, which outlive the
   // dialog; `settingsFile` is the settings file that Save writes to.
-  TPrefDialog(const QString& programTitle, ui::TSettings& settings,
-              std::string settingsFile = ui::SettingsFilePath(), QWidget* parent = nullptr);
+  TPrefDialog(const QString& programTitle, ui::TSettings& settings, std::string settingsFile,
+              ErrorBox errorBox, QWidget* parent = nullptr);
   ~TPrefDialog() override;
-
-  void SetErrorBox(ErrorBox box) { errorBox_ = std::move(box); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -46,7 +44,7 @@ class TPrefDialog : public QDialog {
   std::unique_ptr<Ui::TPrefDialog> ui_;
   ui::TSettings& settings_;
   std::string settingsFile_;
-  ErrorBox errorBox_ = ShowDefaultErrorBox;
+  ErrorBox errorBox_;
 };
 
 // The index of the item a combo box shows, -1 when its text is none of its

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "shell/HandlerDlg.h"
 #include "shell/file_association.h"
+#include "ui/settings_store.h"
 #include "tests/shell/dialog_helpers.h"
 #include "tests/shell/screenshot.h"
 #include "tests/support/scoped_registry.h"
@@ -22,17 +23,18 @@ class HandlerDialogTest : public ::testing::Test {
   test::ScopedRegistry registry;
   bool handler = true;
   bool defVolHandler = true;
-  std::optional<bool> stored;  // what Save handed to the settings store
   QStringList errors;
   THandlerDialog dialog{"Corvelle 3.4", handler, defVolHandler,
-                        [this](bool value) { stored = value; }};
+                        [this](QWidget*, const std::exception& e) { errors << e.what(); }};
 
-  HandlerDialogTest() {
-    dialog.SetErrorBox([this](QWidget*, const QString& message) { errors << message; });
-  }
   QCheckBox* Box(const char* name) { return dialog.findChild<QCheckBox*>(name); }
   void Click(const char* button) {
     QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+  }
+  // The Handler setting as the registry store holds it.
+  static std::optional<std::string> Stored() {
+    const auto key = platform::OpenKey(Hive::CurrentUser, std::string(ui::kProgramKey) + "\\Settings");
+    return key ? key->ReadString("Handler") : std::nullopt;
   }
   static bool Registered() {
     bool ours = true;
@@ -72,12 +74,12 @@ TEST_F(HandlerDialogTest, EachShowingReadsTheInMemoryValues) {
 TEST_F(HandlerDialogTest, SaveWithEachCombinationOfTheTwoBoxes) {
   struct Case {
     bool defVol, autoCheck;
-    std::optional<bool> stored;
+    std::optional<std::string> stored;
     bool registered;
   };
   const Case cases[] = {
-      {true, true, true, true},
-      {true, false, false, false},
+      {true, true, "1", true},
+      {true, false, "0", false},
       {false, true, std::nullopt, true},
       {false, false, std::nullopt, false},
   };
@@ -85,7 +87,6 @@ TEST_F(HandlerDialogTest, SaveWithEachCombinationOfTheTwoBoxes) {
     test::ScopedRegistry fresh;
     handler = !c.autoCheck;
     defVolHandler = !c.defVol;
-    stored.reset();
     ASSERT_TRUE(test::OpenModal(dialog));
     Box("CBDefVOL")->setChecked(c.defVol);
     Box("CBHandler")->setChecked(c.autoCheck);
@@ -95,7 +96,7 @@ TEST_F(HandlerDialogTest, SaveWithEachCombinationOfTheTwoBoxes) {
     EXPECT_FALSE(dialog.isVisible()) << what;
     EXPECT_EQ(handler, c.autoCheck) << what;
     EXPECT_EQ(defVolHandler, c.defVol) << what;
-    EXPECT_EQ(stored, c.stored) << what;
+    EXPECT_EQ(Stored(), c.stored) << what;
     EXPECT_EQ(Registered(), c.registered) << what;
   }
   EXPECT_TRUE(errors.isEmpty());
@@ -118,36 +119,34 @@ TEST_F(HandlerDialogTest, CloseChangesNothing) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(handler);
   EXPECT_TRUE(defVolHandler);
-  EXPECT_FALSE(stored);
+  EXPECT_EQ(Stored(), std::nullopt);
   EXPECT_FALSE(Registered());
 }
 
-TEST_F(HandlerDialogTest, FailedRegistrationClosesTheDialogAndReportsTheError) {
+TEST_F(HandlerDialogTest, ARegistryErrorClosesTheDialogAndGoesToTheErrorBox) {
+  struct Case {
+    bool defVol;
+    const char* error;  // the store comes first and stops Save
+  };
+  const Case cases[] = {{false, "Failed to create key \\.vol"},
+                        {true, "Failed to create key \\Software\\Thrandor\\Corvelle"}};
   test::TempDir dir;
   test::WriteFile(dir.File("file"), std::string("not a directory"));
   const test::ScopedEnv env("CORVELLE_REGISTRY_DIR", dir.File("file") + "/registry");
-  handler = false;
-  defVolHandler = false;
-  ASSERT_TRUE(test::OpenModal(dialog));
-  Box("CBDefVOL")->setChecked(true);
-  Box("CBHandler")->setChecked(true);
-  Click("ButSave");
-  EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(errors, QStringList{"Failed to create key \\.vol"});
-  EXPECT_TRUE(handler);
-  EXPECT_TRUE(defVolHandler);
-}
-
-TEST_F(HandlerDialogTest, FailedStoreSkipsRegistrationButStillCloses) {
-  THandlerDialog failing{"Corvelle 3.4", handler, defVolHandler, [](bool) {
-                           throw platform::ERegistryError("Failed to set data for 'Handler'");
-                         }};
-  failing.SetErrorBox([this](QWidget*, const QString& message) { errors << message; });
-  ASSERT_TRUE(test::OpenModal(failing));
-  failing.findChild<QPushButton*>("ButSave")->click();
-  EXPECT_FALSE(failing.isVisible());
-  EXPECT_EQ(errors, QStringList{"Failed to set data for 'Handler'"});
-  EXPECT_FALSE(Registered());
+  for (const Case& c : cases) {
+    errors.clear();
+    handler = false;
+    defVolHandler = !c.defVol;
+    ASSERT_TRUE(test::OpenModal(dialog));
+    Box("CBDefVOL")->setChecked(c.defVol);
+    Box("CBHandler")->setChecked(true);
+    Click("ButSave");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(errors, QStringList{c.error});
+    // The in-memory values keep what Save gave them.
+    EXPECT_TRUE(handler);
+    EXPECT_EQ(defVolHandler, c.defVol);
+  }
 }
 
 }  // namespace

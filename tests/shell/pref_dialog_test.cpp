@@ -27,11 +27,9 @@ class PrefDialogTest : public ::testing::Test {
   std::string file = dir.File("Corvelle.dat");
   ui::TSettings settings;
   QStringList errors;
-  TPrefDialog dialog{"Corvelle 3.4", settings, file};
+  ErrorBox recordError = [this](QWidget*, const std::exception& e) { errors << e.what(); };
+  TPrefDialog dialog{"Corvelle 3.4", settings, file, recordError};
 
-  PrefDialogTest() {
-    dialog.SetErrorBox([this](QWidget*, const QString& message) { errors << message; });
-  }
   QComboBox* List(const char* name) { return dialog.findChild<QComboBox*>(name); }
   QLineEdit* Count() { return dialog.findChild<QLineEdit*>("EditNum"); }
   QCheckBox* Restore() { return dialog.findChild<QCheckBox*>("CBRestore"); }
@@ -195,8 +193,7 @@ TEST_F(PrefDialogTest, AFailedRegistryWriteKeepsTheDialogOpenAndTheFileUnwritten
 
 TEST_F(PrefDialogTest, AFailedFileWriteKeepsTheRegistryValuesWritten) {
   const std::string unwritable = dir.File("missing-dir") + "/Corvelle.dat";
-  TPrefDialog other{"Corvelle 3.4", settings, unwritable};
-  other.SetErrorBox([this](QWidget*, const QString& message) { errors << message; });
+  TPrefDialog other{"Corvelle 3.4", settings, unwritable, recordError};
   ASSERT_TRUE(test::OpenModal(other));
   other.findChild<QLineEdit*>("EditNum")->setText("4");
   other.findChild<QPushButton*>("ButSave")->click();
