@@ -203,6 +203,28 @@ TEST_F(MultiSplit, SecureModeStopsAtAnExistingVolume) {
   EXPECT_EQ(test::ReadMultiVolume(Drive() + "set2.vol").record.Field(5), "2");
 }
 
+TEST_F(MultiSplit, LongNamesAreShortenedToFitEveryRecord) {
+  // Twelve volumes: the record budget must leave room for two-digit numbers.
+  const std::string name = std::string(50, 'n') + ".dat";
+  const std::string source = tmp_.File(name);
+  test::WriteFile(source, test::PatternBytes(11 * kBlock + 5));
+  ScriptedUser user;
+  user.answers = {TAnswer::Ok};
+  TSplitJob job = Job(source, "Custom", 1);
+  job.SelectedCount = 1234;
+  EXPECT_EQ(test::RunJob(job, user).jobState, kJobComplete);
+  ASSERT_EQ(user.questions.size(), 1u);
+  EXPECT_EQ(user.questions[0].kind, TAskKind::Confirmation);
+  std::string shortened;
+  for (int v = 1; v <= 12; ++v) {
+    const auto volume = test::ReadMultiVolume(Drive() + "set" + std::to_string(v) + ".vol");
+    EXPECT_LE(volume.record.text.size(), 64u);
+    if (v == 1) shortened = volume.record.Field(6);
+    EXPECT_EQ(volume.record.Field(6), shortened) << "one name for the whole set";
+  }
+  EXPECT_TRUE(shortened.ends_with(".dat")) << shortened;
+}
+
 TEST_F(MultiSplit, RefusesWhatCannotWork) {
   const auto source = Source(3 * kBlock);
   {
