@@ -40,12 +40,6 @@ std::optional<std::string> MethodTextFor(std::string_view value) {
   return std::nullopt;
 }
 
-void RequireAvailableMethod(const TJobOptions& options) {
-  // The multi-file method is not built yet.
-  if (options.methodText != engine::kSingleFileMethod)
-    throw EUsage("the multi-file method is not available yet; use --method single");
-}
-
 TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args) {
   const bool split = kind == TCommandKind::Split;
   TJobOptions options;

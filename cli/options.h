@@ -43,7 +43,4 @@ TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args
 // The method text for a --method value; nullopt for an unknown value.
 std::optional<std::string> MethodTextFor(std::string_view value);
 
-// Refuses a method this program cannot run yet (throws EUsage).
-void RequireAvailableMethod(const TJobOptions& options);
-
 }  // namespace corvelle::cli

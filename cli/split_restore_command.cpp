@@ -21,7 +21,6 @@ int RunSplitCommand(std::span<const std::string> args) {
     std::cout << "usage: corvelle-cli " << kSplitUsage;
     return kExitCompleted;
   }
-  RequireAvailableMethod(options);
   options.input = AbsolutePath(options.input);
   options.output = AbsolutePath(options.output);
 
@@ -55,7 +54,6 @@ int RunRestoreCommand(std::span<const std::string> args) {
     std::cout << "usage: corvelle-cli " << kRestoreUsage;
     return kExitCompleted;
   }
-  RequireAvailableMethod(options);
   options.input = AbsolutePath(options.input);
   options.output = AbsolutePath(options.output);
 
@@ -71,8 +69,10 @@ int RunRestoreCommand(std::span<const std::string> args) {
   engine::TSplitJob job;
   job.Operation = engine::kRestoreRequested;
   job.InputPath = options.input;
-  job.OutputPath = options.output;
+  // The single-file restore writes to DestDirectory, the multi-file restore
+  // to the directory part of OutputPath: both name DESTDIR.
   job.DestDirectory = platform::WithTrailingSeparator(options.output);
+  job.OutputPath = job.DestDirectory;
   job.MethodText = options.methodText;
   job.SecureMode = options.secureMode;
   return RunJobFromTerminal(job, options.yes);

@@ -65,12 +65,13 @@ void SplitMultiFile(TJobContext& ctx) {
       for (;;) {
         n = input->Read(buffer.data(), kBlockSize);
         if (n < 0) throw EUnHandled("read");
-        const bool stored = n == 0 || writer.Append(buffer.data(), n);
-        ctx.StepProgress();
-        if (!stored) {
+        // A block that the disk did not take counts when the next disk takes
+        // it, so a disk without room makes no progress (and --yes stops).
+        if (n > 0 && !writer.Append(buffer.data(), n)) {
           ending = TVolumeEnding::WriteFailed;
           break;
         }
+        ctx.StepProgress();
         if (writer.DataLength() > *vs) {
           ending = TVolumeEnding::Full;
           break;

@@ -93,6 +93,49 @@ TEST(CliRoundTrip, RelativePathsAndADirectoryOutputWithoutSlash) {
   EXPECT_TRUE(ReadFile(w.Back() + "/notes.tar.gz") == w.source);
 }
 
+TEST(CliRoundTrip, MultiFileSetsGiveBackTheSourceByteForByte) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    std::vector<std::string> options;
+    int volumes;
+  };
+  const Case cases[] = {
+      {"one volume, automatic size", 50000, {}, 1},
+      // 4 blocks: the block that passes the volume size stays, so a full volume holds 4.
+      {"two volumes", 4 * 8192 + 5424, {"--size", "custom", "--blocks", "4"}, 2},
+      // 2 blocks per volume; volumes 10 to 12 have two-digit numbers.
+      {"twelve volumes", 23 * 8192 + 5000, {"--size=custom", "--blocks=2"}, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace w;
+    const std::string source = w.Source(c.size);
+    std::vector<std::string> args{"split", source, w.Out(), "--method", "multi"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliResult split = RunCli(args);
+    EXPECT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(split.out, "Finished sucessfuly\n");
+    EXPECT_EQ(split.err, "");
+
+    std::vector<std::string> expected;
+    for (int v = 1; v <= c.volumes; ++v) expected.push_back("src" + std::to_string(v) + ".vol");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNames(w.dir.Path() / "out"), expected);
+
+    // Started from the last volume; the end-of-volume question comes after
+    // every volume but the last, so a script answers with --yes.
+    const std::string picked = w.Out() + "src" + std::to_string(c.volumes) + ".vol";
+    const CliResult restore = RunCli({"restore", picked, w.Back(), "--method", "multi", "--yes"});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(Count(restore.err, "Reached the end of volume.\nPlease insert next and click OK\nto "
+                                 "continue or cancel to exit.\n(--yes: OK)\n"),
+              c.volumes - 1);
+    EXPECT_EQ(FileNames(w.Back()), std::vector<std::string>{"src.bin"});
+    EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
+  }
+}
+
 TEST(CliSecureMode, AnExistingFileIsRefusedAndKeptAndOverwriteReplacesIt) {
   Workspace w;
   const std::string source = w.Source(30000);
@@ -189,6 +232,29 @@ TEST(CliQuestions, YesEndsASplitOntoADiskThatStaysFull) {
   EXPECT_EQ(FileNames(w.dir.Path() / "disk"), std::vector<std::string>{"src_#1.vol"});
 }
 
+TEST(CliQuestions, YesEndsAMultiFileSplitOntoADiskThatStaysFull) {
+  Workspace w;
+  SmallTmpfs disk(w.dir.Path() / "disk", "size=2m");
+  if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  const std::string source = w.Source(3 * 1024 * 1024);
+
+  const CliResult r = RunCli({"split", source, w.dir.File("disk") + "/", "--method", "multi", "--yes"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 3) << r.err;
+  // The failed write asks for the next disk; OK; nothing fits on the same
+  // full disk, so the question comes back with nothing copied: Cancel.
+  EXPECT_EQ(Count(r.err, "Reached the end of volume.\nPlease insert next and click OK"), 2);
+  EXPECT_EQ(Count(r.err, "(--yes: OK)"), 1);
+  EXPECT_EQ(Count(r.err, "(--yes: Cancel"), 1);
+  ASSERT_EQ(FileNames(w.dir.Path() / "disk"), std::vector<std::string>{"src1.vol"});
+  // The volume the disk filled ends with whole blocks and its record.
+  const std::vector<char> volume = ReadFile(w.dir.File("disk/src1.vol"));
+  const std::string tail(volume.end() - std::min<std::size_t>(volume.size(), 64), volume.end());
+  const auto record = tail.find(":m:0::3145728:1:src.bin:");
+  ASSERT_NE(record, std::string::npos) << tail;
+  EXPECT_EQ((volume.size() - tail.size() + record) % 8192, 0u);
+}
+
 TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
   Workspace w;
   const std::string source = w.Source(1000);
@@ -204,14 +270,12 @@ TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
       {{"split", source, ""}, "Error - No output path specified"},
       {{"split", source, w.dir.File("nowhere") + "/"}, "Error - Specified output path not available"},
       {{"split", source, w.dir.File("nowhere/set.vol")}, "Error - Specified output path not available"},
-      {{"split", source, w.Out(), "--method", "multi"}, "the multi-file method is not available yet"},
       {{"split", source, w.Out(), "--size", "custom", "--blocks", "1"}, "--blocks needs a whole number"},
       {{"split", source}, "split needs SOURCE and OUTPUT"},
       {{"restore", "", w.Back()}, "Error - No input file specified"},
       {{"restore", w.dir.File("adir"), w.Back()}, "is a directory, not a volume"},
       {{"restore", source, ""}, "Error - No output path specified"},
       {{"restore", source, w.dir.File("nowhere")}, "Error - Specified output path not available"},
-      {{"restore", source, w.Back(), "--method=multi"}, "the multi-file method is not available yet"},
       {{"frobnicate"}, "unknown command \"frobnicate\""},
       {{}, "usage: corvelle-cli"},
   };

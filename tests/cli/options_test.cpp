@@ -103,12 +103,8 @@ TEST(ParseJobOptions, HelpNeedsNoPaths) {
   EXPECT_TRUE(Parse(TCommandKind::Restore, {"x", "--help"}).help);
 }
 
-TEST(RequireAvailableMethod, OnlyTheSingleFileMethodRunsForNow) {
-  const TJobOptions single = Parse(TCommandKind::Split, {"a", "b"});
-  EXPECT_NO_THROW(RequireAvailableMethod(single));
-  const TJobOptions multi = Parse(TCommandKind::Restore, {"a", "b", "--method", "multi"});
-  EXPECT_NE(multi.methodText, "Single-File");
-  EXPECT_THROW(RequireAvailableMethod(multi), EUsage);
+TEST(ParseJobOptions, MultiIsAnyMethodTextButSingleFile) {
+  EXPECT_NE(Parse(TCommandKind::Restore, {"a", "b", "--method", "multi"}).methodText, "Single-File");
 }
 
 }  // namespace

@@ -139,8 +139,9 @@ TEST_F(MultiSplit, FailedWriteOnAFloppyMovesItsBlockToTheNextDisk) {
   EXPECT_EQ(test::ReadMultiVolume(Drive() + "set1.vol").data.size(), 177 * kBlock)
       << "the partly written 178th block is cut back";
   EXPECT_EQ(JoinDisks(drive), test::ReadFile(source));
-  // 178 reads on the first disk, the moved block read again, and the end.
-  EXPECT_EQ(user.steps, 178 + 23 + 1);
+  // One step per block stored, and one for the read that finds the end: the
+  // block the first disk did not take counts once, on the second.
+  EXPECT_EQ(user.steps, 200 + 1);
 }
 
 TEST_F(MultiSplit, CancelAfterAFailedWriteKeepsTheClosedVolume) {
