@@ -1,0 +1,63 @@
+#include "platform/launch.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/registry.h"
+
+extern char** environ;
+
+namespace corvelle::platform {
+namespace {
+
+// What a fixed command prints on its standard output; "" when it cannot run.
+std::string OutputOf(const char* const argv[]) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t child = 0;
+  const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
+                                  environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  std::string output;
+  if (failed == 0) {
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0 && output.size() < 4096)
+      output.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) output.clear();
+  }
+  close(pipeEnds[0]);
+  return output;
+}
+
+bool DesktopHasBrowser() {
+  const char* off = std::getenv("CORVELLE_NO_DESKTOP_BROWSER");
+  if (off && std::string(off) == "1") return false;
+  const char* browser = std::getenv("BROWSER");
+  if (browser && *browser) return true;
+  const char* const query[] = {"xdg-mime", "query", "default", "x-scheme-handler/http", nullptr};
+  return OutputOf(query).find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+bool BrowserRegistered() {
+  return OpenKey(Hive::ClassesRoot, "http\\shell\\open\\command").has_value() || DesktopHasBrowser();
+}
+
+}  // namespace corvelle::platform

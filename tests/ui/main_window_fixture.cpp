@@ -1,0 +1,39 @@
+#include "tests/ui/main_window_fixture.h"
+
+#include <QCoreApplication>
+
+namespace corvelle::test {
+
+MainWindowTest::MainWindowTest() {
+  qputenv("CORVELLE_REGISTRY_DIR", QByteArray::fromStdString(home.Path().string()));
+}
+
+MainWindowTest::~MainWindowTest() {
+  if (window) WaitForJob();
+  window.reset();
+  qunsetenv("CORVELLE_REGISTRY_DIR");
+}
+
+ui::TMainDialog& MainWindowTest::Open(const std::string& settingsText, const QStringList& arguments) {
+  const std::string settingsFile = home.File("Corvelle.dat");
+  if (!settingsText.empty()) WriteFile(settingsFile, settingsText);
+  ui::TStartOptions options;
+  options.arguments = arguments;
+  options.settingsFile = settingsFile;
+  options.prompt = &prompt;
+  window = std::make_unique<ui::TMainDialog>(options);
+  return *window;
+}
+
+void MainWindowTest::WaitForJob() {
+  while (window->JobRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents();
+}
+
+QStringList MainWindowTest::Captions() {
+  QStringList captions;
+  for (int row = 0; row < Form().ListView->count(); ++row) captions << Form().ListView->item(row)->text();
+  return captions;
+}
+
+}  // namespace corvelle::test

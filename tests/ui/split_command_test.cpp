@@ -1,0 +1,1 @@
+#include "tests/ui/main_window_fixture.h"

@@ -1,0 +1,229 @@
+// The main window's creation, menu, status bar and closing.
+#include "ui/MainDlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QStyle>
+
+#include "platform/launch.h"
+#include "platform/paths.h"
+#include "ui/artwork.h"
+#include "ui/program_values.h"
+#include "ui/settings_store.h"
+#include "ui/status_codes.h"
+#include "ui_MainDlg.h"
+
+namespace corvelle::ui {
+namespace {
+
+// Shows the hourglass for as long as it lives.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+}  // namespace
+
+TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::TMainDialog>()),
+      prompt_(options.prompt ? options.prompt : &MessageBoxPrompt()),
+      beep_([] { QApplication::beep(); }),
+      handOver_(this) {
+  ui_->setupUi(this);
+  setWindowIcon(ProgramIcon());
+  ui_->SButSplit->setIcon(SplitIcon());
+  ui_->SButRestore->setIcon(RestoreIcon());
+  ui_->SButStat->setIcon(StatIcon());
+  // The combo boxes' texts as the form was designed.
+  ui_->ComboBoxSize->setEditText("ComboBoxSize");
+  ui_->ComboBoxMethod->setEditText("ComboBoxMethod");
+  ui_->ComboBoxMode->setEditText("ComboBoxMode");
+  StyleOptionsStrip();
+  ConnectHandlers();
+  FormCreate(options);
+}
+
+TMainDialog::~TMainDialog() {
+  // A job still running holds references to this window; let it end first.
+  while (shared_.Running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::sendPostedEvents(this);
+  if (jobCursor_) RestoreJobCursor();
+  SelectedFiles().clear();
+}
+
+void TMainDialog::StyleOptionsStrip() {
+  // Lime on black in the system's fixed-pitch font.
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  for (QWidget* box : std::initializer_list<QWidget*>{ui_->ComboBoxSize, ui_->ComboBoxMethod,
+                                                      ui_->ComboBoxMode, ui_->EditIn, ui_->EditOut,
+                                                      ui_->EditNum})
+    box->setFont(fixed);
+  ui_->Panel1->setStyleSheet(
+      "QComboBox, QLineEdit { color: lime; background-color: black; selection-color: black;"
+      " selection-background-color: lime; }"
+      "QComboBox QAbstractItemView { color: lime; background-color: black; }"
+      "QLineEdit:disabled { color: #3c7a3c; }");
+  // A thin line along the top and the bottom of the tool strip.
+  ui_->Panel2->setFrameShape(QFrame::NoFrame);
+  ui_->Panel2->setStyleSheet(
+      "#Panel2 { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }");
+  ui_->ListView->setIconSize(QSize(16, 16));
+}
+
+void TMainDialog::ConnectHandlers() {
+  Ui::TMainDialog& f = *ui_;
+  connect(f.SButSplit, &QToolButton::clicked, this, &TMainDialog::FileSplitClick);
+  connect(f.SButRestore, &QToolButton::clicked, this, &TMainDialog::FileRestoreClick);
+  connect(f.SButStat, &QToolButton::clicked, this, &TMainDialog::ViewStat1Click);
+  const std::pair<QAction*, void (TMainDialog::*)()> menu[] = {
+      {f.FileSplit, &TMainDialog::FileSplitClick},
+      {f.MIFileTo, &TMainDialog::FileRestoreClick},
+      {f.FileStat, &TMainDialog::ViewStat1Click},
+      {f.MIFileExit, &TMainDialog::Exit1Click},
+      {f.MIOptionsPreferences, &TMainDialog::MIOptionsPreferencesClick},
+      {f.FileHandling1, &TMainDialog::FileHandling1Click},
+      {f.MIOptionsFilters, &TMainDialog::MIOptionsFiltersClick},
+      {f.MenuItem22, &TMainDialog::MenuItem22Click},
+      {f.MenuItem26, &TMainDialog::MenuItem26Click},
+      {f.Downloads1, &TMainDialog::Downloads1Click},
+      {f.MenuItem28, &TMainDialog::MenuItem28Click},
+      {f.MenuItem30, &TMainDialog::MenuItem30Click},
+      {f.MenuItem31, &TMainDialog::MenuItem31Click},
+      {f.MenuItem33, &TMainDialog::About1Click},
+  };
+  for (const auto& [action, handler] : menu) connect(action, &QAction::triggered, this, handler);
+
+  connect(f.StatusBar, &TStatusLabel::Clicked, this, &TMainDialog::StatusBarClick);
+  connect(f.StatusBar, &TStatusLabel::DoubleClicked, this, &TMainDialog::StatusBarDblClick);
+
+  connect(f.DirTreeFrom, &controls::DirTree::Changed, this, &TMainDialog::DirTreeChange);
+  connect(f.DirTreeFrom, &controls::DirTree::Clicked, this, &TMainDialog::DirTreeFromClick);
+  connect(f.DirTreeTo, &controls::DirTree::Clicked, this, &TMainDialog::DirTreeToClick);
+  // Any click in the list, on an entry or beside the entries (eventFilter).
+  f.ListView->viewport()->installEventFilter(this);
+
+  // The change handlers run for the user's changes only: choosing an entry or
+  // typing. Start-up and the preferences dialog set the boxes without them.
+  const std::pair<QComboBox*, void (TMainDialog::*)()> combos[] = {
+      {f.ComboBoxSize, &TMainDialog::ComboBoxSizeChange},
+      {f.ComboBoxMethod, &TMainDialog::ComboBoxMethodChange},
+      {f.ComboBoxMode, &TMainDialog::ComboBoxModeChange},
+  };
+  for (const auto& [box, handler] : combos) {
+    connect(box, &QComboBox::textActivated, this, handler);
+    connect(box->lineEdit(), &QLineEdit::textEdited, this, handler);
+  }
+  connect(f.CBRestore, &QCheckBox::clicked, this, &TMainDialog::CBRestoreClick);
+  connect(f.EditNum, &QLineEdit::textEdited, this, &TMainDialog::EditNumChange);
+}
+
+void TMainDialog::FormCreate(const TStartOptions& options) {
+  TWaitCursor hourglass;
+  try {
+    SelectedFiles().clear();
+    if (options.settingsFile.empty())
+      LoadSettings();
+    else
+      LoadSettings(options.settingsFile);
+    BrowserFound() = platform::BrowserRegistered();
+    ApplySettings();
+    // Step 7, the file list sharing the tree's icons, is done by ReloadListView.
+    DefVolHandler() = true;
+    if (Settings().Handler) IsFileHandler();
+    OpenCommandLineFile(options.arguments);
+    setWindowTitle(kProgramTitle);
+    ui_->StatusBar->clear();
+    if (!DefVolHandler()) {
+      MakeDefHandler();
+      DefVolHandler() = true;
+    }
+  } catch (const std::exception& error) {
+    // The window still opens, with what the steps before the error set.
+    ShowDefaultError(*prompt_, this, error);
+  }
+}
+
+void TMainDialog::ApplySettings() {
+  const TSettings& s = Settings();
+  // -1 (and an index the box does not have) keeps the text of the design.
+  const std::pair<QComboBox*, std::int32_t> choices[] = {
+      {ui_->ComboBoxMethod, s.Method}, {ui_->ComboBoxSize, s.Size}, {ui_->ComboBoxMode, s.Mode}};
+  for (const auto& [box, index] : choices)
+    if (index >= 0 && index < box->count()) box->setCurrentIndex(index);
+  ui_->EditNum->setEnabled(ui_->ComboBoxSize->currentText() == "Custom");
+  ui_->EditNum->setText(QString::number(s.Bytes));
+  ui_->CBRestore->setChecked(s.Restore);
+}
+
+void TMainDialog::OpenCommandLineFile(const QStringList& arguments) {
+  if (arguments.isEmpty()) return;
+  const QString argument = arguments.first();
+  const QFileInfo info(argument);
+  if (!info.exists() || info.isDir()) return;
+  ui_->EditIn->setText(argument);
+  // Selecting the directory refills the file list.
+  ui_->DirTreeFrom->SetDirectory(QFile::encodeName(info.absolutePath()).toStdString());
+  const QString name = QString::fromStdString(platform::FileNamePart(argument.toStdString()));
+  QListWidget* list = ui_->ListView;
+  for (int row = 0; row < list->count(); ++row) {
+    if (list->item(row)->text() == name) {
+      list->setCurrentItem(list->item(row), QItemSelectionModel::ClearAndSelect);
+      list->scrollToItem(list->item(row));
+      list->setFocus();
+      break;
+    }
+  }
+}
+
+// Their bodies come with the file-type association.
+void TMainDialog::IsFileHandler() {}
+void TMainDialog::MakeDefHandler() {}
+
+void TMainDialog::ShowErr(unsigned code) {
+  ui_->StatusBar->setText(QString::fromStdString(StatusText(code)));
+  ui_->StatusBar->repaint();
+  if (Settings().Sound && beep_) beep_();
+}
+
+void TMainDialog::StatusBarClick() {
+  ui_->StatusBar->setText("Smile, clicking here is good for nothing...!");
+}
+
+void TMainDialog::StatusBarDblClick() { ui_->StatusBar->clear(); }
+
+void TMainDialog::Exit1Click() { close(); }
+
+void TMainDialog::closeEvent(QCloseEvent* event) {
+  // Closing now would cut the running job off half-way through a volume.
+  if (shared_.Running) {
+    event->ignore();
+    ShowErr(kStatusRunningThread);
+    prompt_->Show(this, TBoxKind::Warning, kProgramTitle,
+                  "A split or restore is still running.\nCorvelle can be closed when it has "
+                  "finished.");
+    return;
+  }
+  QMainWindow::closeEvent(event);
+  emit Closed();
+}
+
+// Handlers that the later commands fill in.
+void TMainDialog::ViewStat1Click() {}
+void TMainDialog::MIOptionsPreferencesClick() {}
+void TMainDialog::FileHandling1Click() {}
+void TMainDialog::MIOptionsFiltersClick() {}
+void TMainDialog::MenuItem22Click() {}
+void TMainDialog::MenuItem26Click() {}
+void TMainDialog::Downloads1Click() {}
+void TMainDialog::MenuItem28Click() {}
+void TMainDialog::MenuItem30Click() {}
+void TMainDialog::MenuItem31Click() {}
+void TMainDialog::About1Click() {}
+
+}  // namespace corvelle::ui

@@ -1,0 +1,116 @@
+#pragma once
+// The main window: options strip, source and destination browsing, the split
+// and restore commands and the job they start.
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/job.h"
+#include "ui/prompt.h"
+#include "ui/qt_hand_over.h"
+
+namespace Ui {
+class TMainDialog;
+}
+
+namespace corvelle::ui {
+
+// What the program start hands to the main window.
+struct TStartOptions {
+  QStringList arguments;     // the command line after the program's name
+  std::string settingsFile;  // "" for the settings file beside the executable
+  TPrompt* prompt = nullptr; // nullptr for real message boxes
+};
+
+class TMainDialog : public QMainWindow, private engine::TUserCalls {
+  Q_OBJECT
+
+ public:
+  explicit TMainDialog(const TStartOptions& options = {}, QWidget* parent = nullptr);
+  ~TMainDialog() override;
+
+  // The controls of the form, for the commands and dialogs that read or set them.
+  Ui::TMainDialog& Form() { return *ui_; }
+
+  // Shows the text of a status code in the status bar (codes: status_codes.h).
+  void ShowErr(unsigned code);
+  // Refills the file list from the source tree's directory.
+  void ReloadListView();
+
+  bool JobRunning() const { return shared_.Running; }
+  TPrompt& Prompt() { return *prompt_; }
+  // The exclamation sound; tests listen instead.
+  void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+
+ signals:
+  // The window has closed: the program ends.
+  void Closed();
+
+ public slots:
+  // Run menu and tool strip.
+  void FileSplitClick();
+  void FileRestoreClick();
+  void ViewStat1Click();
+  void Exit1Click();
+  // Settings menu.
+  void MIOptionsPreferencesClick();
+  void FileHandling1Click();
+  void MIOptionsFiltersClick();
+  // Internet menu.
+  void MenuItem22Click();
+  void MenuItem26Click();
+  void Downloads1Click();
+  // Help menu.
+  void MenuItem28Click();
+  void MenuItem30Click();
+  void MenuItem31Click();
+  void About1Click();
+  // Status bar.
+  void StatusBarClick();
+  void StatusBarDblClick();
+  // Browsing and options strip.
+  void DirTreeChange();
+  void DirTreeFromClick();
+  void DirTreeToClick();
+  void ListViewClick();
+  void ComboBoxSizeChange();
+  void ComboBoxMethodChange();
+  void ComboBoxModeChange();
+  void CBRestoreClick();
+  void EditNumChange();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  enum class TOperation { Split, Restore };
+
+  void FormCreate(const TStartOptions& options);
+  void ConnectHandlers();
+  void StyleOptionsStrip();
+  void ApplySettings();
+  void OpenCommandLineFile(const QStringList& arguments);
+  // The file-type association hooks.
+  void IsFileHandler();
+  void MakeDefHandler();
+
+  void StartNewThread(TOperation operation);
+  void ThreadFinished();
+  void RestoreJobCursor();
+
+  // The worker's calls, run on this thread.
+  void SetProgressMax(std::int32_t blocks) override;
+  void StepProgress() override;
+  engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
+
+  std::unique_ptr<Ui::TMainDialog> ui_;
+  TPrompt* prompt_;
+  std::function<void()> beep_;
+  engine::TJobShared shared_;
+  TQtHandOver handOver_;
+  bool jobCursor_ = false;
+};
+
+}  // namespace corvelle::ui

@@ -1,0 +1,90 @@
+// Source and destination browsing: the trees, the file list and the options
+// strip's change handlers.
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+
+#include "platform/paths.h"
+#include "ui/file_list.h"
+#include "ui/MainDlg.h"
+#include "ui/program_values.h"
+#include "ui/settings_store.h"
+#include "ui/status_codes.h"
+#include "ui_MainDlg.h"
+
+namespace corvelle::ui {
+
+void TMainDialog::ReloadListView() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QListWidget* list = ui_->ListView;
+  list->setUpdatesEnabled(false);
+  list->clear();
+  const std::string directory = platform::WithTrailingSeparator(ui_->DirTreeFrom->Directory());
+  FillFileList(*list, directory, *ui_->DirTreeFrom->ShellIcons());
+  list->setUpdatesEnabled(true);
+  QApplication::restoreOverrideCursor();
+}
+
+void TMainDialog::DirTreeChange() { ReloadListView(); }
+
+void TMainDialog::DirTreeFromClick() { ReloadListView(); }
+
+void TMainDialog::DirTreeToClick() {
+  ui_->EditOut->setText(QString::fromStdString(ui_->DirTreeTo->Directory()));
+}
+
+bool TMainDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui_->ListView->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    ListViewClick();  // the press has already set the selection
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainDialog::ListViewClick() {
+  SelectedFiles().clear();
+  QListWidget* list = ui_->ListView;
+  if (list->count() == 0) {
+    ShowErr(kStatusNothingSelected);
+    return;
+  }
+  const std::string directory = ui_->DirTreeFrom->Directory();
+  if (Settings().Method == 1) {
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->isSelected()) SelectedFiles().push_back(directory + FileNameOf(*list->item(row)));
+    ui_->EditIn->setText(QString::fromStdString(directory + "..."));
+    return;
+  }
+  for (int row = 0; row < list->count(); ++row) {
+    if (list->item(row)->isSelected()) {
+      ui_->EditIn->setText(QString::fromStdString(directory + FileNameOf(*list->item(row))));
+      return;
+    }
+  }
+  ShowErr(kStatusNothingSelected);
+}
+
+void TMainDialog::ComboBoxSizeChange() {
+  ui_->EditNum->setEnabled(ui_->ComboBoxSize->currentText() == "Custom");
+}
+
+void TMainDialog::ComboBoxMethodChange() {
+  const bool multiple = ui_->ComboBoxMethod->currentText() == "Multiple";
+  ui_->ListView->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                                           : QAbstractItemView::SingleSelection);
+  Settings().Method = multiple ? 1 : 0;
+}
+
+void TMainDialog::ComboBoxModeChange() {
+  Settings().Mode = ui_->ComboBoxMode->currentText() == "Overwrite" ? 1 : 0;
+}
+
+void TMainDialog::CBRestoreClick() { Settings().Restore = ui_->CBRestore->isChecked(); }
+
+void TMainDialog::EditNumChange() {
+  // The box's count is the next job's custom block count; an empty box is 0.
+  bool ok = false;
+  const int blocks = ui_->EditNum->text().toInt(&ok);
+  if (ok || ui_->EditNum->text().isEmpty()) Settings().Bytes = ok ? blocks : 0;
+}
+
+}  // namespace corvelle::ui

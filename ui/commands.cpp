@@ -1,0 +1,173 @@
+// The split and restore commands and the job they start.
+#include <QApplication>
+#include <QFileInfo>
+
+#include "engine/errors.h"
+#include "engine/split_thread.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "ui/MainDlg.h"
+#include "ui/program_values.h"
+#include "ui/settings_store.h"
+#include "ui/split_target.h"
+#include "ui/status_codes.h"
+#include "ui_MainDlg.h"
+
+namespace corvelle::ui {
+namespace {
+
+std::string TextOf(const QLineEdit* box) { return QFile::encodeName(box->text()).toStdString(); }
+std::string TextOf(const QComboBox* box) { return box->currentText().toStdString(); }
+
+// Raised when a split's volumes would overwrite its own source.
+class EOutputIsInput : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace
+
+void TMainDialog::FileSplitClick() {
+  platform::FileSystem& fs = platform::SystemFileSystem();
+  try {
+    const std::string input = TextOf(ui_->EditIn);
+    if (input.empty()) throw ENoInputSpecified("Error - No input file specified");
+    if (!fs.FileExists(input)) throw ENoMedia("Error - Specified input file is not available");
+    std::string output = TextOf(ui_->EditOut);
+    if (output.empty()) throw ENoOutputSpecified("Error - No output path specified");
+    if (platform::FileNamePart(output).empty()) {
+      output = CompleteOutputName(input, output);
+      ui_->EditOut->setText(QFile::decodeName(QByteArray::fromStdString(output)));
+    }
+    if (!fs.DirectoryExists(platform::DirectoryPart(output)))
+      throw ENoMedia("Error - Specified output path not available");
+    if (VolumesCoverInput(fs, input, output, TextOf(ui_->ComboBoxMethod)))
+      throw EOutputIsInput("Error - The volumes would overwrite the input file");
+    StartNewThread(TOperation::Split);
+  } catch (const ENoOutputSpecified&) {
+    ShowErr(kStatusNoOutput);
+  } catch (const ENoInputSpecified&) {
+    ShowErr(kStatusNoInput);
+  } catch (const ENoMedia&) {
+    ShowErr(kStatusNoMedia);
+  } catch (const EOutputIsInput&) {
+    ShowErr(kStatusOutputExists);
+  } catch (const std::exception& error) {
+    ShowDefaultError(*prompt_, this, error);
+  }
+}
+
+void TMainDialog::FileRestoreClick() {
+  try {
+    if (ui_->EditIn->text().isEmpty()) throw ENoInputSpecified("Error - No input file specified");
+    if (ui_->EditOut->text().isEmpty()) throw ENoOutputSpecified("Error - No output path specified");
+    // The restored file goes to the destination tree's directory: it must be one.
+    const std::string destination = ui_->DirTreeTo->Directory();
+    if (destination == "?") throw ENoOutputSpecified("Error - No destination directory selected");
+    if (!platform::SystemFileSystem().DirectoryExists(destination))
+      throw ENoMedia("Error - Destination directory not available");
+    StartNewThread(TOperation::Restore);
+  } catch (const ENoOutputSpecified&) {
+    ShowErr(kStatusNoOutput);
+  } catch (const ENoInputSpecified&) {
+    ShowErr(kStatusNoInput);
+  } catch (const ENoMedia&) {
+    ShowErr(kStatusNoMedia);
+  } catch (const std::exception& error) {
+    ShowDefaultError(*prompt_, this, error);
+  }
+}
+
+void TMainDialog::StartNewThread(TOperation operation) {
+  if (shared_.Running) {
+    // The running job keeps its hourglass until it ends.
+    ShowErr(kStatusAlreadyRunning);
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  jobCursor_ = true;
+  shared_.Running = true;
+
+  const bool split = operation == TOperation::Split;
+  engine::TSplitJob job;
+  job.Operation = split ? engine::kSplitRequested : engine::kRestoreRequested;
+  job.InputPath = TextOf(ui_->EditIn);
+  job.OutputPath = TextOf(ui_->EditOut);
+  job.DestDirectory = ui_->DirTreeTo->Directory();
+  job.MethodText = TextOf(ui_->ComboBoxMethod);
+  job.SizeText = TextOf(ui_->ComboBoxSize);
+  job.CustomBlocks = Settings().Bytes;
+  job.SecureMode = split ? Settings().Mode == 0 : ui_->ComboBoxMode->currentText() == "Secure";
+  job.SelectedCount = static_cast<std::int32_t>(SelectedFiles().size());
+  shared_.JobState = job.Operation;
+  shared_.ResultCode = engine::kResultNone;
+  try {
+    engine::TSplitThread::Start(std::move(job), shared_, *this, handOver_,
+                                [this](engine::TSplitThread&) { ThreadFinished(); });
+  } catch (...) {
+    // No worker exists, so nothing will clear the flag later.
+    shared_.Running = false;
+    RestoreJobCursor();
+    throw;
+  }
+  ShowErr(split ? kStatusSplitting : kStatusRestoring);
+}
+
+void TMainDialog::RestoreJobCursor() {
+  if (!jobCursor_) return;
+  jobCursor_ = false;
+  QApplication::restoreOverrideCursor();
+}
+
+void TMainDialog::ThreadFinished() {
+  RestoreJobCursor();
+  const std::int32_t result = shared_.ResultCode;
+  const char* message = nullptr;
+  switch (result) {
+    case engine::kResultSplitExists:
+      message = "A file with the input name pattern already exists, and\n\rthe operating mode is "
+                "secure. Split canceled.";
+      break;
+    case engine::kResultSplitFailed:
+      message = "An unhandled system error occured split canceled.";
+      break;
+    case engine::kResultRestoreExists:
+      message = "A file with the output name pattern already exists, and\n\rthe operating mode "
+                "is secure. Restore canceled.";
+      break;
+    case engine::kResultRestoreFailed:
+      message = "An unhandled system error occured restore canceled.";
+      break;
+    default:
+      break;
+  }
+  if (message) prompt_->Show(this, TBoxKind::Error, "Error", message);
+  if (message || result == engine::kResultNotSplitFile) {
+    ShowErr(kStatusInterrupted);
+  } else {
+    ReloadListView();
+    // Without an error code the job may still have stopped early: a Cancel
+    // answer or an error the worker showed itself leaves it unfinished.
+    ShowErr(shared_.JobState == engine::kJobComplete ? kStatusFinished : kStatusInterrupted);
+  }
+  ui_->ProgressBar->setValue(0);
+  shared_.ResultCode = engine::kResultNone;
+}
+
+void TMainDialog::SetProgressMax(std::int32_t blocks) {
+  ui_->ProgressBar->setRange(0, std::max(blocks, 0));
+  ui_->ProgressBar->setValue(0);
+}
+
+void TMainDialog::StepProgress() {
+  QProgressBar* bar = ui_->ProgressBar;
+  if (bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
+}
+
+engine::TAnswer TMainDialog::AskUser(const std::string& text, engine::TAskKind kind) {
+  const bool question = kind == engine::TAskKind::Confirmation;
+  return prompt_->Show(this, question ? TBoxKind::Question : TBoxKind::Error,
+                       question ? "Confirm" : "Error", QString::fromStdString(text));
+}
+
+}  // namespace corvelle::ui

@@ -1,0 +1,53 @@
+#include "ui/file_list.h"
+
+#include <QAbstractFileIconProvider>
+#include <QDir>
+#include <QFile>
+
+namespace corvelle::ui {
+namespace {
+
+constexpr int kFileNameRole = Qt::UserRole + 1;
+
+// Kept sorted by caption with the locale's case-sensitive comparison.
+class TFileListItem final : public QListWidgetItem {
+ public:
+  using QListWidgetItem::QListWidgetItem;
+  bool operator<(const QListWidgetItem& other) const override {
+    return QString::localeAwareCompare(text(), other.text()) < 0;
+  }
+};
+
+// The text after the last "."; "" without one.
+QString ExtensionOf(const QString& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot < 0 ? QString() : name.mid(dot);
+}
+
+}  // namespace
+
+QString ListCaption(const QString& displayName, const QString& fileName) {
+  if (!ExtensionOf(displayName.mid(displayName.lastIndexOf('/') + 1)).isEmpty()) return displayName;
+  return displayName + ExtensionOf(fileName).toLower();
+}
+
+void FillFileList(QListWidget& list, const std::string& directory,
+                  const QAbstractFileIconProvider& icons) {
+  const QDir dir(QFile::decodeName(QByteArray::fromStdString(directory)));
+  if (directory.empty() || !dir.exists()) return;
+  const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+  for (const QFileInfo& file : files) {
+    // This system shows every name as it is stored, extension included.
+    const QString name = file.fileName();
+    auto* item = new TFileListItem(icons.icon(file), ListCaption(name, name));
+    item->setData(kFileNameRole, QFile::encodeName(name));
+    list.addItem(item);  // the list takes ownership
+  }
+  list.sortItems();
+}
+
+std::string FileNameOf(const QListWidgetItem& item) {
+  return item.data(kFileNameRole).toByteArray().toStdString();
+}
+
+}  // namespace corvelle::ui

@@ -1,0 +1,22 @@
+#pragma once
+// The file list's entries: one per file of a directory, sorted by caption.
+#include <QListWidget>
+#include <string>
+
+class QAbstractFileIconProvider;
+
+namespace corvelle::ui {
+
+// The caption of a file's entry: the display name when it has an extension,
+// else the display name followed by the file name's extension in lower case.
+QString ListCaption(const QString& displayName, const QString& fileName);
+
+// Adds an entry for every file of the directory (hidden ones included, no
+// subdirectories). `directory` ends with the separator.
+void FillFileList(QListWidget& list, const std::string& directory,
+                  const QAbstractFileIconProvider& icons);
+
+// The name of the file an entry stands for.
+std::string FileNameOf(const QListWidgetItem& item);
+
+}  // namespace corvelle::ui

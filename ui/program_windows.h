@@ -1,0 +1,24 @@
+#pragma once
+// The program's five windows, created once at start-up in a fixed order.
+#include <QDialog>
+
+#include "ui/MainDlg.h"
+
+namespace corvelle::ui {
+
+struct TProgramWindows {
+  // Owned by the caller; the dialogs are the main window's children.
+  std::unique_ptr<TMainDialog> MainDialog;
+  QDialog* StatDialog = nullptr;
+  QDialog* AboutDialog = nullptr;
+  QDialog* PrefDialog = nullptr;
+  QDialog* HandlerDialog = nullptr;
+};
+
+// Creates the main window (its creation handler runs now), then the stat
+// dialog, the About box, the preferences dialog and the file-handler dialog.
+// An error in one creation goes to the application's error box and the next
+// window is still created.
+TProgramWindows CreateProgramWindows(const TStartOptions& options);
+
+}  // namespace corvelle::ui

@@ -1,0 +1,50 @@
+#include "ui/prompt.h"
+
+#include <QMessageBox>
+
+#include "ui/program_values.h"
+
+namespace corvelle::ui {
+namespace {
+
+class TMessageBoxPrompt final : public TPrompt {
+ public:
+  engine::TAnswer Show(QWidget* parent, TBoxKind kind, const QString& caption,
+                       const QString& text) override {
+    // Messages mark line breaks as "\n\r"; a box needs the line feed alone.
+    QString shown = text;
+    shown.replace("\n\r", "\n");
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(shown);
+    box.setTextFormat(Qt::PlainText);
+    switch (kind) {
+      case TBoxKind::Question:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+      case TBoxKind::Error:
+      case TBoxKind::Warning:
+        box.setIcon(kind == TBoxKind::Error ? QMessageBox::Critical : QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    // A box closed through its title bar answers Cancel.
+    return box.exec() == QMessageBox::Ok ? engine::TAnswer::Ok : engine::TAnswer::Cancel;
+  }
+};
+
+}  // namespace
+
+TPrompt& MessageBoxPrompt() {
+  static TMessageBoxPrompt prompt;
+  return prompt;
+}
+
+void ShowDefaultError(TPrompt& prompt, QWidget* parent, const std::exception& error) {
+  prompt.Show(parent, TBoxKind::Error, kProgramTitle, QString::fromUtf8(error.what()) + ".");
+}
+
+}  // namespace corvelle::ui

@@ -1,0 +1,46 @@
+#include "ui/split_target.h"
+
+#include <filesystem>
+
+#include "engine/volume_format.h"
+#include "platform/paths.h"
+
+namespace corvelle::ui {
+
+std::string CompleteOutputName(const std::string& input, const std::string& outputDirectory) {
+  return outputDirectory + platform::StemOf(platform::FileNamePart(input)) + ".vol";
+}
+
+bool VolumesCoverInput(platform::FileSystem& fs, const std::string& input,
+                       const std::string& output, const std::string& methodText) {
+  const auto source = fs.Identity(input);
+  if (!source) return false;
+  const engine::TMethod method = methodText == engine::kSingleFileMethod
+                                     ? engine::TMethod::SingleFile
+                                     : engine::TMethod::MultiFile;
+  // Volume names differ only in the number: the text around it is fixed.
+  const std::string first = platform::FileNamePart(engine::VolumeFileName(output, 1, method));
+  const std::string second = platform::FileNamePart(engine::VolumeFileName(output, 2, method));
+  std::size_t prefix = 0;
+  while (prefix < first.size() && first[prefix] == second[prefix]) ++prefix;
+  const std::string head = first.substr(0, prefix);
+  const std::string tail = first.substr(prefix + 1);
+
+  std::error_code error;
+  const std::string directory = platform::DirectoryPart(output);
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::path path = it->path();
+    const std::string name = path.filename().string();
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+      continue;
+    const std::string number = name.substr(head.size(), name.size() - head.size() - tail.size());
+    const auto volume = engine::ParseRecordNumber(number);
+    if (!volume || *volume < 1) continue;
+    if (fs.Identity(path.string()) == source) return true;
+  }
+  return false;
+}
+
+}  // namespace corvelle::ui
