@@ -5,7 +5,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QStyle>
+#include <QRegularExpressionValidator>
 
 #include "platform/launch.h"
 #include "platform/paths.h"
@@ -33,6 +33,7 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::TMainDialog>()),
       prompt_(options.prompt ? options.prompt : &MessageBoxPrompt()),
+      fs_(options.fileSystem ? options.fileSystem : &platform::SystemFileSystem()),
       beep_([] { QApplication::beep(); }),
       handOver_(this) {
   ui_->setupUi(this);
@@ -74,6 +75,8 @@ void TMainDialog::StyleOptionsStrip() {
   ui_->Panel2->setStyleSheet(
       "#Panel2 { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }");
   ui_->ListView->setIconSize(QSize(16, 16));
+  ui_->EditNum->setValidator(
+      new QRegularExpressionValidator(QRegularExpression("[0-9]{0,6}"), ui_->EditNum));
 }
 
 void TMainDialog::ConnectHandlers() {
@@ -116,6 +119,7 @@ void TMainDialog::ConnectHandlers() {
       {f.ComboBoxMode, &TMainDialog::ComboBoxModeChange},
   };
   for (const auto& [box, handler] : combos) {
+    box->setCompleter(nullptr);  // the typed text stays as typed, letter case included
     connect(box, &QComboBox::textActivated, this, handler);
     connect(box->lineEdit(), &QLineEdit::textEdited, this, handler);
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/job.h"
+#include "platform/files.h"
 #include "ui/prompt.h"
 #include "ui/qt_hand_over.h"
 
@@ -21,6 +22,8 @@ struct TStartOptions {
   QStringList arguments;     // the command line after the program's name
   std::string settingsFile;  // "" for the settings file beside the executable
   TPrompt* prompt = nullptr; // nullptr for real message boxes
+  // The files and drives the commands and jobs use; nullptr for the system's.
+  platform::FileSystem* fileSystem = nullptr;
 };
 
 class TMainDialog : public QMainWindow, private engine::TUserCalls {
@@ -107,6 +110,7 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
 
   std::unique_ptr<Ui::TMainDialog> ui_;
   TPrompt* prompt_;
+  platform::FileSystem* fs_;
   std::function<void()> beep_;
   engine::TJobShared shared_;
   TQtHandOver handOver_;

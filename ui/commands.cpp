@@ -28,7 +28,7 @@ class EOutputIsInput : public Exception {
 }  // namespace
 
 void TMainDialog::FileSplitClick() {
-  platform::FileSystem& fs = platform::SystemFileSystem();
+  platform::FileSystem& fs = *fs_;
   try {
     const std::string input = TextOf(ui_->EditIn);
     if (input.empty()) throw ENoInputSpecified("Error - No input file specified");
@@ -64,7 +64,7 @@ void TMainDialog::FileRestoreClick() {
     // The restored file goes to the destination tree's directory: it must be one.
     const std::string destination = ui_->DirTreeTo->Directory();
     if (destination == "?") throw ENoOutputSpecified("Error - No destination directory selected");
-    if (!platform::SystemFileSystem().DirectoryExists(destination))
+    if (!fs_->DirectoryExists(destination))
       throw ENoMedia("Error - Destination directory not available");
     StartNewThread(TOperation::Restore);
   } catch (const ENoOutputSpecified&) {
@@ -103,7 +103,7 @@ void TMainDialog::StartNewThread(TOperation operation) {
   shared_.ResultCode = engine::kResultNone;
   try {
     engine::TSplitThread::Start(std::move(job), shared_, *this, handOver_,
-                                [this](engine::TSplitThread&) { ThreadFinished(); });
+                                [this](engine::TSplitThread&) { ThreadFinished(); }, *fs_);
   } catch (...) {
     // No worker exists, so nothing will clear the flag later.
     shared_.Running = false;

@@ -1,12 +1,13 @@
 #include "ui/program_windows.h"
 
+#include "inspect/StatDlg.h"
 #include "ui/program_values.h"
 
 namespace corvelle::ui {
 namespace {
 
 // Each dialog's own module replaces its factory here.
-QDialog* CreateStatDialog(TMainDialog& main) { return new QDialog(&main); }
+QDialog* CreateStatDialog(TMainDialog& main) { return new inspect::TStatDialog(kProgramTitle, &main); }
 QDialog* CreateAboutDialog(TMainDialog& main) { return new QDialog(&main); }
 QDialog* CreatePrefDialog(TMainDialog& main) { return new QDialog(&main); }
 QDialog* CreateHandlerDialog(TMainDialog& main) { return new QDialog(&main); }

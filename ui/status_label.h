@@ -21,8 +21,9 @@ class TStatusLabel : public QLabel {
     QLabel::mousePressEvent(event);
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
+    // Not passed on: the base class would take it for another press.
     if (event->button() == Qt::LeftButton) emit DoubleClicked();
-    QLabel::mouseDoubleClickEvent(event);
+    event->accept();
   }
 };
 

@@ -1,1 +1,159 @@
+// Source and destination browsing: the file list, its clicks and the options
+// strip's change handlers.
+#include <QTest>
+#include <filesystem>
+
 #include "tests/ui/main_window_fixture.h"
+#include "ui/file_list.h"
+#include "ui/program_values.h"
+#include "ui/settings_store.h"
+
+namespace corvelle::test {
+namespace {
+
+TEST(ListCaptionTest, AddsTheExtensionADisplayNameHides) {
+  struct Case {
+    const char* displayName;
+    const char* fileName;
+    const char* caption;
+  };
+  for (const Case& c : {Case{"report.doc", "report.doc", "report.doc"},
+                        Case{"report", "report.doc", "report.doc"},
+                        Case{"DATA", "DATA.TXT", "DATA.txt"},
+                        Case{"archive.tar", "archive.tar.gz", "archive.tar"},
+                        Case{"README", "README", "README"}})
+    EXPECT_EQ(ui::ListCaption(c.displayName, c.fileName), c.caption) << c.fileName;
+}
+
+class BrowsingTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"report.doc", "DATA.TXT", "archive.tar.gz", ".x.sys", "b.bin"})
+      WriteFile(files.File(name), std::string("data"));
+    std::filesystem::create_directory(files.Path() / "subdir");
+    Open();
+    window->show();
+  }
+  // A user's click in the file list at the entry (or an empty point).
+  void ClickList(QListWidgetItem* item, Qt::KeyboardModifiers keys = {}) {
+    QListWidget* list = Form().ListView;
+    const QPoint at = item ? list->visualItemRect(item).center()
+                           : QPoint(list->viewport()->width() - 5, list->viewport()->height() - 5);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, at);
+  }
+  QListWidgetItem* Entry(const QString& caption) {
+    const auto found = Form().ListView->findItems(caption, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+  }
+  void Type(QComboBox* box, const QString& text) {
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), text);
+  }
+};
+
+TEST_F(BrowsingTest, TheSourceTreeFillsTheListWithEveryFileAndNoDirectory) {
+  Form().DirTreeFrom->SetDirectory(files.Dir());
+  QStringList captions = Captions();
+  EXPECT_EQ(captions.size(), 5);
+  for (const char* name : {"report.doc", "DATA.TXT", "archive.tar.gz", ".x.sys", "b.bin"})
+    EXPECT_TRUE(captions.contains(name)) << name;
+  EXPECT_FALSE(captions.contains("subdir"));
+  QStringList sorted = captions;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+  EXPECT_EQ(captions, sorted);
+  EXPECT_FALSE(Form().ListView->item(0)->icon().isNull());
+}
+
+TEST_F(BrowsingTest, AClickOnAnEntryPutsItsPathIntoIn) {
+  Form().DirTreeFrom->SetDirectory(files.Dir());
+  ClickList(Entry("report.doc"));
+  EXPECT_EQ(Form().EditIn->text().toStdString(), files.File("report.doc"));
+  EXPECT_TRUE(ui::SelectedFiles().empty());
+}
+
+TEST_F(BrowsingTest, AClickWithNothingToTakeSaysNothingSelected) {
+  Form().EditIn->setText("kept");
+  ClickList(nullptr);  // the list is empty
+  EXPECT_EQ(Status(), "Nothing selected");
+  Form().StatusBar->clear();
+  Form().DirTreeFrom->SetDirectory(files.Dir());
+  Form().ListView->clearSelection();
+  ClickList(nullptr);  // beside the entries
+  EXPECT_EQ(Status(), "Nothing selected");
+  EXPECT_EQ(Form().EditIn->text(), "kept");
+}
+
+TEST_F(BrowsingTest, MultipleLetsSeveralEntriesBeCollected) {
+  Form().DirTreeFrom->SetDirectory(files.Dir());
+  Type(Form().ComboBoxMethod, "Multiple");
+  EXPECT_EQ(ui::Settings().Method, 1);
+  EXPECT_EQ(Form().ListView->selectionMode(), QAbstractItemView::ExtendedSelection);
+  ClickList(Entry("b.bin"));
+  ClickList(Entry("report.doc"), Qt::ControlModifier);
+  EXPECT_EQ(ui::SelectedFiles(), (std::vector<std::string>{files.File("b.bin"), files.File("report.doc")}));
+  EXPECT_EQ(Form().EditIn->text().toStdString(), files.Dir() + "...");
+
+  Type(Form().ComboBoxMethod, "Multiplex");
+  EXPECT_EQ(ui::Settings().Method, 0);
+  EXPECT_EQ(Form().ListView->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST_F(BrowsingTest, OnlyCustomInItsOwnLetterCaseEnablesBlocks) {
+  Type(Form().ComboBoxSize, "custom");
+  EXPECT_FALSE(Form().EditNum->isEnabled());
+  Type(Form().ComboBoxSize, "Custom");
+  EXPECT_TRUE(Form().EditNum->isEnabled());
+  Form().ComboBoxSize->setCurrentIndex(0);
+  emit Form().ComboBoxSize->textActivated("Automatic");  // as when the user picks it
+  EXPECT_FALSE(Form().EditNum->isEnabled());
+}
+
+TEST_F(BrowsingTest, ModeSelfRestoringAndBlocksChangeTheSettingsInMemory) {
+  Type(Form().ComboBoxMode, "Overwrite");
+  EXPECT_EQ(ui::Settings().Mode, 1);
+  Type(Form().ComboBoxMode, "overwrite");
+  EXPECT_EQ(ui::Settings().Mode, 0);
+  QTest::mouseClick(Form().CBRestore, Qt::LeftButton);
+  EXPECT_TRUE(ui::Settings().Restore);
+
+  Type(Form().ComboBoxSize, "Custom");
+  Form().EditNum->clear();
+  QTest::keyClicks(Form().EditNum, "4x2");  // only digits get in
+  EXPECT_EQ(Form().EditNum->text(), "42");
+  EXPECT_EQ(ui::Settings().Bytes, 42);
+}
+
+TEST_F(BrowsingTest, TheDestinationTreeFillsOut) {
+  Form().DirTreeTo->SetDirectory(files.Dir() + "subdir");
+  window->DirTreeToClick();
+  EXPECT_EQ(Form().EditOut->text().toStdString(), files.Dir() + "subdir/");
+  Form().DirTreeTo->clearSelection();
+  window->DirTreeToClick();
+  EXPECT_EQ(Form().EditOut->text(), "?");
+}
+
+TEST_F(BrowsingTest, StatusBarClicks) {
+  QTest::mouseClick(Form().StatusBar, Qt::LeftButton);
+  EXPECT_EQ(Status(), "Smile, clicking here is good for nothing...!");
+  QTest::mouseDClick(Form().StatusBar, Qt::LeftButton);
+  EXPECT_EQ(Status(), "");
+}
+
+TEST_F(BrowsingTest, TheSoundFollowsEveryStatusTextButNotTheClickTexts) {
+  int beeps = 0;
+  window->SetBeep([&] { ++beeps; });
+  ui::Settings().Sound = true;
+  window->ShowErr(10);
+  window->ShowErr(99);
+  EXPECT_EQ(Status(), "Unknow error occurred.");
+  QTest::mouseClick(Form().StatusBar, Qt::LeftButton);
+  EXPECT_EQ(beeps, 2);
+  ui::Settings().Sound = false;
+  window->ShowErr(6);
+  EXPECT_EQ(Status(), "Spliting...");
+  EXPECT_EQ(beeps, 2);
+}
+
+}  // namespace
+}  // namespace corvelle::test

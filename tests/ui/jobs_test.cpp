@@ -1,1 +1,211 @@
+// Jobs started from the window: a whole split and restore, a second job
+// refused, closing refused, and the report of every ending.
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <stdexcept>
+
 #include "tests/ui/main_window_fixture.h"
+#include "ui/settings_store.h"
+
+namespace corvelle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real system, except that no file can be opened for reading.
+class UnreadableSystem final : public platform::FileSystem {
+ public:
+  std::unique_ptr<platform::File> OpenRead(const std::string&) override {
+    throw std::runtime_error("read failure");
+  }
+  std::unique_ptr<platform::File> Create(const std::string& p) override { return Real().Create(p); }
+  bool FileExists(const std::string& p) override { return Real().FileExists(p); }
+  bool DirectoryExists(const std::string& p) override { return Real().DirectoryExists(p); }
+  std::int64_t FileSize(const std::string& p) override { return Real().FileSize(p); }
+  std::optional<std::time_t> LastWriteTime(const std::string& p) override { return Real().LastWriteTime(p); }
+  std::optional<platform::FileIdentity> Identity(const std::string& p) override { return Real().Identity(p); }
+  bool Remove(const std::string& p) override { return Real().Remove(p); }
+  std::int32_t DriveCapacity(const std::string& p) override { return Real().DriveCapacity(p); }
+  std::int32_t DriveFreeBytes(const std::string& p) override { return Real().DriveFreeBytes(p); }
+  void Sleep(std::int32_t) override {}
+
+ private:
+  static platform::FileSystem& Real() { return platform::SystemFileSystem(); }
+};
+
+class JobsTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    for (const char* dir : {"src", "vols", "back"}) fs::create_directory(files.Path() / dir);
+    source = PatternBytes(20000);
+    WriteFile(files.File("src/source.bin"), source);
+  }
+  std::string Dir(const char* name) { return files.Dir() + name + "/"; }
+  void Boxes(const std::string& in, const std::string& out) {
+    Form().EditIn->setText(QString::fromStdString(in));
+    Form().EditOut->setText(QString::fromStdString(out));
+  }
+  // Splits the source into vols/ from a window of its own, two blocks a volume.
+  void MakeVolumes(ui::TStartOptions options) {
+    options.fileSystem = nullptr;
+    ui::TMainDialog splitter(options);
+    splitter.Form().ComboBoxSize->setEditText("Custom");
+    ui::Settings().Bytes = 2;
+    splitter.Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
+    splitter.Form().EditOut->setText(QString::fromStdString(Dir("vols")));
+    splitter.FileSplitClick();
+    while (splitter.JobRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(FileNames(files.Path() / "vols"),
+              (std::vector<std::string>{"source_#1.vol", "source_#2.vol"}));
+    prompt.shown.clear();
+  }
+  ui::TStartOptions Options() {
+    ui::TStartOptions options;
+    options.settingsFile = home.File("Corvelle.dat");
+    options.prompt = &prompt;
+    return options;
+  }
+  void ExpectAtRest() {
+    EXPECT_FALSE(window->JobRunning());
+    EXPECT_EQ(Form().ProgressBar->value(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  std::vector<char> source;
+};
+
+TEST_F(JobsTest, SplitAndRestoreThroughTheWindow) {
+  Open("[Settings]\nSize=3\n");
+  window->show();
+  // Pick the source in the list, the destination in the tree, 2 blocks a volume.
+  Form().DirTreeFrom->SetDirectory(Dir("src"));
+  QListWidget* list = Form().ListView;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  Form().DirTreeTo->SetDirectory(Dir("vols"));
+  window->DirTreeToClick();
+  Form().EditNum->clear();
+  QTest::keyClicks(Form().EditNum, "2");
+  window->FileSplitClick();
+  EXPECT_EQ(Status(), "Spliting...");
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  WaitForJob();
+  EXPECT_EQ(Status(), "Finished sucessfuly");
+  EXPECT_EQ(Out(), Dir("vols") + "source.vol");
+  EXPECT_EQ(FileNames(files.Path() / "vols"),
+            (std::vector<std::string>{"source_#1.vol", "source_#2.vol"}));
+  EXPECT_EQ(Form().ProgressBar->maximum(), 3);  // one step a block
+  ExpectAtRest();
+
+  // Restore from the first volume into another directory.
+  Boxes(Dir("vols") + "source_#1.vol", Dir("back"));
+  Form().DirTreeTo->SetDirectory(Dir("back"));
+  window->FileRestoreClick();
+  EXPECT_EQ(Status(), "Restoring...");
+  WaitForJob();
+  EXPECT_EQ(Status(), "Finished sucessfuly");
+  EXPECT_EQ(ReadFile(files.File("back/source.bin")), source);
+  ExpectAtRest();
+  for (const ShownBox& box : prompt.shown) ADD_FAILURE() << box.text.toStdString();
+}
+
+TEST_F(JobsTest, ASecondJobAndClosingAreRefusedWhileOneRuns) {
+  Open();
+  window->show();
+  MakeVolumes(Options());
+  // Volume 1 is missing: the restore asks for it and waits for the answer.
+  fs::remove(Dir("vols") + "source_#1.vol");
+  Form().DirTreeTo->SetDirectory(Dir("back"));
+  Boxes(Dir("vols") + "source_#2.vol", Dir("back"));
+  bool asked = false;
+  prompt.onShow = [&](const ShownBox& box) {
+    if (asked || box.kind != ui::TBoxKind::Question) return;
+    asked = true;
+    EXPECT_EQ(box.caption, "Confirm");
+    Boxes(files.File("src/source.bin"), Dir("vols"));
+    window->FileSplitClick();
+    EXPECT_EQ(Status(), "Already spliting or restoring");
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+  };
+  prompt.fallback = engine::TAnswer::Cancel;
+  window->FileRestoreClick();
+  WaitForJob();
+  ASSERT_TRUE(asked);
+  ASSERT_EQ(prompt.shown.size(), 2u);
+  EXPECT_EQ(prompt.shown[1].kind, ui::TBoxKind::Warning);  // the refused close
+  // Cancelled: no error code, but the job did not finish.
+  EXPECT_EQ(Status(), "Interrupted by an error");
+  EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source_#2.vol"}));
+  EXPECT_TRUE(FileNames(files.Path() / "back").empty());
+  ExpectAtRest();
+  EXPECT_TRUE(window->close());
+}
+
+TEST_F(JobsTest, EveryEndingHasItsMessageAndStatus) {
+  UnreadableSystem unreadable;
+  struct Case {
+    const char* name;
+    bool split;
+    bool unreadableFiles;
+    const char* message;  // "" for none
+    const char* status;
+  };
+  const Case cases[] = {
+      {"split done", true, false, "", "Finished sucessfuly"},
+      {"split exists", true, false,
+       "A file with the input name pattern already exists, and\n\rthe operating mode is secure. "
+       "Split canceled.",
+       "Interrupted by an error"},
+      {"split failed", true, true, "An unhandled system error occured split canceled.",
+       "Interrupted by an error"},
+      {"restore exists", false, false,
+       "A file with the output name pattern already exists, and\n\rthe operating mode is secure. "
+       "Restore canceled.",
+       "Interrupted by an error"},
+      {"restore failed", false, true, "An unhandled system error occured restore canceled.",
+       "Interrupted by an error"},
+      {"not a volume", false, false, "", "Interrupted by an error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* dir : {"vols", "back"}) {
+      fs::remove_all(files.Path() / dir);
+      fs::create_directory(files.Path() / dir);
+    }
+    ui::TStartOptions options = Options();
+    options.fileSystem = c.unreadableFiles ? static_cast<platform::FileSystem*>(&unreadable)
+                                           : &platform::SystemFileSystem();
+    window = std::make_unique<ui::TMainDialog>(options);
+    prompt.shown.clear();
+    const std::string name = c.name;
+    if (c.split) {
+      if (name == "split exists") WriteFile(Dir("vols") + "source_#1.vol", std::string("old"));
+      Boxes(files.File("src/source.bin"), Dir("vols"));
+      window->FileSplitClick();
+    } else {
+      // A real volume set to restore from, then what the case needs.
+      MakeVolumes(options);
+      if (name == "restore exists") WriteFile(Dir("back") + "source.bin", std::string("old"));
+      const std::string picked = name == "not a volume" ? files.File("src/source.bin")
+                                                        : Dir("vols") + "source_#1.vol";
+      Boxes(picked, Dir("back"));
+      Form().DirTreeTo->SetDirectory(Dir("back"));
+      window->FileRestoreClick();
+    }
+    ASSERT_TRUE(window->JobRunning());
+    WaitForJob();
+    if (*c.message) {
+      ASSERT_EQ(prompt.shown.size(), 1u);
+      EXPECT_EQ(prompt.shown[0].kind, ui::TBoxKind::Error);
+      EXPECT_EQ(prompt.shown[0].caption, "Error");
+      EXPECT_EQ(prompt.shown[0].text.toStdString(), c.message);
+    } else {
+      EXPECT_TRUE(prompt.shown.empty());
+    }
+    EXPECT_EQ(Status().toStdString(), c.status);
+    ExpectAtRest();
+  }
+}
+
+}  // namespace
+}  // namespace corvelle::test

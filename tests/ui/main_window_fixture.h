@@ -21,6 +21,7 @@ class MainWindowTest : public ::testing::Test {
   ui::TMainDialog& Open(const std::string& settingsText = "", const QStringList& arguments = {});
   Ui::TMainDialog& Form() { return window->Form(); }
   QString Status() { return Form().StatusBar->text(); }
+  std::string Out() { return Form().EditOut->text().toStdString(); }
   // Serves the window's events until the running job has ended.
   void WaitForJob();
   // Captions of the file list, in list order.

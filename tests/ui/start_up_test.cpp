@@ -1,1 +1,99 @@
+// The main window's creation: settings applied, the command line, the caption.
+#include <filesystem>
+
+#include "platform/registry.h"
+#include "ui/program_values.h"
+
 #include "tests/ui/main_window_fixture.h"
+
+namespace corvelle::test {
+namespace {
+
+class StartUpTest : public MainWindowTest {};
+
+TEST_F(StartUpTest, WithoutSettingsShowsTheFirstEntriesAndABlockCountOfZero) {
+  Open();
+  EXPECT_EQ(window->windowTitle(), "Corvelle 3.4");
+  EXPECT_EQ(Form().ComboBoxSize->currentText(), "Automatic");
+  EXPECT_EQ(Form().ComboBoxMethod->currentText(), "Single-File");
+  EXPECT_EQ(Form().ComboBoxMode->currentText(), "Secure");
+  EXPECT_EQ(Form().EditNum->text(), "0");
+  EXPECT_FALSE(Form().EditNum->isEnabled());
+  EXPECT_FALSE(Form().CBRestore->isChecked());
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Form().DirTreeFrom->Directory(), "?");
+  EXPECT_EQ(Form().DirTreeTo->Directory(), "?");
+  EXPECT_EQ(Form().ListView->count(), 0);
+  EXPECT_EQ(Form().ProgressBar->value(), 0);
+  EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(StartUpTest, SizeThreeShowsCustomAndEnablesTheBlockCount) {
+  Open("[Settings]\nSize=3\nBytes=12\nMode=1\nRestore=1\n");
+  EXPECT_EQ(Form().ComboBoxSize->currentText(), "Custom");
+  EXPECT_TRUE(Form().EditNum->isEnabled());
+  EXPECT_EQ(Form().EditNum->text(), "12");
+  EXPECT_EQ(Form().ComboBoxMode->currentText(), "Overwrite");
+  EXPECT_TRUE(Form().CBRestore->isChecked());
+}
+
+TEST_F(StartUpTest, NoChoiceKeepsTheTextsOfTheDesign) {
+  // -1 chooses nothing; an index past the entries is treated alike.
+  Open("[Settings]\nSize=-1\nMethod=-1\nMode=9\n");
+  EXPECT_EQ(Form().ComboBoxSize->currentText(), "ComboBoxSize");
+  EXPECT_EQ(Form().ComboBoxMethod->currentText(), "ComboBoxMethod");
+  EXPECT_EQ(Form().ComboBoxMode->currentText(), "ComboBoxMode");
+  EXPECT_FALSE(Form().EditNum->isEnabled());
+}
+
+TEST_F(StartUpTest, AVolumeOnTheCommandLineIsSelectedAndFocused) {
+  for (const char* name : {"a.txt", "set_#1.vol", "z.bin"}) WriteFile(files.File(name), std::string("x"));
+  const QString volume = QString::fromStdString(files.File("set_#1.vol"));
+  Open("", {volume, "ignored-second-argument"});
+  EXPECT_EQ(Form().EditIn->text(), volume);
+  EXPECT_EQ(Form().DirTreeFrom->Directory(), files.Dir());
+  EXPECT_EQ(Captions(), (QStringList{"a.txt", "set_#1.vol", "z.bin"}));
+  ASSERT_NE(Form().ListView->currentItem(), nullptr);
+  EXPECT_EQ(Form().ListView->currentItem()->text(), "set_#1.vol");
+  EXPECT_TRUE(Form().ListView->currentItem()->isSelected());
+  window->show();
+  window->activateWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), Form().ListView);
+}
+
+TEST_F(StartUpTest, TheBrowserCheckFindsTheClassesKey) {
+  Open();
+  EXPECT_FALSE(ui::BrowserFound());  // the desktop probe is off in the tests
+  platform::CreateKey(platform::Hive::ClassesRoot, "http\\shell\\open\\command");
+  Open();
+  EXPECT_TRUE(ui::BrowserFound());
+}
+
+TEST_F(StartUpTest, ADirectoryOrAMissingFileOnTheCommandLineSetsNothing) {
+  WriteFile(files.File("set_#1.vol"), std::string("x"));
+  // Names on this system differ by letter case: "SET_#1.VOL" is no file here.
+  for (const std::string& argument : {files.Dir(), files.File("missing.vol"), files.File("SET_#1.VOL")}) {
+    Open("", {QString::fromStdString(argument)});
+    EXPECT_EQ(Form().EditIn->text(), "") << argument;
+    EXPECT_EQ(Form().DirTreeFrom->Directory(), "?") << argument;
+    EXPECT_EQ(Form().ListView->count(), 0) << argument;
+  }
+}
+
+TEST_F(StartUpTest, ARegistryErrorEndsCreationInTheErrorBoxAndTheWindowOpens) {
+  // A hive file that does not parse is a registry error.
+  WriteFile((home.Path() / "HKEY_CLASSES_ROOT.reg").string(), std::string("not a hive\n"));
+  Open("[Settings]\nSize=3\n");
+  ASSERT_EQ(prompt.shown.size(), 1u);
+  EXPECT_EQ(prompt.shown[0].kind, ui::TBoxKind::Error);
+  EXPECT_EQ(prompt.shown[0].caption, "Corvelle 3.4");
+  EXPECT_TRUE(prompt.shown[0].text.endsWith(".")) << prompt.shown[0].text.toStdString();
+  // Steps after the browser check were skipped: design texts and caption stay.
+  EXPECT_EQ(window->windowTitle(), "Corvelle");
+  EXPECT_EQ(Form().ComboBoxSize->currentText(), "ComboBoxSize");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace corvelle::test
