@@ -9,6 +9,7 @@
 
 #include "platform/launch.h"
 #include "platform/paths.h"
+#include "shell/file_association.h"
 #include "ui/artwork.h"
 #include "ui/program_values.h"
 #include "ui/settings_store.h"
@@ -185,9 +186,11 @@ void TMainDialog::OpenCommandLineFile(const QStringList& arguments) {
   }
 }
 
-// Their bodies come with the file-type association.
-void TMainDialog::IsFileHandler() {}
-void TMainDialog::MakeDefHandler() {}
+void TMainDialog::IsFileHandler() {
+  shell::IsFileHandler(std::string(shell::kVolumeExtension), DefVolHandler());
+}
+
+void TMainDialog::MakeDefHandler() { shell::MakeDefHandler(std::string(shell::kVolumeExtension)); }
 
 void TMainDialog::ShowErr(unsigned code) {
   ui_->StatusBar->setText(QString::fromStdString(StatusText(code)));

@@ -9,6 +9,8 @@
 namespace corvelle::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 class StartUpTest : public MainWindowTest {};
 
 TEST_F(StartUpTest, WithoutSettingsShowsTheFirstEntriesAndABlockCountOfZero) {
@@ -68,6 +70,17 @@ TEST_F(StartUpTest, TheBrowserCheckFindsTheClassesKey) {
   platform::CreateKey(platform::Hive::ClassesRoot, "http\\shell\\open\\command");
   Open();
   EXPECT_TRUE(ui::BrowserFound());
+}
+
+TEST_F(StartUpTest, TheVolumeAssociationIsRepairedOnlyWhenHandlerIsOn) {
+  Open("[Settings]\nHandler=0\n");
+  EXPECT_FALSE(platform::OpenKey(platform::Hive::ClassesRoot, ".vol").has_value());
+  EXPECT_TRUE(ui::DefVolHandler());
+  fs::remove(home.Path() / "HKEY_CURRENT_USER.reg");  // the next start is a first run again
+  Open("[Settings]\nHandler=1\n");
+  EXPECT_TRUE(platform::OpenKey(platform::Hive::ClassesRoot, ".vol").has_value());
+  EXPECT_TRUE(ui::DefVolHandler());
+  EXPECT_TRUE(prompt.shown.empty());
 }
 
 TEST_F(StartUpTest, ADirectoryOrAMissingFileOnTheCommandLineSetsNothing) {
