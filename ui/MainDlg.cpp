@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 
 #include "platform/launch.h"
 #include "platform/paths.h"
@@ -38,6 +39,8 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
       beep_([] { QApplication::beep(); }),
       handOver_(this) {
   ui_->setupUi(this);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
   setWindowIcon(ProgramIcon());
   ui_->SButSplit->setIcon(SplitIcon());
   ui_->SButRestore->setIcon(RestoreIcon());
