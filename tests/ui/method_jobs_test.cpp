@@ -1,0 +1,65 @@
+// Both methods run from the window: the method list's entry picks the
+// method, and its text reaches the job.
+#include <filesystem>
+
+#include "tests/ui/main_window_fixture.h"
+
+namespace corvelle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MethodJobsTest : public MainWindowTest {};
+
+TEST_F(MethodJobsTest, SingleFileAndTheEmptyEntryBothSplitAndRestore) {
+  struct Case {
+    int entry;  // in the method list
+    const char* methodText;
+    std::vector<std::string> volumes;
+    int questions;  // the multi-file restore asks after every volume but the last
+  };
+  const Case cases[] = {
+      {0, "Single-File", {"source_#1.vol", "source_#2.vol"}, 0},
+      // Custom 2: the multi-file volume keeps the block that passes one block.
+      {1, "", {"source1.vol", "source2.vol"}, 1},
+  };
+  Open("[Settings]\nSize=3\nBytes=2\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.methodText);
+    for (const char* dir : {"src", "vols", "back"}) {
+      fs::remove_all(files.Path() / dir);
+      fs::create_directory(files.Path() / dir);
+    }
+    const std::vector<char> source = PatternBytes(20000);
+    WriteFile(files.File("src/source.bin"), source);
+    prompt.shown.clear();
+    Form().ComboBoxMethod->setCurrentIndex(c.entry);
+    ASSERT_EQ(Form().ComboBoxMethod->currentText().toStdString(), c.methodText);
+
+    Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
+    Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
+    window->FileSplitClick();
+    WaitForJob();
+    EXPECT_EQ(Status(), "Finished sucessfuly");
+    EXPECT_EQ(FileNames(files.Path() / "vols"), c.volumes);
+
+    // Restored from the last volume into the directory the Out: box and the
+    // destination tree name.
+    Form().EditIn->setText(QString::fromStdString(files.Dir() + "vols/" + c.volumes.back()));
+    Form().EditOut->setText(QString::fromStdString(files.Dir() + "back/"));
+    Form().DirTreeTo->SetDirectory(files.Dir() + "back/");
+    window->FileRestoreClick();
+    WaitForJob();
+    EXPECT_EQ(Status(), "Finished sucessfuly");
+    EXPECT_EQ(ReadFile(files.File("back/source.bin")), source);
+    ASSERT_EQ(prompt.shown.size(), static_cast<std::size_t>(c.questions));
+    for (const ShownBox& box : prompt.shown) {
+      EXPECT_EQ(box.kind, ui::TBoxKind::Question);
+      EXPECT_EQ(box.text.toStdString(),
+                "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or cancel to exit.");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvelle::test
