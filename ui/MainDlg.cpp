@@ -11,6 +11,7 @@
 #include "platform/launch.h"
 #include "platform/paths.h"
 #include "shell/file_association.h"
+#include "shell/links.h"
 #include "ui/artwork.h"
 #include "ui/program_values.h"
 #include "ui/settings_store.h"
@@ -36,6 +37,9 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
       ui_(std::make_unique<Ui::TMainDialog>()),
       prompt_(options.prompt ? options.prompt : &MessageBoxPrompt()),
       fs_(options.fileSystem ? options.fileSystem : &platform::SystemFileSystem()),
+      launcher_(options.launcher ? options.launcher : &shell::DesktopLauncher()),
+      settingsFile_(options.settingsFile.empty() ? SettingsFilePath() : options.settingsFile),
+      webHost_(shell::ReadWebHost(settingsFile_)),
       beep_([] { QApplication::beep(); }),
       handOver_(this) {
   ui_->setupUi(this);
@@ -135,10 +139,7 @@ void TMainDialog::FormCreate(const TStartOptions& options) {
   TWaitCursor hourglass;
   try {
     SelectedFiles().clear();
-    if (options.settingsFile.empty())
-      LoadSettings();
-    else
-      LoadSettings(options.settingsFile);
+    LoadSettings(settingsFile_);
     BrowserFound() = platform::BrowserRegistered();
     ApplySettings();
     // Step 7, the file list sharing the tree's icons, is done by ReloadListView.
@@ -225,15 +226,5 @@ void TMainDialog::closeEvent(QCloseEvent* event) {
 
 // Handlers that the later commands fill in.
 void TMainDialog::ViewStat1Click() {}
-void TMainDialog::MIOptionsPreferencesClick() {}
-void TMainDialog::FileHandling1Click() {}
-void TMainDialog::MIOptionsFiltersClick() {}
-void TMainDialog::MenuItem22Click() {}
-void TMainDialog::MenuItem26Click() {}
-void TMainDialog::Downloads1Click() {}
-void TMainDialog::MenuItem28Click() {}
-void TMainDialog::MenuItem30Click() {}
-void TMainDialog::MenuItem31Click() {}
-void TMainDialog::About1Click() {}
 
 }  // namespace corvelle::ui

@@ -8,6 +8,8 @@
 
 #include "engine/job.h"
 #include "platform/files.h"
+#include "shell/launcher.h"
+#include "shell/links.h"
 #include "ui/prompt.h"
 #include "ui/qt_hand_over.h"
 
@@ -24,6 +26,9 @@ struct TStartOptions {
   TPrompt* prompt = nullptr; // nullptr for real message boxes
   // The files and drives the commands and jobs use; nullptr for the system's.
   platform::FileSystem* fileSystem = nullptr;
+  // What opens the help, the documents and the web pages; nullptr for the
+  // desktop's handlers.
+  shell::Launcher* launcher = nullptr;
 };
 
 class TMainDialog : public QMainWindow, private engine::TUserCalls {
@@ -42,6 +47,10 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   void ReloadListView();
 
   bool JobRunning() const { return shared_.Running; }
+  // The settings file this window loaded ("Corvelle.dat" beside the program).
+  const std::string& SettingsFile() const { return settingsFile_; }
+  // The web site's host name, read from the settings file at start-up.
+  const std::string& WebHost() const { return webHost_; }
   TPrompt& Prompt() { return *prompt_; }
   // The exclamation sound; tests listen instead.
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
@@ -95,6 +104,8 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   void StyleOptionsStrip();
   void ApplySettings();
   void OpenCommandLineFile(const QStringList& arguments);
+  // Opens a page of the web site, or reports that no browser was found.
+  void OpenWebPage(shell::WebPage page);
   // The file-type association hooks.
   void IsFileHandler();
   void MakeDefHandler();
@@ -111,6 +122,9 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   std::unique_ptr<Ui::TMainDialog> ui_;
   TPrompt* prompt_;
   platform::FileSystem* fs_;
+  shell::Launcher* launcher_;
+  std::string settingsFile_;
+  std::string webHost_;
   std::function<void()> beep_;
   engine::TJobShared shared_;
   TQtHandOver handOver_;

@@ -4,7 +4,6 @@
 #include "shell/AboutDlg.h"
 #include "shell/HandlerDlg.h"
 #include "shell/PrefDlg.h"
-#include "shell/links.h"
 #include "ui/program_values.h"
 #include "ui/settings_store.h"
 
@@ -22,9 +21,8 @@ shell::ErrorBox ErrorBoxOf(TMainDialog& main) {
 QDialog* CreateStatDialog(TMainDialog& main, const std::string&) {
   return new inspect::TStatDialog(kProgramTitle, &main);
 }
-QDialog* CreateAboutDialog(TMainDialog& main, const std::string& settingsFile) {
-  return new shell::TAboutDialog(kProductName, kProductVersion, shell::ReadWebHost(settingsFile),
-                                 &main);
+QDialog* CreateAboutDialog(TMainDialog& main, const std::string&) {
+  return new shell::TAboutDialog(kProductName, kProductVersion, main.WebHost(), &main);
 }
 QDialog* CreatePrefDialog(TMainDialog& main, const std::string& settingsFile) {
   return new shell::TPrefDialog(kProgramTitle, Settings(), settingsFile, ErrorBoxOf(main), &main);
@@ -40,8 +38,7 @@ TProgramWindows CreateProgramWindows(const TStartOptions& options) {
   TProgramWindows windows;
   windows.MainDialog = std::make_unique<TMainDialog>(options);
   TMainDialog& main = *windows.MainDialog;
-  const std::string settingsFile =
-      options.settingsFile.empty() ? SettingsFilePath() : options.settingsFile;
+  const std::string& settingsFile = main.SettingsFile();
   const std::pair<QDialog* TProgramWindows::*, TFactory> dialogs[] = {
       {&TProgramWindows::StatDialog, CreateStatDialog},
       {&TProgramWindows::AboutDialog, CreateAboutDialog},

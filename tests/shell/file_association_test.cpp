@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "shell/file_association.h"
+#include "tests/shell/registry_faults.h"
 #include "tests/support/scoped_registry.h"
 
 namespace corvelle::shell {
@@ -115,6 +116,9 @@ TEST(FileAssociation, SecondRegistrationLeavesTheHiveFileAlone) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
   EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+  // Not even an attempt: with changes blocked, any write would throw.
+  test::BlockClassesHiveChanges();
+  EXPECT_NO_THROW(MakeDefHandler("vol"));
 }
 
 TEST(FileAssociation, RegistryFailuresReachTheCaller) {
@@ -127,6 +131,17 @@ TEST(FileAssociation, RegistryFailuresReachTheCaller) {
       ADD_FAILURE() << "no error";
     } catch (const platform::ERegistryError& e) {
       EXPECT_STREQ(e.what(), "Invalid data type for ''");
+    }
+  }
+  {
+    test::ScopedRegistry registry;
+    SetDefault(".vol", "Other_File");
+    test::BlockClassesHiveChanges();
+    try {
+      MakeDefHandler("vol");
+      ADD_FAILURE() << "no error";
+    } catch (const platform::ERegistryError& e) {
+      EXPECT_STREQ(e.what(), "Failed to set data for ''");
     }
   }
   test::TempDir dir;

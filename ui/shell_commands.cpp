@@ -1,0 +1,60 @@
+// The Settings, Internet and Help menus: the dialogs of the shell module, the
+// documents and the web pages.
+#include "shell/AboutDlg.h"
+#include "shell/HandlerDlg.h"
+#include "shell/PrefDlg.h"
+#include "ui/MainDlg.h"
+#include "ui/program_values.h"
+#include "ui/settings_store.h"
+#include "ui/status_codes.h"
+#include "ui_MainDlg.h"
+
+namespace corvelle::ui {
+namespace {
+
+// Shows one of the dialogs created at start-up (a child of the main window)
+// modally; nothing when its creation failed.
+template <typename Dialog>
+void ShowModal(QWidget& main) {
+  if (auto* dialog = main.findChild<Dialog*>(QString(), Qt::FindDirectChildrenOnly)) dialog->exec();
+}
+
+}  // namespace
+
+void TMainDialog::MIOptionsPreferencesClick() {
+  ShowModal<shell::TPrefDialog>(*this);
+  // Whichever button closed it: the lists show the settings in memory now,
+  // which a failed Save may already have changed.
+  const TSettings& s = Settings();
+  const std::pair<QComboBox*, std::int32_t> lists[] = {
+      {ui_->ComboBoxMethod, s.Method}, {ui_->ComboBoxSize, s.Size}, {ui_->ComboBoxMode, s.Mode}};
+  for (const auto& [box, index] : lists) shell::SelectItemIndex(*box, index);
+  ui_->CBRestore->setChecked(s.Restore);
+  // The block count too, so that "Blocks:" shows what the next split uses.
+  ui_->EditNum->setEnabled(ui_->ComboBoxSize->currentText() == "Custom");
+  ui_->EditNum->setText(QString::number(s.Bytes));
+}
+
+void TMainDialog::FileHandling1Click() { ShowModal<shell::THandlerDialog>(*this); }
+
+void TMainDialog::MIOptionsFiltersClick() { launcher_->OpenDocument(settingsFile_); }
+
+void TMainDialog::OpenWebPage(shell::WebPage page) {
+  if (!shell::OpenWebPage(*launcher_, BrowserFound(), webHost_, page)) ShowErr(kStatusNoBrowser);
+}
+
+void TMainDialog::MenuItem22Click() { OpenWebPage(shell::WebPage::Home); }
+
+void TMainDialog::MenuItem26Click() { OpenWebPage(shell::WebPage::TechSupport); }
+
+void TMainDialog::Downloads1Click() { OpenWebPage(shell::WebPage::Downloads); }
+
+void TMainDialog::MenuItem28Click() { shell::OpenShippedFile(*launcher_, shell::kHelpFile); }
+
+void TMainDialog::MenuItem30Click() { shell::OpenShippedFile(*launcher_, shell::kInstructionsFile); }
+
+void TMainDialog::MenuItem31Click() { shell::OpenShippedFile(*launcher_, shell::kNoticesFile); }
+
+void TMainDialog::About1Click() { ShowModal<shell::TAboutDialog>(*this); }
+
+}  // namespace corvelle::ui
