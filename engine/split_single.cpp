@@ -85,7 +85,9 @@ void SplitSingleFile(TJobContext& ctx) {
             fits = false;
         }
         if (capacity <= kFloppyCapacity) fs.Sleep(kFloppyPause);
-        ctx.StepProgress();
+        // A block the disk did not take is counted when the next disk takes
+        // it, so that a disk that takes nothing shows as no progress.
+        if (stored) ctx.StepProgress();
         if (!fits) {
           ending = TVolumeEnding::Full;
           break;

@@ -67,7 +67,8 @@ class RealDiskFull : public ::testing::Test {
     // A disk this small gets the floppy pause after every block: counted, not waited.
     test::RecordingSystem system;
     const auto outcome = test::RunJob(split, user, system);
-    EXPECT_EQ(system.pauses, user.steps);
+    EXPECT_GE(system.pauses, user.steps) << "a pause after every block read";
+    EXPECT_GT(user.steps, 0);
     ASSERT_EQ(outcome.resultCode, kResultNone);
     ASSERT_EQ(outcome.jobState, kJobComplete);
     carryOff();

@@ -196,6 +196,19 @@ TEST_F(SingleSplit, RecordThatDoesNotFitCutsBackABlock) {
   EXPECT_EQ(joined, test::ReadFile(source));
 }
 
+TEST_F(SingleSplit, DiskThatTakesNothingShowsNoProgress) {
+  // Room is reported but every write fails: each pass asks again without a
+  // progress step in between, and no empty volume is left behind.
+  SimulatedDrive drive(tmp_.Path() / "drive", tmp_.Path() / "shelf", 100000000);
+  drive.FailWritesAfter(0);
+  ScriptedUser user;
+  user.answers = {TAnswer::Ok, TAnswer::Ok};
+  const auto outcome = test::RunJob(Job(Source(3 * 8192), "Automatic"), user, drive);
+  EXPECT_EQ(outcome.resultCode, kResultNone);
+  EXPECT_EQ(user.log, (std::vector<std::string>{"max:3", "ask", "ask", "ask"}));
+  EXPECT_TRUE(test::FileNames(tmp_.Path() / "drive").empty());
+}
+
 TEST_F(SingleSplit, VolumeThatCannotBeCreatedKeepsItsNumber) {
   SimulatedDrive drive(tmp_.Path() / "drive", tmp_.Path() / "shelf", 100000000);
   const auto source = Source(100);
