@@ -7,6 +7,7 @@
 #include "cli/output_name.h"
 #include "inspect/stat_command.h"
 #include "inspect/stat_texts.h"
+#include "ui/status_codes.h"
 
 namespace corvelle::cli {
 
@@ -48,7 +49,7 @@ int RunStatCommand(std::span<const std::string> args) {
     status = reading.status;
   }
   if (status != 0 || !reading.info) {
-    std::cerr << inspect::StatStatusText(status) << '\n';
+    std::cerr << ui::StatusText(status) << '\n';
     return kExitFailed;
   }
 

@@ -67,6 +67,7 @@ void TStatDialog::FormShow() {
   grid->SetCell(2, 1, Local(info_.splitType));
   grid->SetCell(3, 1, Local(VolumeText(info_.volumeNumber, info_.volumeCount)));
   grid->SetCell(4, 1, Local(info_.timeStamp));
+  emit Shown();
 }
 
 void TStatDialog::ButCloseClick() { close(); }

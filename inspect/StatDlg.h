@@ -29,6 +29,10 @@ class TStatDialog : public QDialog {
 
   controls::TSortGrid* Grid() const;
 
+ signals:
+  // Each showing, once the grid holds the values.
+  void Shown();
+
  protected:
   void showEvent(QShowEvent* event) override;
 

@@ -16,16 +16,6 @@ void RaiseOnBadInput(const std::string& path, platform::FileSystem& fs) {
 
 }  // namespace
 
-std::string StatStatusText(unsigned code) {
-  switch (code) {
-    case kStatNoInput: return "No input file path specified";
-    case kStatNoMedia: return "No media or device available";
-    case kStatNoFile: return "Specified file doesn't exist";
-    case kStatNotSplit: return "Selected file is not a split archive";
-    default: return {};
-  }
-}
-
 unsigned TestStatInput(const std::string& path, platform::FileSystem& fs) {
   try {
     RaiseOnBadInput(path, fs);

@@ -16,9 +16,6 @@ inline constexpr unsigned kStatNoMedia = 2;     // ENoMedia
 inline constexpr unsigned kStatNoFile = 3;      // ENoFile
 inline constexpr unsigned kStatNotSplit = 14;   // ENotSplitFile
 
-// The status bar's text for one of the codes above ("" for any other).
-std::string StatStatusText(unsigned code);
-
 // The input path's tests in their order: not empty, on a reachable
 // filesystem (a relative path has none), a file. 0 when all pass, else the
 // status code of the first that failed.

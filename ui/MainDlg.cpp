@@ -224,7 +224,5 @@ void TMainDialog::closeEvent(QCloseEvent* event) {
   emit Closed();
 }
 
-// Handlers that the later commands fill in.
-void TMainDialog::ViewStat1Click() {}
 
 }  // namespace corvelle::ui

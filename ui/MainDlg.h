@@ -110,6 +110,9 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   void IsFileHandler();
   void MakeDefHandler();
 
+  // Reads the record of the volume at the path and shows it in the stat dialog.
+  void ShowStat(const std::string& path);
+
   void StartNewThread(TOperation operation);
   void ThreadFinished();
   void RestoreJobCursor();

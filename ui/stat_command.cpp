@@ -1,0 +1,43 @@
+// The Stat command: the input path's tests, then the volume's record in the
+// stat dialog. Runs on this thread, also while a job runs.
+#include <QFile>
+
+#include "inspect/StatDlg.h"
+#include "inspect/stat_command.h"
+#include "shell/window_style.h"
+#include "ui/MainDlg.h"
+#include "ui/status_codes.h"
+#include "ui_MainDlg.h"
+
+namespace corvelle::ui {
+
+void TMainDialog::ViewStat1Click() {
+  try {
+    const std::string path = QFile::encodeName(ui_->EditIn->text()).toStdString();
+    if (const unsigned status = inspect::TestStatInput(path, *fs_)) {
+      ShowErr(status);
+      return;
+    }
+    ShowStat(path);
+  } catch (const std::exception& error) {
+    ShowDefaultError(*prompt_, this, error);
+  }
+}
+
+void TMainDialog::ShowStat(const std::string& path) {
+  inspect::TStatReading reading;
+  {
+    const shell::WaitCursor hourglass;
+    reading = inspect::ReadStat(path, *fs_);
+  }
+  if (!reading.info) {
+    ShowErr(reading.status);
+    return;
+  }
+  // The dialog created at start-up, a child of this window; none when its
+  // creation failed.
+  if (auto* dialog = findChild<inspect::TStatDialog*>(QString(), Qt::FindDirectChildrenOnly))
+    dialog->ShowModal(*reading.info);
+}
+
+}  // namespace corvelle::ui
