@@ -70,31 +70,39 @@ class StatReading : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(StatReading, VolumeOfARealSingleFileSplit) {
+TEST_F(StatReading, VolumesOfRealSplits) {
   const std::string source = dir_.File("report.doc");
   test::WriteFile(source, test::PatternBytes(40000));
-  engine::TSplitJob job;
-  job.InputPath = source;
-  job.OutputPath = dir_.File("report.vol");
-  job.MethodText = "Single-File";
-  job.SizeText = "Custom";
-  job.CustomBlocks = 2;  // 16384 bytes a volume: three volumes
-  test::ScriptedUser user;
-  ASSERT_EQ(test::RunJob(job, user).resultCode, engine::kResultNone);
+  const struct {
+    const char* method;
+    const char* volume;  // the second of three
+    const char* count;
+  } cases[] = {{"Single-File", "report_#2.vol", "3"}, {"Multi-File", "report2.vol", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    engine::TSplitJob job;
+    job.InputPath = source;
+    job.OutputPath = dir_.File("report.vol");
+    job.MethodText = c.method;
+    job.SizeText = "Custom";
+    job.CustomBlocks = 2;  // two blocks of data a volume: three volumes
+    test::ScriptedUser user;
+    ASSERT_EQ(test::RunJob(job, user).resultCode, engine::kResultNone);
 
-  const std::string volume = dir_.File("report_#2.vol");
-  // A copy made later carries its own time: the volume's, not the split's.
-  const std::time_t copied = std::time(nullptr) - 86400 * 400 + 1;
-  const timespec times[2] = {{copied, 0}, {copied, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, volume.c_str(), times, 0), 0);
+    const std::string volume = dir_.File(c.volume);
+    // A copy made later carries its own time: the volume's, not the split's.
+    const std::time_t copied = std::time(nullptr) - 86400 * 400 + 1;
+    const timespec times[2] = {{copied, 0}, {copied, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, volume.c_str(), times, 0), 0);
 
-  ASSERT_EQ(TestStatInput(volume), 0u);
-  const TStatReading reading = ReadStat(volume);
-  ASSERT_TRUE(reading.info);
-  EXPECT_EQ(reading.status, 0u);
-  const TStatInfo expected{"report.doc", 40000, "Single-File", 2, "3",
-                           TimeStampText(copied, SystemLocale())};
-  EXPECT_EQ(*reading.info, expected);
+    ASSERT_EQ(TestStatInput(volume), 0u);
+    const TStatReading reading = ReadStat(volume);
+    ASSERT_TRUE(reading.info);
+    EXPECT_EQ(reading.status, 0u);
+    const TStatInfo expected{"report.doc", 40000, c.method, 2, c.count,
+                             TimeStampText(copied, SystemLocale())};
+    EXPECT_EQ(*reading.info, expected);
+  }
 }
 
 TEST_F(StatReading, RecordsAtTheEndOfTheData) {
