@@ -1,13 +1,12 @@
 #pragma once
-// The real system, except that pauses are counted instead of waited for.
+// File systems for tests that differ from the real one in a call or two.
 #include "platform/files.h"
 
 namespace corvelle::test {
 
-class RecordingSystem final : public platform::FileSystem {
+// Forwards every call to the real system; derive and override what differs.
+class ForwardingSystem : public platform::FileSystem {
  public:
-  int pauses = 0;
-
   std::unique_ptr<platform::File> OpenRead(const std::string& p) override { return Real().OpenRead(p); }
   std::unique_ptr<platform::File> Create(const std::string& p) override { return Real().Create(p); }
   bool FileExists(const std::string& p) override { return Real().FileExists(p); }
@@ -18,10 +17,17 @@ class RecordingSystem final : public platform::FileSystem {
   bool Remove(const std::string& p) override { return Real().Remove(p); }
   std::int32_t DriveCapacity(const std::string& p) override { return Real().DriveCapacity(p); }
   std::int32_t DriveFreeBytes(const std::string& p) override { return Real().DriveFreeBytes(p); }
-  void Sleep(std::int32_t) override { ++pauses; }
+  void Sleep(std::int32_t ms) override { Real().Sleep(ms); }
 
- private:
+ protected:
   static platform::FileSystem& Real() { return platform::SystemFileSystem(); }
+};
+
+// The real system, except that pauses are counted instead of waited for.
+class RecordingSystem final : public ForwardingSystem {
+ public:
+  int pauses = 0;
+  void Sleep(std::int32_t) override { ++pauses; }
 };
 
 }  // namespace corvelle::test

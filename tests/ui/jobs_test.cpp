@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/recording_system.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/settings_store.h"
 
@@ -14,24 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // The real system, except that no file can be opened for reading.
-class UnreadableSystem final : public platform::FileSystem {
+class UnreadableSystem final : public ForwardingSystem {
  public:
   std::unique_ptr<platform::File> OpenRead(const std::string&) override {
     throw std::runtime_error("read failure");
   }
-  std::unique_ptr<platform::File> Create(const std::string& p) override { return Real().Create(p); }
-  bool FileExists(const std::string& p) override { return Real().FileExists(p); }
-  bool DirectoryExists(const std::string& p) override { return Real().DirectoryExists(p); }
-  std::int64_t FileSize(const std::string& p) override { return Real().FileSize(p); }
-  std::optional<std::time_t> LastWriteTime(const std::string& p) override { return Real().LastWriteTime(p); }
-  std::optional<platform::FileIdentity> Identity(const std::string& p) override { return Real().Identity(p); }
-  bool Remove(const std::string& p) override { return Real().Remove(p); }
-  std::int32_t DriveCapacity(const std::string& p) override { return Real().DriveCapacity(p); }
-  std::int32_t DriveFreeBytes(const std::string& p) override { return Real().DriveFreeBytes(p); }
   void Sleep(std::int32_t) override {}
-
- private:
-  static platform::FileSystem& Real() { return platform::SystemFileSystem(); }
 };
 
 class JobsTest : public MainWindowTest {
