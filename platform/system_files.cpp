@@ -46,6 +46,7 @@ class PosixFile final : public File {
       if (n == 0) break;
       done += n;
     }
+    if (done > 0) StartWriteBack(done);
     return done;
   }
 
@@ -83,6 +84,18 @@ class PosixFile final : public File {
   void MarkWritable() { writable_ = true; }
 
  private:
+  // Starts the disk's write-back of what was written so far, without waiting,
+  // so that the flush at the close finds little left to do.
+  void StartWriteBack(std::int64_t written) {
+    pending_ += written;
+    if (pending_ < kWriteBackChunk) return;
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end > 0) ::sync_file_range(fd_, end - pending_ > 0 ? end - pending_ : 0, pending_, SYNC_FILE_RANGE_WRITE);
+    pending_ = 0;
+  }
+
+  static constexpr std::int64_t kWriteBackChunk = 8 << 20;
+  std::int64_t pending_ = 0;
   int fd_;
   bool writable_ = false;
 };
