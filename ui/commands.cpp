@@ -155,7 +155,9 @@ void TMainDialog::ThreadFinished() {
 }
 
 void TMainDialog::SetProgressMax(std::int32_t blocks) {
-  ui_->ProgressBar->setRange(0, std::max(blocks, 0));
+  // A range of 0 to 0 would turn the bar into a busy animation that outlives
+  // the job: a job without blocks gets an empty bar of one step.
+  ui_->ProgressBar->setRange(0, std::max(blocks, 1));
   ui_->ProgressBar->setValue(0);
 }
 

@@ -97,6 +97,20 @@ TEST_F(JobsTest, SplitAndRestoreThroughTheWindow) {
   for (const ShownBox& box : prompt.shown) ADD_FAILURE() << box.text.toStdString();
 }
 
+TEST_F(JobsTest, AnEmptySourceLeavesTheProgressBarAtRestNotBusy) {
+  // An empty source has no block to count; a bar whose range is 0 to 0
+  // shows Qt's busy animation, which would go on after the job.
+  WriteFile(files.File("src/empty.bin"), std::string());
+  Open();
+  Boxes(files.File("src/empty.bin"), Dir("vols"));
+  window->FileSplitClick();
+  WaitForJob();
+  EXPECT_EQ(Status(), "Finished sucessfuly");
+  EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"empty_#1.vol"}));
+  EXPECT_GT(Form().ProgressBar->maximum(), Form().ProgressBar->minimum());
+  ExpectAtRest();
+}
+
 TEST_F(JobsTest, ASecondJobAndClosingAreRefusedWhileOneRuns) {
   Open();
   window->show();
