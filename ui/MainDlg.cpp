@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "shell/file_association.h"
 #include "shell/links.h"
+#include "shell/window_style.h"
 #include "ui/artwork.h"
 #include "ui/program_values.h"
 #include "ui/settings_store.h"
@@ -19,18 +20,6 @@
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
-namespace {
-
-// Shows the hourglass for as long as it lives.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
-}  // namespace
 
 TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
     : QMainWindow(parent),
@@ -136,7 +125,7 @@ void TMainDialog::ConnectHandlers() {
 }
 
 void TMainDialog::FormCreate(const TStartOptions& options) {
-  TWaitCursor hourglass;
+  const shell::WaitCursor hourglass;
   try {
     SelectedFiles().clear();
     LoadSettings(settingsFile_);

@@ -1,10 +1,10 @@
 // Source and destination browsing: the trees, the file list and the options
 // strip's change handlers.
-#include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
 
 #include "platform/paths.h"
+#include "shell/window_style.h"
 #include "ui/file_list.h"
 #include "ui/MainDlg.h"
 #include "ui/program_values.h"
@@ -15,14 +15,13 @@
 namespace corvelle::ui {
 
 void TMainDialog::ReloadListView() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const shell::WaitCursor hourglass;
   QListWidget* list = ui_->ListView;
   list->setUpdatesEnabled(false);
   list->clear();
   const std::string directory = platform::WithTrailingSeparator(ui_->DirTreeFrom->Directory());
   FillFileList(*list, directory, *ui_->DirTreeFrom->ShellIcons());
   list->setUpdatesEnabled(true);
-  QApplication::restoreOverrideCursor();
 }
 
 void TMainDialog::DirTreeChange() { ReloadListView(); }

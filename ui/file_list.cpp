@@ -33,8 +33,10 @@ QString ListCaption(const QString& displayName, const QString& fileName) {
 
 void FillFileList(QListWidget& list, const std::string& directory,
                   const QAbstractFileIconProvider& icons) {
+  // Only a full path names the directory: a relative one ("?/" when the tree
+  // has no selection) would be read from the working directory.
   const QDir dir(QFile::decodeName(QByteArray::fromStdString(directory)));
-  if (directory.empty() || !dir.exists()) return;
+  if (!dir.isAbsolute() || !dir.exists()) return;
   const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
   for (const QFileInfo& file : files) {
     // This system shows every name as it is stored, extension included.

@@ -12,7 +12,8 @@ namespace corvelle::ui {
 QString ListCaption(const QString& displayName, const QString& fileName);
 
 // Adds an entry for every file of the directory (hidden ones included, no
-// subdirectories). `directory` ends with the separator.
+// subdirectories). `directory` is a full path ending with the separator;
+// any other text adds nothing.
 void FillFileList(QListWidget& list, const std::string& directory,
                   const QAbstractFileIconProvider& icons);
 

@@ -65,6 +65,19 @@ TEST_F(BrowsingTest, TheSourceTreeFillsTheListWithEveryFileAndNoDirectory) {
   EXPECT_FALSE(Form().ListView->item(0)->icon().isNull());
 }
 
+TEST_F(BrowsingTest, WithoutASourceDirectoryTheListStaysEmpty) {
+  // "?" with a separator names no directory, even where the working
+  // directory happens to hold one called "?".
+  std::filesystem::create_directory(files.Path() / "?");
+  WriteFile(files.File("?/stray.txt"), std::string("x"));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(files.Path());
+  window->ReloadListView();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(Form().DirTreeFrom->Directory(), "?");
+  EXPECT_EQ(Form().ListView->count(), 0);
+}
+
 TEST_F(BrowsingTest, AClickOnAnEntryPutsItsPathIntoIn) {
   Form().DirTreeFrom->SetDirectory(files.Dir());
   ClickList(Entry("report.doc"));
