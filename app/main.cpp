@@ -1,48 +1,43 @@
 // The program start: splash, the windows, a pause for the splash, the loop.
 #include <QApplication>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <string>
 #include <thread>
 
-#include "ui/program_values.h"
-#include "ui/program_windows.h"
-#include "ui/WaitWin.h"
+#include "ui/program_start.h"
 
 namespace {
 
-// The splash stays at least this long after the windows exist. The tests of
-// the program start skip the wait through the environment.
-std::chrono::milliseconds SplashWait() {
+// The splash's pause; CORVELLE_TEST_SKIP_SPLASH_WAIT=1 skips it for scripted
+// runs of the program.
+void SplashWait(std::chrono::milliseconds time) {
   const char* skip = std::getenv("CORVELLE_TEST_SKIP_SPLASH_WAIT");
-  return skip && std::string(skip) == "1" ? std::chrono::milliseconds(0)
-                                          : std::chrono::milliseconds(3000);
+  if (skip && std::string(skip) == "1") return;
+  std::this_thread::sleep_for(time);
+}
+
+// Without a display the toolkit would abort with a message about reinstalling.
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!DisplayAvailable()) {
+    std::fputs("corvelle: no display is available, so the window cannot open.\n"
+               "Use the terminal program instead: corvelle-cli --help\n",
+               stderr);
+    return 1;
+  }
   QApplication app(argc, argv);
-
-  auto splash = std::make_unique<corvelle::ui::TWaitDialog>();
-  splash->show();
-  splash->repaint();
-  QApplication::processEvents();
-
-  QApplication::setApplicationName(corvelle::ui::kProductName);
-  QApplication::setApplicationVersion(corvelle::ui::kProductVersion);
-  QApplication::setApplicationDisplayName(corvelle::ui::kProgramTitle);
-
   corvelle::ui::TStartOptions options;
   options.arguments = QApplication::arguments().mid(1);
-  corvelle::ui::TProgramWindows windows = corvelle::ui::CreateProgramWindows(options);
-
-  // No messages are handled during the wait.
-  std::this_thread::sleep_for(SplashWait());
-  splash.reset();
-
-  QObject::connect(windows.MainDialog.get(), &corvelle::ui::TMainDialog::Closed, &app,
-                   &QApplication::quit);
-  windows.MainDialog->show();
+  corvelle::ui::TProgramWindows windows = corvelle::ui::StartProgram(options, SplashWait);
   return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include "tests/ui/main_window_fixture.h"
+#include "ui/program_start.h"
 #include "ui/program_windows.h"
 #include "ui/WaitWin.h"
 
@@ -41,6 +42,39 @@ TEST_F(ProgramWindowsTest, CreatesTheMainWindowAndFourHiddenDialogs) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isVisible());
   }
+  EXPECT_TRUE(prompt.shown.empty());
+}
+
+// The top-level windows of a class that are on screen.
+template <typename Window>
+int VisibleCount() {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (dynamic_cast<Window*>(widget) && widget->isVisible()) ++count;
+  return count;
+}
+
+TEST_F(ProgramWindowsTest, TheSplashStaysForThreeSecondsAfterTheWindowsExist) {
+  ui::TStartOptions options;
+  options.settingsFile = home.File("Corvelle.dat");
+  options.prompt = &prompt;
+  std::vector<std::chrono::milliseconds> waits;
+  ui::TProgramWindows windows = ui::StartProgram(options, [&](std::chrono::milliseconds time) {
+    waits.push_back(time);
+    // The pause comes after the windows exist and before the splash goes.
+    EXPECT_EQ(VisibleCount<ui::TWaitDialog>(), 1);
+    EXPECT_EQ(VisibleCount<ui::TMainDialog>(), 0);
+    int dialogs = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* main = dynamic_cast<ui::TMainDialog*>(widget))
+        dialogs = main->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly).size();
+    EXPECT_EQ(dialogs, 4);
+  });
+  EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)}));
+  EXPECT_EQ(VisibleCount<ui::TWaitDialog>(), 0);
+  ASSERT_TRUE(windows.MainDialog);
+  EXPECT_TRUE(windows.MainDialog->isVisible());
+  EXPECT_EQ(QApplication::applicationDisplayName(), "Corvelle 3.4");
   EXPECT_TRUE(prompt.shown.empty());
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// The program start up to the message loop: splash, the windows, the pause.
+#include <chrono>
+#include <functional>
+
+#include "ui/program_windows.h"
+
+namespace corvelle::ui {
+
+// How long the splash stays on screen after the windows exist.
+inline constexpr std::chrono::milliseconds kSplashTime{3000};
+
+// Shows and paints the splash, names the application, creates the program's
+// windows, calls `wait` with kSplashTime (no message is handled meanwhile),
+// removes the splash and shows the main window, whose closing ends the
+// application's message loop. The caller runs the loop.
+TProgramWindows StartProgram(const TStartOptions& options,
+                             const std::function<void(std::chrono::milliseconds)>& wait);
+
+}  // namespace corvelle::ui
