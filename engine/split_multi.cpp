@@ -63,8 +63,7 @@ void SplitMultiFile(TJobContext& ctx) {
       TVolumeEnding ending;
       std::int64_t n = 0;
       for (;;) {
-        n = input->Read(buffer.data(), kBlockSize);
-        if (n < 0) throw EUnHandled("read");
+        n = ReadSourceBlock(*input, buffer.data(), position + writer.DataLength(), size);
         // A block that the disk did not take counts when the next disk takes
         // it, so a disk without room makes no progress (and --yes stops).
         if (n > 0 && !writer.Append(buffer.data(), n)) {

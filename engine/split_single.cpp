@@ -74,8 +74,8 @@ void SplitSingleFile(TJobContext& ctx) {
 
       TVolumeEnding ending;
       for (;;) {
-        const std::int64_t n = input->Read(buffer.data(), kBlockSize);
-        if (n < 0) throw EUnHandled("read");
+        const std::int64_t n =
+            ReadSourceBlock(*input, buffer.data(), position + writer.DataLength(), size);
         bool fits = true;
         bool stored = true;
         if (n > 0) {

@@ -1,5 +1,7 @@
 #include "engine/split_support.h"
 
+#include <algorithm>
+
 #include "engine/errors.h"
 #include "engine/volume_set.h"
 #include "platform/clock.h"
@@ -84,6 +86,14 @@ std::optional<std::string> WritableVolumePath(TJobContext& ctx, TMethod method, 
   if (ctx.Job().SecureMode && ctx.Fs().FileExists(path)) throw ENoOverwrite(kSplitExistsMessage);
   if (!CheckNotSource(ctx, path, source)) return std::nullopt;
   return path;
+}
+
+std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t offset,
+                             std::int64_t size) {
+  const std::int64_t wanted = std::clamp<std::int64_t>(size - offset, 0, kBlockSize);
+  const std::int64_t n = wanted > 0 ? source.Read(buffer, wanted) : 0;
+  if (n != wanted) throw EUnHandled("the source could not be read to its size");
+  return n;
 }
 
 bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,

@@ -76,6 +76,14 @@ class TVolumeWriter {
   std::int64_t dataLength_ = 0;
 };
 
+// Reads the block of the source that starts at `offset`, never past `size`,
+// the size the records announce: a source that grows while it is split gives
+// a set of its first `size` bytes. Throws EUnHandled when the read fails or
+// the source ends before `size` (it shrank), since the set would then hold
+// fewer bytes than its records say.
+std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t offset,
+                             std::int64_t size);
+
 // How a volume's block loop ended.
 enum class TVolumeEnding { Full, WriteFailed, SourceEnd };
 
