@@ -45,6 +45,11 @@ class BrowsingTest : public MainWindowTest {
     const auto found = Form().ListView->findItems(caption, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
   }
+  // A user's click on the tree's selected entry.
+  void ClickTree(controls::DirTree& tree) {
+    tree.scrollTo(tree.currentIndex());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.currentIndex()).center());
+  }
   void Type(QComboBox* box, const QString& text) {
     box->lineEdit()->clear();
     QTest::keyClicks(box->lineEdit(), text);
@@ -135,6 +140,20 @@ TEST_F(BrowsingTest, ModeSelfRestoringAndBlocksChangeTheSettingsInMemory) {
   QTest::keyClicks(Form().EditNum, "4x2");  // only digits get in
   EXPECT_EQ(Form().EditNum->text(), "42");
   EXPECT_EQ(ui::Settings().Bytes, 42);
+}
+
+TEST_F(BrowsingTest, UserClicksInTheTrees) {
+  // A click on the source directory already selected reads it again: the way
+  // a user refreshes the list.
+  Form().DirTreeFrom->SetDirectory(files.Dir());
+  WriteFile(files.File("later.txt"), std::string("x"));
+  EXPECT_FALSE(Captions().contains("later.txt"));
+  ClickTree(*Form().DirTreeFrom);
+  EXPECT_TRUE(Captions().contains("later.txt"));
+  // A click in the destination tree puts its directory into Out:.
+  Form().DirTreeTo->SetDirectory(files.Dir() + "subdir");
+  ClickTree(*Form().DirTreeTo);
+  EXPECT_EQ(Out(), files.Dir() + "subdir/");
 }
 
 TEST_F(BrowsingTest, TheDestinationTreeFillsOut) {
