@@ -179,7 +179,10 @@ TEST_F(JobsTest, EveryEndingHasItsMessageAndStatus) {
     options.fileSystem = c.unreadableFiles ? static_cast<platform::FileSystem*>(&unreadable)
                                            : &platform::SystemFileSystem();
     window = std::make_unique<ui::TMainDialog>(options);
+    Form().DirTreeFrom->SetDirectory(Dir("vols"));
     prompt.shown.clear();
+    // The job has ended by the time its ending is reported.
+    prompt.onShow = [&](const ShownBox&) { EXPECT_FALSE(window->JobRunning()); };
     const std::string name = c.name;
     if (c.split) {
       if (name == "split exists") WriteFile(Dir("vols") + "source_#1.vol", std::string("old"));
@@ -206,6 +209,8 @@ TEST_F(JobsTest, EveryEndingHasItsMessageAndStatus) {
       EXPECT_TRUE(prompt.shown.empty());
     }
     EXPECT_EQ(Status().toStdString(), c.status);
+    // Only a job without an error code reads the source directory again.
+    EXPECT_EQ(Captions().contains("source_#1.vol"), name == "split done");
     ExpectAtRest();
   }
 }
