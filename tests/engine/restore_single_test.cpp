@@ -308,5 +308,31 @@ TEST_F(SingleRestore, VolumeThatCannotBeOpenedIsUnhandled) {
   EXPECT_TRUE(user.questions.empty());
 }
 
+TEST_F(SingleRestore, ReadFailurePartWayEndsWithTheBadSectorsMessage) {
+  // Two volumes of two blocks; a bad sector in volume 1's second block. The
+  // restore tells the user and stops there, with no result code.
+  fs::create_directories(tmp_.Path() / "shelf");
+  const auto source = test::PatternBytes(4 * 8192, 5);
+  MakeSet(In() + "set_#", source, 2 * 8192);
+  test::SimulatedDrive drive(tmp_.Path() / "in.dir", tmp_.Path() / "shelf", 100000000);
+  // The picked volume's record is read twice (to find the set, then to
+  // restore it) before the copy begins.
+  const auto recordReads = 2 * static_cast<std::int64_t>(
+      5 + ComposeVolumeRecord(TMethod::SingleFile, "data.bin", 4 * 8192, 12345, 1, 1)->size());
+  drive.FailReadsAfter(recordReads + 8192 + 100);
+  ScriptedUser user;
+  user.fallback = TAnswer::Ok;
+  const auto outcome = test::RunJob(Job(In() + "set_#1.vol"), user, drive);
+  EXPECT_EQ(outcome.resultCode, kResultNone);
+  EXPECT_EQ(outcome.jobState, kRestoreContinuing);
+  ASSERT_EQ(user.questions.size(), 1u);
+  EXPECT_EQ(user.questions[0].text,
+            "Encountered problems reading input.\n\rThe disk probably contains bad sectors.\n\rTerminating "
+            "restore.");
+  EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
+  EXPECT_EQ(test::ReadFile(Out() + "data.bin"),
+            std::vector<char>(source.begin(), source.begin() + 8192 + 100));
+}
+
 }  // namespace
 }  // namespace corvelle::engine
