@@ -12,6 +12,19 @@
 namespace corvelle::platform {
 namespace {
 
+// Takes a descriptor opened with O_NONBLOCK: keeps it, blocking again, when it
+// is a regular file; else closes it. -1 when it is not kept.
+int RegularFileOnly(int fd) {
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 class PosixFile final : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -105,19 +118,17 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> OpenRead(const std::string& path) override {
     // Non-blocking, so that a pipe or device named like a volume cannot hang
     // the open; only regular files are read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = RegularFileOnly(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-      ::close(fd);
-      return nullptr;
-    }
     return std::make_unique<PosixFile>(fd);
   }
 
   std::unique_ptr<File> Create(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Non-blocking for the same reason as OpenRead: a pipe named like the
+    // output would hold the open until a reader comes. Only regular files are
+    // created or replaced.
+    const int fd = RegularFileOnly(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
     if (fd < 0) return nullptr;
     auto file = std::make_unique<PosixFile>(fd);
     file->MarkWritable();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -44,6 +46,13 @@ TEST(SystemFiles, CreateWriteReadSeekTruncate) {
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
   EXPECT_TRUE(fs.FileExists(dir.File("fifo")));
   EXPECT_FALSE(fs.OpenRead(dir.File("fifo")));
+  // Nor is a FIFO created over, with or without a reader: a volume or a
+  // restored file is a regular file, and the open must not wait.
+  EXPECT_FALSE(fs.Create(dir.File("fifo")));
+  const int reader = ::open(dir.File("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(fs.Create(dir.File("fifo")));
+  ::close(reader);
 }
 
 TEST(SystemFiles, DriveOfAPath) {
