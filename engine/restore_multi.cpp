@@ -47,10 +47,7 @@ std::optional<TWantedVolume> ReadWantedVolume(platform::File& volume, std::int32
   } catch (const ENotSplitFile&) {
     return std::nullopt;
   }
-  if (fields.volume != index) return std::nullopt;
-  if (first && (fields.sourceSize != first->sourceSize || fields.sourceName != first->sourceName))
-    return std::nullopt;
-  if (restored + read.record.DataLength() > fields.sourceSize) return std::nullopt;
+  if (!BelongsAt(fields, read.record.DataLength(), index, first, restored)) return std::nullopt;
   return TWantedVolume{std::move(read.record), std::move(fields)};
 }
 

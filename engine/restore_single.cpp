@@ -50,9 +50,7 @@ void RestoreSingleFile(TJobContext& ctx) {
       const TVolumeRecord record = ReadRecordOrThrow(*volume);
       const TRestoreFields fields = RestoreFieldsOf(record);
       // A volume of another set (other size or name) is as wrong as a wrong number.
-      if (fields.volume != index ||
-          (first && (fields.sourceSize != first->sourceSize || fields.sourceName != first->sourceName)) ||
-          restored + record.DataLength() > fields.sourceSize) {
+      if (!BelongsAt(fields, record.DataLength(), index, first, restored)) {
         ctx.AskUser(kCorruptMessage, TAskKind::Error);
         return;
       }

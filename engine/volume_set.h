@@ -1,6 +1,7 @@
 #pragma once
 // Finding the other volumes of a set from the one the user picked.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/volume_format.h"
@@ -34,6 +35,13 @@ struct TRestoreFields {
 // does not hold a size, a volume number of at least 1 and a plain file name,
 // or when its data would not fit the volume.
 TRestoreFields RestoreFieldsOf(const TVolumeRecord& record);
+
+// True when a volume with these fields and this much data can stand at
+// `index` of the set whose volume 1 gave `first` (none while volume 1 is
+// read), after `restored` bytes: it carries that number, names the same
+// source and size, and its data does not pass the end of the source.
+bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int32_t index,
+               const std::optional<TRestoreFields>& first, std::int64_t restored);
 
 // Reads and checks the record of an open volume; throws ENotSplitFile, or
 // EUnHandled when the volume cannot be read.
