@@ -15,9 +15,11 @@ TProgramWindows StartProgram(const TStartOptions& options,
   splash->repaint();
   QApplication::processEvents();
 
+  // No display name: the desktop would append it to every window title, so
+  // that a box captioned "Error" would read "Error — Corvelle 3.4". The main
+  // window carries the program title itself.
   QApplication::setApplicationName(kProductName);
   QApplication::setApplicationVersion(kProductVersion);
-  QApplication::setApplicationDisplayName(kProgramTitle);
 
   TProgramWindows windows = CreateProgramWindows(options);
   wait(kSplashTime);

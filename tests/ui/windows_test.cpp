@@ -74,7 +74,9 @@ TEST_F(ProgramWindowsTest, TheSplashStaysForThreeSecondsAfterTheWindowsExist) {
   EXPECT_EQ(VisibleCount<ui::TWaitDialog>(), 0);
   ASSERT_TRUE(windows.MainDialog);
   EXPECT_TRUE(windows.MainDialog->isVisible());
-  EXPECT_EQ(QApplication::applicationDisplayName(), "Corvelle 3.4");
+  EXPECT_EQ(windows.MainDialog->windowTitle(), "Corvelle 3.4");
+  // A display name of its own would be appended to every other window's title.
+  EXPECT_EQ(QApplication::applicationDisplayName(), QApplication::applicationName());
   EXPECT_TRUE(prompt.shown.empty());
 }
 
