@@ -48,17 +48,19 @@ class ProfileText {
   }
 
   // Calls visit(index, key, value) for each entry of the section at `header`
-  // until visit returns false.
+  // until visit returns false; the value is nullopt for a line without "=".
   template <typename Visit>
   void ForEachEntry(long header, Visit visit) const {
     for (size_t i = static_cast<size_t>(header) + 1; i < lines_.size(); ++i) {
       if (SectionName(lines_[i])) return;
       const std::string_view line = TrimBlanks(lines_[i]);
+      if (line.empty() || line.front() == ';') continue;
       const size_t eq = line.find('=');
-      if (line.empty() || line.front() == ';' || eq == std::string_view::npos) continue;
       const std::string_view key = TrimBlanks(line.substr(0, eq));
       if (key.empty()) continue;
-      if (!visit(i, key, Unquote(TrimBlanks(line.substr(eq + 1))))) return;
+      std::optional<std::string_view> value;
+      if (eq != std::string_view::npos) value = Unquote(TrimBlanks(line.substr(eq + 1)));
+      if (!visit(i, key, value)) return;
     }
   }
 
@@ -66,9 +68,10 @@ class ProfileText {
     const long header = FindSection(section);
     if (header < 0) return std::nullopt;
     std::optional<std::string> found;
-    ForEachEntry(header, [&](size_t, std::string_view k, std::string_view v) {
-      if (SameName(k, key)) found = std::string(v);
-      return !found;
+    ForEachEntry(header, [&](size_t, std::string_view k, std::optional<std::string_view> v) {
+      if (!SameName(k, key)) return true;
+      if (v) found = std::string(*v);
+      return false;  // the first line of the name counts, with a value or without
     });
     return found;
   }
@@ -82,7 +85,7 @@ class ProfileText {
     }
     size_t insertAt = static_cast<size_t>(header) + 1;
     bool replaced = false;
-    ForEachEntry(header, [&](size_t i, std::string_view k, std::string_view) {
+    ForEachEntry(header, [&](size_t i, std::string_view k, std::optional<std::string_view>) {
       insertAt = i + 1;
       if (!SameName(k, key)) return true;
       lines_[i] = std::string(k) + "=" + std::string(value);  // keeps the stored spelling
@@ -140,8 +143,8 @@ std::vector<ProfileEntry> ProfileFile::SectionEntries(const std::string& section
   const ProfileText text = ReadProfile(path_);
   std::vector<ProfileEntry> entries;
   if (const long header = text.FindSection(section); header >= 0)
-    text.ForEachEntry(header, [&](size_t, std::string_view k, std::string_view v) {
-      entries.push_back({std::string(k), std::string(v)});
+    text.ForEachEntry(header, [&](size_t, std::string_view k, std::optional<std::string_view> v) {
+      entries.push_back({std::string(k), v ? std::optional<std::string>(*v) : std::nullopt});
       return true;
     });
   return entries;

@@ -2,8 +2,10 @@
 // Profile ("ini") files with the rules of the system the program was designed
 // against: "[Name]" opens a section, "key=value" lines follow; section and key
 // names match without regard to letter case; blanks around names and values
-// are ignored, and a value in matching quotes loses them. The first section
-// and the first key of a name count. Lines starting with ";" are comments.
+// are ignored, and a value in matching quotes loses them. A line of a
+// section without "=" is a name without a value: it is listed, and reading it
+// gives nothing. The first section and the first key of a name count. Lines
+// starting with ";" are comments.
 //
 // Every call reads the file afresh; a missing or unreadable file reads as
 // empty. A write changes or adds one line and keeps every other line as it
@@ -26,7 +28,7 @@ class EProfileError : public Exception {
 
 struct ProfileEntry {
   std::string key;
-  std::string value;
+  std::optional<std::string> value;  // nullopt for a line without "="
 };
 
 class ProfileFile {

@@ -94,9 +94,11 @@ void FileSettings::WriteInteger(const std::string& section, const std::string& k
 }
 
 std::string FileSettings::Filters() const {
-  // Every line counts with its own mask, even when two lines share a name.
+  // Every line counts with its own mask, even when two lines share a name; a
+  // name without a value stands for every file.
   std::string filters;
-  for (const auto& entry : file_.SectionEntries(kFiltersSection)) filters += entry.value + "|";
+  for (const auto& entry : file_.SectionEntries(kFiltersSection))
+    filters += entry.value.value_or("*.*") + "|";
   return filters;
 }
 

@@ -16,7 +16,7 @@ using test::WriteFile;
 
 std::vector<std::string> Values(const std::vector<ProfileEntry>& entries) {
   std::vector<std::string> values;
-  for (const auto& e : entries) values.push_back(e.value);
+  for (const auto& e : entries) values.push_back(e.value.value_or("(none)"));
   return values;
 }
 
@@ -48,6 +48,11 @@ TEST(Profile, ReadsByTheProfileRules) {
   EXPECT_EQ(file.ReadInteger("Settings", "Missing", 9), 9);
   EXPECT_EQ(file.SectionKeys("filters"), (std::vector<std::string>{"b", "a", "B"}));
   EXPECT_EQ(Values(file.SectionEntries("Filters")), (std::vector<std::string>{"*.vol", "", "*.*"}));
+  // A line without "=" is a name without a value: listed, read as missing.
+  EXPECT_EQ(file.SectionKeys("Settings"),
+            (std::vector<std::string>{"Size", "Quoted", "no equals sign", "size"}));
+  EXPECT_EQ(file.SectionEntries("Settings")[2].value, std::nullopt);
+  EXPECT_EQ(file.Read("Settings", "no equals sign"), std::nullopt);
   EXPECT_TRUE(file.SectionEntries("Missing").empty());
 
   const ProfileFile missing(dir.File("none.dat"));
@@ -64,6 +69,7 @@ TEST(Profile, WriteChangesOneLineAndKeepsTheRest) {
       "\xEF\xBB\xBF; hand-made\r\n"
       "[Settings]\r\n"
       "Sound=0\r\n"
+      "Mode\r\n"
       "  Size = 1\r\n"
       "; trailing note\r\n"
       "\r\n"
@@ -74,10 +80,12 @@ TEST(Profile, WriteChangesOneLineAndKeepsTheRest) {
   file.WriteInteger("SETTINGS", "size", -1);
   file.WriteString("Settings", "Bytes", "40");
   file.WriteInteger("Filters", "All", 7);
+  file.WriteInteger("Settings", "MODE", 1);  // a name without a value gets one
   EXPECT_EQ(ReadText(path),
             "\xEF\xBB\xBF; hand-made\r\n"
             "[Settings]\r\n"
             "Sound=0\r\n"
+            "Mode=1\r\n"
             "Size=-1\r\n"
             "Bytes=40\r\n"
             "; trailing note\r\n"

@@ -130,6 +130,8 @@ TEST_F(SettingsTest, FilterStringFollowsTheFiltersSection) {
       {"[Filters]\n", ""},
       {"[Settings]\nSize=1\n", ""},
       {"[filters]\nx=*.a\n; y=*.b\nx=*.c\n[Other]\nz=*.d\n", "*.a|*.c|"},
+      // A name without "=" has no value: it reads as "*.*".
+      {"[Filters]\na=*.vol\nText files\n", "*.vol|*.*|"},
   };
   for (const auto& c : cases) {
     WriteFile(file_, c.section);
