@@ -99,9 +99,15 @@ std::optional<RegistryValue> RegistryKey::ReadValue(const std::string& name) con
 std::optional<std::string> RegistryKey::ReadString(const std::string& name) const {
   auto value = ReadValue(name);
   if (!value) return std::nullopt;
-  if (value->type != RegistryType::String)
-    throw ERegistryError("Invalid data type for '" + name + "'");
-  return std::move(value->text);
+  if (value->type == RegistryType::String) return std::move(value->text);
+  // A string to be expanded ("hex(2):") is text as well, stored with its
+  // terminating zero.
+  if (value->type == RegistryType::Binary && value->binaryKind == kExpandStringKind) {
+    auto& bytes = value->bytes;
+    if (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
+    return std::string(bytes.begin(), bytes.end());
+  }
+  throw ERegistryError("Invalid data type for '" + name + "'");
 }
 
 void RegistryKey::WriteString(const std::string& name, const std::string& value) {

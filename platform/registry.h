@@ -39,6 +39,9 @@ std::string HiveFilePath(Hive hive);
 
 enum class RegistryType { String, Dword, Binary };
 
+// The system's type number of a string to be expanded, kept as Binary data.
+inline constexpr std::uint32_t kExpandStringKind = 2;
+
 struct RegistryValue {
   RegistryType type = RegistryType::String;
   std::string text;                 // String
@@ -63,8 +66,9 @@ class RegistryKey {
 
   // The value with its type; nullopt when the key has no such value.
   std::optional<RegistryValue> ReadValue(const std::string& name) const;
-  // A string value; nullopt when missing. Throws ERegistryError
-  // "Invalid data type for '<name>'" when the value is not a string.
+  // A string value (a plain string, or one to be expanded, which is returned
+  // as stored); nullopt when missing. Throws ERegistryError
+  // "Invalid data type for '<name>'" when the value is not text.
   std::optional<std::string> ReadString(const std::string& name) const;
   // Stores a string value, replacing any value of that name. Throws
   // ERegistryError "Failed to set data for '<name>'" when it cannot be stored.

@@ -95,7 +95,8 @@ TEST(Registry, TypedValuesReadWithTheirTypeAndSurviveRewrites) {
       "\"Blob\"=hex:01,ff,\\\r\n"
       "  10\r\n"
       "\"Multi\"=hex(7):61,00,00\r\n"
-      "\"Text\"=hex(1):68,69,00\r\n";
+      "\"Text\"=hex(1):68,69,00\r\n"
+      "\"Expand\"=hex(2):25,48,4f,4d,45,25,00\r\n";
   WriteHive(reg, Hive::CurrentUser, hive);
   auto key = OpenKey(Hive::CurrentUser, "Software\\Thrandor\\Corvelle\\Settings");
   ASSERT_TRUE(key);
@@ -105,6 +106,9 @@ TEST(Registry, TypedValuesReadWithTheirTypeAndSurviveRewrites) {
   EXPECT_EQ(key->ReadString("Text"), "hi");
   EXPECT_EQ(RegistryError([&] { key->ReadString("Size"); }), "Invalid data type for 'Size'");
   EXPECT_EQ(RegistryError([&] { key->ReadString("Blob"); }), "Invalid data type for 'Blob'");
+  EXPECT_EQ(RegistryError([&] { key->ReadString("Multi"); }), "Invalid data type for 'Multi'");
+  // A string to be expanded is text too; it keeps its type.
+  EXPECT_EQ(key->ReadString("Expand"), "%HOME%");
 
   key->WriteString("Mode", "1");
   EXPECT_EQ(key->ReadValue("Size"), RegistryValue::Dword(31));
@@ -112,6 +116,7 @@ TEST(Registry, TypedValuesReadWithTheirTypeAndSurviveRewrites) {
   EXPECT_EQ(key->ReadValue("Multi"), RegistryValue::Binary({0x61, 0, 0}, 7));
   EXPECT_EQ(key->ReadString("Text"), "hi");
   EXPECT_EQ(key->ReadString("Mode"), "1");
+  EXPECT_EQ(key->ReadValue("Expand"), RegistryValue::Binary({'%', 'H', 'O', 'M', 'E', '%', 0}, 2));
 }
 
 TEST(Registry, InvalidHiveIsReportedWithItsPathAndNeverReplaced) {
