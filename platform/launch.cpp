@@ -32,10 +32,15 @@ std::string OutputOf(const char* const argv[]) {
   close(pipeEnds[1]);
   std::string output;
   if (failed == 0) {
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0 && output.size() < 4096)
-      output.append(buffer, static_cast<std::size_t>(n));
+    // Read to the end, keeping only the start: a child left writing into a
+    // full pipe would never exit and the wait below would never return.
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      if (output.size() < sizeof buffer) output.append(buffer, static_cast<std::size_t>(n));
+    }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

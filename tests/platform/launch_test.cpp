@@ -1,44 +1,60 @@
 #include "platform/launch.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include "platform/registry.h"
+#include "tests/support/scoped_registry.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::platform {
 namespace {
 
-// Sets or clears an environment variable for one test and puts it back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_.empty() ? unsetenv(name_) : setenv(name_, old_.c_str(), 1); }
-
- private:
-  const char* name_;
-  std::string old_;
-};
+using test::ScopedEnv;
 
 TEST(BrowserRegistered, TheClassesKeyOrTheDesktopCount) {
-  test::TempDir registry;
-  ScopedEnv dir("CORVELLE_REGISTRY_DIR", registry.Path().c_str());
+  test::ScopedRegistry registry;
   {
-    ScopedEnv off("CORVELLE_NO_DESKTOP_BROWSER", "1");
-    ScopedEnv browser("BROWSER", "firefox");
+    const ScopedEnv off("CORVELLE_NO_DESKTOP_BROWSER", "1");
+    const ScopedEnv browser("BROWSER", "firefox");
     EXPECT_FALSE(BrowserRegistered());  // the desktop is left out
   }
   {
-    ScopedEnv on("CORVELLE_NO_DESKTOP_BROWSER", nullptr);
-    ScopedEnv browser("BROWSER", "firefox");
+    const ScopedEnv on("CORVELLE_NO_DESKTOP_BROWSER", std::nullopt);
+    const ScopedEnv browser("BROWSER", "firefox");
     EXPECT_TRUE(BrowserRegistered());
   }
-  ScopedEnv off("CORVELLE_NO_DESKTOP_BROWSER", "1");
+  const ScopedEnv off("CORVELLE_NO_DESKTOP_BROWSER", "1");
   CreateKey(Hive::ClassesRoot, "http\\shell\\open\\command");
   EXPECT_TRUE(BrowserRegistered());
+}
+
+// The desktop's answer, from an "xdg-mime" of our own first on the PATH.
+TEST(BrowserRegistered, TheDesktopsHandlerForHttp) {
+  test::ScopedRegistry registry;
+  const ScopedEnv on("CORVELLE_NO_DESKTOP_BROWSER", std::nullopt);
+  const ScopedEnv browser("BROWSER", std::nullopt);
+  const test::TempDir bin;
+  const std::string tool = bin.File("xdg-mime");
+  const char* path = std::getenv("PATH");
+  const ScopedEnv searched("PATH", bin.Path().string() + ":" + (path ? path : "/usr/bin:/bin"));
+  const struct {
+    const char* script;
+    bool registered;
+  } cases[] = {
+      {"echo firefox.desktop", true},
+      {"echo", false},                                    // no handler
+      {"echo firefox.desktop; exit 1", false},            // the query failed
+      {"yes firefox.desktop | head -c 300000", true},     // far more than a pipe holds
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    test::WriteFile(tool, "#!/bin/sh\n" + std::string(c.script) + "\n");
+    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+    EXPECT_EQ(BrowserRegistered(), c.registered);
+  }
 }
 
 }  // namespace
