@@ -20,15 +20,17 @@ std::optional<std::string> SizeTextFor(std::string_view value) {
   return std::nullopt;
 }
 
-// A volume must hold more than one block, so the smallest count is 2.
-std::int32_t ParseBlocks(std::string_view value) {
+// A single-file volume must hold more than one block, so its smallest count
+// is 2; a multi-file volume holds one block at the least, whatever the count.
+std::int32_t ParseBlocks(std::string_view value, bool singleFile) {
+  const std::int32_t smallest = singleFile ? 2 : 1;
   std::int32_t blocks = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), blocks);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || blocks < 2)
-    throw EUsage("--blocks needs a whole number from 2 to " +
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || blocks < smallest)
+    throw EUsage("--blocks needs a whole number from " + std::to_string(smallest) + " to " +
                  std::to_string(std::numeric_limits<std::int32_t>::max()) +
-                 " (a volume holds more than one block of 8192 bytes), not \"" +
-                 std::string(value) + "\"");
+                 (singleFile ? " (a single-file volume holds more than one block of 8192 bytes)" : "") +
+                 ", not \"" + std::string(value) + "\"");
   return blocks;
 }
 
@@ -46,7 +48,7 @@ TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args
   options.methodText = engine::kSingleFileMethod;
   std::vector<std::string> paths;
   bool sizeGiven = false;
-  bool blocksGiven = false;
+  std::optional<std::string> blocksText;  // checked once the method is known
   bool optionsEnded = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -102,8 +104,7 @@ TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args
       options.sizeText = *text;
       sizeGiven = true;
     } else if (split && name == "--blocks") {
-      options.customBlocks = ParseBlocks(value());
-      blocksGiven = true;
+      blocksText = value();
     } else {
       throw EUsage("unknown option " + name + (split ? "" : " for restore"));
     }
@@ -115,8 +116,10 @@ TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args
   options.input = paths[0];
   options.output = paths[1];
   const bool custom = sizeGiven && options.sizeText == engine::kSizeCustom;
-  if (custom && !blocksGiven) throw EUsage("--size custom needs --blocks N");
-  if (blocksGiven && !custom) throw EUsage("--blocks applies only with --size custom");
+  if (custom && !blocksText) throw EUsage("--size custom needs --blocks N");
+  if (blocksText && !custom) throw EUsage("--blocks applies only with --size custom");
+  if (blocksText)
+    options.customBlocks = ParseBlocks(*blocksText, options.methodText == engine::kSingleFileMethod);
   return options;
 }
 

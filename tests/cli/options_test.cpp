@@ -38,6 +38,8 @@ TEST(ParseJobOptions, AcceptedForms) {
       {TCommandKind::Split, {"a", "b", "--size", "automatic"}, "a", "b", "Automatic", 0, true, false},
       {TCommandKind::Split, {"--size", "custom", "a", "--blocks=12800", "b"}, "a", "b", "Custom", 12800, true, false},
       {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "2"}, "a", "b", "Custom", 2, true, false},
+      // A multi-file volume holds one block at the least, so 1 is a size of its own.
+      {TCommandKind::Split, {"a", "b", "--blocks", "1", "--size", "custom", "--method", "multi"}, "a", "b", "Custom", 1, true, false},
       {TCommandKind::Split, {"--yes", "a", "--mode=overwrite", "b", "--method", "single"}, "a", "b", "Automatic", 0, false, true},
       {TCommandKind::Split, {"a", "b", "--mode", "overwrite", "--mode", "secure"}, "a", "b", "Automatic", 0, true, false},
       {TCommandKind::Split, {"--", "-a", "--b"}, "-a", "--b", "Automatic", 0, true, false},
@@ -79,6 +81,8 @@ TEST(ParseJobOptions, RefusedWithAMessageThatNamesTheProblem) {
       {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "12x"}, blocks},
       {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks="}, blocks},
       {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "2147483648"}, blocks},
+      {TCommandKind::Split, {"a", "b", "--method", "multi", "--size", "custom", "--blocks", "0"},
+       "--blocks needs a whole number from 1 to 2147483647"},
       {TCommandKind::Split, {"a", "b", "--mode", "fast"}, "--mode is secure or overwrite"},
       {TCommandKind::Split, {"a", "b", "--method", "double"}, "--method is single or multi"},
       {TCommandKind::Split, {"a", "b", "--frobnicate"}, "unknown option --frobnicate"},
