@@ -97,5 +97,26 @@ TEST_F(StatCommandTest, AVolumeThatCannotBeOpenedGoesToTheErrorBox) {
   EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
+TEST_F(StatCommandTest, RunsWhileAJobWaitsForAnAnswer) {
+  const std::string volume = Volume("report.doc", 3, 12);
+  // A restore whose first volume is missing asks for it and waits.
+  Form().DirTreeTo->SetDirectory(files.Dir());
+  Form().EditIn->setText(QString::fromStdString(files.File("gone_#1.vol")));
+  Form().EditOut->setText(QString::fromStdString(files.Dir()));
+  int asked = 0;
+  prompt.fallback = engine::TAnswer::Cancel;
+  prompt.onShow = [&](const ShownBox& box) {
+    if (box.kind != ui::TBoxKind::Question || asked++) return;
+    ASSERT_TRUE(window->JobRunning());
+    Stat(volume, [](inspect::TStatDialog& dialog) {
+      EXPECT_EQ(Row(dialog).mid(0, 4), QStringList({"report.doc", "1457.664", "Single-File", "3 of 12"}));
+    });
+    EXPECT_EQ(shown_, 1);
+  };
+  window->FileRestoreClick();
+  WaitForJob();
+  EXPECT_EQ(asked, 1);
+}
+
 }  // namespace
 }  // namespace corvelle::test
