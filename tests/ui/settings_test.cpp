@@ -84,6 +84,9 @@ TEST_F(SettingsTest, FirstStartCopiesTheFileThenOnlyFiltersFollowIt) {
   LoadSettings(file_);
   EXPECT_EQ(Settings(), copied);
   EXPECT_EQ(FilterString(), "*.txt|");
+  EXPECT_EQ(RegistryPreferences(),
+            "Sound=1 Method=-1 Size=3 Mode=1 Type=5 Bytes=16 Restore=1 Handler=0 ")
+      << "nothing is written once the registry has the preferences";
 }
 
 TEST_F(SettingsTest, StoredTextsReadAsIntegersInBothStores) {
