@@ -141,6 +141,8 @@ bool TVolumeWriter::Finish(bool keepWithoutData) {
       if (dataLength_ == 0) break;
       const std::int64_t partial = dataLength_ % kBlockSize;
       dataLength_ -= partial != 0 ? partial : kBlockSize;
+      // Cut back to nothing, the volume would be a record alone.
+      if (dataLength_ == 0 && !keepWithoutData) break;
     }
   }
   dataLength_ = 0;

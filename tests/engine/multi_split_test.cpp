@@ -174,6 +174,23 @@ TEST_F(MultiSplit, RecordThatDoesNotFitMovesBlocksOn) {
   EXPECT_EQ(JoinDisks(drive), test::ReadFile(source));
 }
 
+TEST_F(MultiSplit, DiskWithRoomForTheRecordAloneGetsNoEmptyVolume) {
+  // The disk takes one block, but not the record after it: the block is cut
+  // back, and a volume of a record alone would hold nothing of the source, so
+  // none is left and the number is kept for the next disk.
+  SimulatedDrive drive(tmp_.Path() / "drive", tmp_.Path() / "shelf", static_cast<std::int32_t>(kBlock) + 20);
+  ScriptedUser user;
+  user.answers = {TAnswer::Ok};
+  user.onAnswer = [&](const test::Question&, TAnswer a) {
+    if (a == TAnswer::Ok) drive.InsertNewDisk();
+  };
+  const auto outcome = test::RunJob(Job(Source(3 * kBlock), "Custom", 2), user, drive);
+  EXPECT_EQ(outcome.resultCode, kResultNone);
+  ASSERT_EQ(user.questions.size(), 2u);
+  EXPECT_TRUE(drive.FilesOnDisk(1).empty());
+  EXPECT_TRUE(drive.FilesOnDisk(2).empty());
+}
+
 TEST_F(MultiSplit, VolumeThatCannotBeCreatedKeepsItsNumber) {
   const auto source = Source(100);
   TSplitJob job = Job(source, "Automatic");
