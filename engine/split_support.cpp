@@ -99,8 +99,10 @@ std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t 
 bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
                  std::int32_t& volume) {
   const std::int64_t intended = writer.DataLength();
-  // A failed write leaves no volume without a complete block.
-  const bool kept = writer.Finish(ending != TVolumeEnding::WriteFailed);
+  // A record alone is kept only for a volume meant to hold no data (an empty
+  // source, or a last volume after a full one); cut back to nothing, a
+  // volume is removed and its number goes to the next disk.
+  const bool kept = writer.Finish(ending != TVolumeEnding::WriteFailed && intended == 0);
   position += writer.DataLength();
   if (kept) ++volume;
   return ending == TVolumeEnding::WriteFailed || !kept || writer.DataLength() < intended;

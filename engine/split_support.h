@@ -63,7 +63,8 @@ class TVolumeWriter {
   // Ends the volume with its record. While the record does not fit, the data
   // is cut back block by block (DataLength shrinks accordingly). Returns false,
   // and removes the file, when not even the record fits, or when the volume
-  // holds no data and `keepWithoutData` is false.
+  // holds no data (from the start or once cut back) and `keepWithoutData` is
+  // false.
   bool Finish(bool keepWithoutData = true);
 
  private:

@@ -175,20 +175,36 @@ TEST_F(MultiSplit, RecordThatDoesNotFitMovesBlocksOn) {
 }
 
 TEST_F(MultiSplit, DiskWithRoomForTheRecordAloneGetsNoEmptyVolume) {
-  // The disk takes one block, but not the record after it: the block is cut
-  // back, and a volume of a record alone would hold nothing of the source, so
-  // none is left and the number is kept for the next disk.
-  SimulatedDrive drive(tmp_.Path() / "drive", tmp_.Path() / "shelf", static_cast<std::int32_t>(kBlock) + 20);
-  ScriptedUser user;
-  user.answers = {TAnswer::Ok};
-  user.onAnswer = [&](const test::Question&, TAnswer a) {
-    if (a == TAnswer::Ok) drive.InsertNewDisk();
+  // The disk takes the volume's data but not the record after it: the data is
+  // cut back, and a volume of a record alone would hold nothing of the
+  // source, so none is left and the number is kept for the next disk.
+  struct Case {
+    const char* what;
+    std::size_t source;
+    std::int32_t capacity;
   };
-  const auto outcome = test::RunJob(Job(Source(3 * kBlock), "Custom", 2), user, drive);
-  EXPECT_EQ(outcome.resultCode, kResultNone);
-  ASSERT_EQ(user.questions.size(), 2u);
-  EXPECT_TRUE(drive.FilesOnDisk(1).empty());
-  EXPECT_TRUE(drive.FilesOnDisk(2).empty());
+  const Case cases[] = {{"a failed write after one block", 3 * kBlock, static_cast<std::int32_t>(kBlock) + 20},
+                        {"the source's short last block", 100, 120}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directories(dir.Path() / "drive");
+    fs::create_directories(dir.Path() / "shelf");
+    SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", c.capacity);
+    const std::string source = dir.File("src.bin");
+    test::WriteFile(source, test::PatternBytes(c.source, 3));
+    ScriptedUser user;
+    user.answers = {TAnswer::Ok};
+    user.onAnswer = [&](const test::Question&, TAnswer a) {
+      if (a == TAnswer::Ok) drive.InsertNewDisk();
+    };
+    const auto outcome =
+        test::RunJob(test::MultiSplitJob(source, dir.File("drive/set.vol"), "Custom", 2), user, drive);
+    EXPECT_EQ(outcome.resultCode, kResultNone);
+    ASSERT_EQ(user.questions.size(), 2u);
+    EXPECT_TRUE(drive.FilesOnDisk(1).empty());
+    EXPECT_TRUE(drive.FilesOnDisk(2).empty());
+  }
 }
 
 TEST_F(MultiSplit, VolumeThatCannotBeCreatedKeepsItsNumber) {
