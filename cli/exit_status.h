@@ -19,7 +19,8 @@ int ExitStatusFor(std::int32_t jobState, std::int32_t resultCode);
 // for none.
 std::optional<std::string> CompletionMessageFor(std::int32_t resultCode);
 
-// Message texts break lines with "\n\r"; a terminal wants "\n".
+// Message texts break lines with "\n\r"; a terminal wants "\n". Any other
+// control character is shown as "?".
 std::string TerminalText(std::string_view text);
 
 }  // namespace corvelle::cli
