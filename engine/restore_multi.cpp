@@ -68,6 +68,7 @@ void RestoreMultiFile(TJobContext& ctx) {
     std::optional<TRestoreFields> first;  // volume 1's record, which the others must match
     for (;;) {
       std::unique_ptr<platform::File> volume = fs.OpenRead(set.PathOf(index));
+      if (volume && !output.CheckNotOutput(*volume, set.PathOf(index))) return;
       const std::optional<TWantedVolume> wanted =
           volume ? ReadWantedVolume(*volume, index, first, restored) : std::nullopt;
       if (!wanted) {

@@ -47,6 +47,7 @@ void RestoreSingleFile(TJobContext& ctx) {
       }
       std::unique_ptr<platform::File> volume = fs.OpenRead(path);
       if (!volume) throw EUnHandled(kUnhandledMessage);
+      if (!output.CheckNotOutput(*volume, path)) return;
       const TVolumeRecord record = ReadRecordOrThrow(*volume);
       const TRestoreFields fields = RestoreFieldsOf(record);
       // A volume of another set (other size or name) is as wrong as a wrong number.

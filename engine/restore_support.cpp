@@ -32,7 +32,13 @@ bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
   path_ = path;
   file_ = fs.Create(path);
   if (!file_) return Fail("The restored file " + path + " cannot be created.");
+  identity_ = file_->Identity();
   return true;
+}
+
+bool TRestoreOutput::CheckNotOutput(platform::File& volume, const std::string& volumePath) {
+  if (!identity_ || volume.Identity() != identity_) return true;
+  return Fail("The volume " + volumePath + " is the restored file itself.");
 }
 
 bool TRestoreOutput::Write(const char* data, std::int64_t count) {

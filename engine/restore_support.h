@@ -25,6 +25,9 @@ class TRestoreOutput {
   bool Create(const std::string& path, const TVolumeSetName& set, const std::string& pickedPath);
   bool Write(const char* data, std::int64_t count);
   bool Close();
+  // A volume opened after the output was created must not be the output
+  // itself (a later volume named like the restored file); tells the user.
+  bool CheckNotOutput(platform::File& volume, const std::string& volumePath);
 
  private:
   bool Fail(const std::string& text);
@@ -32,6 +35,7 @@ class TRestoreOutput {
   TJobContext& ctx_;
   std::string path_;
   std::unique_ptr<platform::File> file_;
+  std::optional<platform::FileIdentity> identity_;
 };
 
 // What one volume gave the output.

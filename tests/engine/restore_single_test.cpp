@@ -297,6 +297,23 @@ TEST_F(SingleRestore, DestinationMustExistAndNeverBeAVolume) {
                                                                  12345, 2, 1)->size());
 }
 
+TEST_F(SingleRestore, LaterVolumeThatIsTheRestoredFileIsRefused) {
+  // The source was named like volume 2, which is still on another disk: the
+  // output takes that name beside volume 1, and must not then be read as
+  // volume 2.
+  fs::create_directories(tmp_.Path() / "shelf");
+  const auto paths = MakeSet(In() + "set_#", test::PatternBytes(200), 100, "set_#2.vol");
+  fs::rename(paths[1], tmp_.File("shelf/set_#2.vol"));
+  TSplitJob job = Job(paths[0]);
+  job.DestDirectory = In();
+  job.SecureMode = false;
+  ScriptedUser user;
+  EXPECT_EQ(test::RunJob(job, user).resultCode, kResultRestoreFailed);
+  ASSERT_EQ(user.questions.size(), 1u);
+  EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
+  EXPECT_NE(user.questions[0].text.find("is the restored file itself"), std::string::npos);
+}
+
 TEST_F(SingleRestore, VolumeThatCannotBeOpenedIsUnhandled) {
   // A pipe named like volume 2 exists but is no file to read; opening it must
   // neither hang nor be taken for a volume.
