@@ -39,9 +39,13 @@ TPrefDialog::TPrefDialog(const QString& programTitle, ui::TSettings& settings,
       errorBox_(std::move(errorBox)) {
   ui_->setupUi(this);
   SetDialogFrame(*this);
-  // The lists start with nothing chosen.
-  for (QComboBox* box : {ui_->ComboBoxSize, ui_->ComboBoxMethod, ui_->ComboBoxMode})
+  // The lists start with nothing chosen. A typed text stays as typed, letter
+  // case included: without a completer, leaving the field does not swap it
+  // for an item that matches in another case.
+  for (QComboBox* box : {ui_->ComboBoxSize, ui_->ComboBoxMethod, ui_->ComboBoxMode}) {
+    box->setCompleter(nullptr);
     SelectItemIndex(*box, -1);
+  }
   connect(ui_->ComboBoxSize, &QComboBox::editTextChanged, this, &TPrefDialog::ComboBoxSizeChange);
   // Typing is limited to six characters, but a longer stored count is shown
   // whole rather than cut, so that Save does not change it unnoticed.
@@ -53,7 +57,11 @@ TPrefDialog::TPrefDialog(const QString& programTitle, ui::TSettings& settings,
   FormCreate(programTitle);
 }
 
-TPrefDialog::~TPrefDialog() = default;
+TPrefDialog::~TPrefDialog() {
+  // The controls outlive this part of the dialog; a change they report while
+  // they are torn down must not reach it.
+  for (QObject* control : children()) control->disconnect(this);
+}
 
 void TPrefDialog::FormCreate(const QString& programTitle) { setWindowTitle(programTitle); }
 

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -117,6 +118,40 @@ TEST_F(PrefDialogTest, OnlyTheExactTextCustomEnablesTheCount) {
   size->setCurrentIndex(0);
   EXPECT_FALSE(Count()->isEnabled());
   EXPECT_EQ(Count()->text(), "12");
+}
+
+// A typed text stays as typed when the field is left: "custom" is not the
+// item "Custom", so the count stays disabled and Save finds no size chosen.
+TEST_F(PrefDialogTest, ATypedTextIsNotTurnedIntoAnItemOfAnotherCase) {
+  settings.Size = 0;
+  Open();
+  dialog.activateWindow();
+  QComboBox* size = List("ComboBoxSize");
+  size->setFocus();
+  size->lineEdit()->selectAll();
+  QTest::keyClicks(size, "custom");
+  Count()->setFocus();  // leaving the list ends its editing
+  QApplication::processEvents();
+  EXPECT_EQ(size->currentText(), "custom");
+  EXPECT_FALSE(Count()->isEnabled());
+  Save();
+  EXPECT_EQ(settings.Size, -1);
+}
+
+// The program may end while the dialog is on screen with a list being edited.
+TEST(PrefDialog, DestroyedWhileAListIsEdited) {
+  test::ScopedRegistry registry;
+  ui::TSettings settings;
+  auto dialog = std::make_unique<TPrefDialog>("Corvelle 3.4", settings, "/nonexistent/Corvelle.dat",
+                                              [](QWidget*, const std::exception&) {});
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  dialog->activateWindow();
+  auto* size = dialog->findChild<QComboBox*>("ComboBoxSize");
+  size->setFocus();
+  size->lineEdit()->selectAll();
+  QTest::keyClicks(size, "custom");
+  dialog.reset();  // must not call back into the half-destroyed dialog
 }
 
 TEST_F(PrefDialogTest, SaveStoresTheSixValuesInMemoryTheRegistryAndTheFile) {
