@@ -7,7 +7,7 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/output_name.h"
-#include "cli/spinning_hand_over.h"
+#include "engine/queue_hand_over.h"
 #include "cli/terminal_user.h"
 #include "engine/split_thread.h"
 #include "platform/files.h"
@@ -83,7 +83,7 @@ int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
                      {.interactive = isatty(STDIN_FILENO) == 1,
                       .progress = isatty(STDERR_FILENO) == 1,
                       .yes = yes});
-  TSpinningHandOver handOver;  // this thread serves the worker's calls
+  engine::TQueueHandOver handOver;  // this thread serves the worker's calls
   engine::TJobShared shared;
   shared.Running = true;
   shared.JobState = job.Operation;

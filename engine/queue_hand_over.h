@@ -1,7 +1,13 @@
 #pragma once
 // A hand-over for programs without a window toolkit: the thread that serves
-// the queue plays the user-interface thread.
-#include <condition_variable>
+// the queue plays the user-interface thread, running the worker's calls in
+// order while the worker waits. The worker hands over a call for every block it copies, and putting a
+// thread to sleep and waking it costs far more than the copy; so both sides
+// first spin briefly on a counter and only then sleep on it. The server spins
+// while the worker reads and writes one block, the worker while the server
+// runs the call.
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -26,8 +32,10 @@ class TQueueHandOver final : public TUiHandOver {
  private:
   std::thread::id server_;
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
+  std::atomic<std::uint32_t> posted_{0};    // counts Post calls; the server waits on it
+  std::uint32_t issued_ = 0;                // tickets of RunAndWait calls, under mutex_
+  std::atomic<std::uint32_t> finished_{0};  // ticket of the last RunAndWait call run
 };
 
 }  // namespace corvelle::engine

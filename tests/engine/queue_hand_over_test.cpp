@@ -1,4 +1,4 @@
-#include "cli/spinning_hand_over.h"
+#include "engine/queue_hand_over.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-namespace corvelle::cli {
+namespace corvelle::engine {
 namespace {
 
 // Many calls from a worker: each runs on the serving thread, in the order
 // issued, and the worker sees its effect as soon as RunAndWait returns.
-TEST(SpinningHandOver, RunsEveryCallOnTheServerInOrderWhileTheWorkerWaits) {
-  TSpinningHandOver handOver;
+TEST(QueueHandOver, RunsEveryCallOnTheServerInOrderWhileTheWorkerWaits) {
+  TQueueHandOver handOver;
   const auto server = std::this_thread::get_id();
   constexpr int kCalls = 20000;
   std::vector<int> order;  // touched on the serving thread only
@@ -41,8 +41,8 @@ TEST(SpinningHandOver, RunsEveryCallOnTheServerInOrderWhileTheWorkerWaits) {
   for (int i = 0; i < kCalls; ++i) ASSERT_EQ(order[i], i);
 }
 
-TEST(SpinningHandOver, AFailureOfTheCallReachesTheWorker) {
-  TSpinningHandOver handOver;
+TEST(QueueHandOver, AFailureOfTheCallReachesTheWorker) {
+  TQueueHandOver handOver;
   bool done = false;
   bool caught = false;
   std::thread worker([&] {
@@ -58,12 +58,12 @@ TEST(SpinningHandOver, AFailureOfTheCallReachesTheWorker) {
   EXPECT_TRUE(caught);
 }
 
-TEST(SpinningHandOver, TheServerRunsItsOwnCallsAtOnce) {
-  TSpinningHandOver handOver;
+TEST(QueueHandOver, TheServerRunsItsOwnCallsAtOnce) {
+  TQueueHandOver handOver;
   int runs = 0;
   handOver.RunAndWait([&] { ++runs; });
   EXPECT_EQ(runs, 1);
 }
 
 }  // namespace
-}  // namespace corvelle::cli
+}  // namespace corvelle::engine
