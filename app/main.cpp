@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "ui/program_start.h"
+#include "app/program_start.h"
 
 namespace {
 
@@ -38,6 +38,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   corvelle::ui::TStartOptions options;
   options.arguments = QApplication::arguments().mid(1);
-  corvelle::ui::TProgramWindows windows = corvelle::ui::StartProgram(options, SplashWait);
+  corvelle::app::TProgramWindows windows = corvelle::app::StartProgram(options, SplashWait);
   return app.exec();
 }

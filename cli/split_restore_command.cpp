@@ -6,7 +6,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/options.h"
-#include "cli/output_name.h"
+#include "program/output_name.h"
 #include "engine/queue_hand_over.h"
 #include "cli/terminal_user.h"
 #include "engine/split_thread.h"
@@ -21,8 +21,8 @@ int RunSplitCommand(std::span<const std::string> args) {
     std::cout << "usage: corvelle-cli " << kSplitUsage;
     return kExitCompleted;
   }
-  options.input = AbsolutePath(options.input);
-  options.output = AbsolutePath(options.output);
+  options.input = program::AbsolutePath(options.input);
+  options.output = program::AbsolutePath(options.output);
 
   // The main window's tests, in its order.
   platform::FileSystem& fs = platform::SystemFileSystem();
@@ -31,8 +31,8 @@ int RunSplitCommand(std::span<const std::string> args) {
     throw EBadInput("Error - Specified input file is not available: " + options.input);
   if (options.output.empty()) throw EBadInput("Error - No output path specified");
   const std::string output =
-      CompleteOutputPath(options.input, options.output, fs.DirectoryExists(options.output));
-  const std::string directory = OutputDirectoryOf(output);
+      program::CompleteOutputPath(options.input, options.output, fs.DirectoryExists(options.output));
+  const std::string directory = program::OutputDirectoryOf(output);
   if (!fs.DirectoryExists(directory))
     throw EBadInput("Error - Specified output path not available: " + directory);
 
@@ -54,8 +54,8 @@ int RunRestoreCommand(std::span<const std::string> args) {
     std::cout << "usage: corvelle-cli " << kRestoreUsage;
     return kExitCompleted;
   }
-  options.input = AbsolutePath(options.input);
-  options.output = AbsolutePath(options.output);
+  options.input = program::AbsolutePath(options.input);
+  options.output = program::AbsolutePath(options.output);
 
   // A missing volume is left to the job, which asks for its disk.
   platform::FileSystem& fs = platform::SystemFileSystem();

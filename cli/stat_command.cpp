@@ -4,10 +4,10 @@
 
 #include "cli/exit_status.h"
 #include "cli/options.h"
-#include "cli/output_name.h"
+#include "program/output_name.h"
 #include "inspect/stat_command.h"
 #include "inspect/stat_texts.h"
-#include "ui/status_codes.h"
+#include "program/status_codes.h"
 
 namespace corvelle::cli {
 
@@ -41,7 +41,7 @@ int RunStatCommand(std::span<const std::string> args) {
   if (!given) throw EUsage("VOLUME is missing");
 
   // The main window's tests and reading, and its status texts.
-  const std::string path = AbsolutePath(volume);
+  const std::string path = program::AbsolutePath(volume);
   unsigned status = inspect::TestStatInput(path);
   inspect::TStatReading reading;
   if (status == 0) {
@@ -49,7 +49,7 @@ int RunStatCommand(std::span<const std::string> args) {
     status = reading.status;
   }
   if (status != 0 || !reading.info) {
-    std::cerr << ui::StatusText(status) << '\n';
+    std::cerr << program::StatusText(status) << '\n';
     return kExitFailed;
   }
 

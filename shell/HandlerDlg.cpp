@@ -4,7 +4,7 @@
 
 #include "shell/file_association.h"
 #include "shell/window_style.h"
-#include "ui/settings_store.h"
+#include "program/settings_store.h"
 #include "ui_HandlerDlg.h"
 
 namespace corvelle::shell {
@@ -46,7 +46,7 @@ void THandlerDialog::ButSaveClick() {
   defVolHandler_ = ui_->CBDefVOL->isChecked();
   try {
     if (ui_->CBDefVOL->isChecked())
-      ui::RegistrySettings().WriteBool(ui::kSettingsSection, ui::kHandler, handler_);
+      program::RegistrySettings().WriteBool(program::kSettingsSection, program::kHandler, handler_);
     if (ui_->CBHandler->isChecked()) MakeDefHandler(std::string(kVolumeExtension));
   } catch (const std::exception& e) {
     accept();

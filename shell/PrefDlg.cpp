@@ -30,7 +30,7 @@ void SelectItemIndex(QComboBox& box, int index) {
   }
 }
 
-TPrefDialog::TPrefDialog(const QString& programTitle, ui::TSettings& settings,
+TPrefDialog::TPrefDialog(const QString& programTitle, program::TSettings& settings,
                          std::string settingsFile, ErrorBox errorBox, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::TPrefDialog>()),
@@ -109,19 +109,19 @@ void TPrefDialog::Save() {
   settings_.Bytes = *bytes;
   settings_.Restore = ui_->CBRestore->isChecked();
 
-  ui::RegistrySettings registry;
+  program::RegistrySettings registry;
   WriteTo(registry);
-  ui::FileSettings file(settingsFile_);
+  program::FileSettings file(settingsFile_);
   WriteTo(file);
 }
 
-void TPrefDialog::WriteTo(ui::SettingsStore& store) const {
-  store.WriteInteger(ui::kSettingsSection, ui::kMethod, settings_.Method);
-  store.WriteInteger(ui::kSettingsSection, ui::kSize, settings_.Size);
-  store.WriteInteger(ui::kSettingsSection, ui::kMode, settings_.Mode);
-  store.WriteInteger(ui::kSettingsSection, ui::kType, settings_.Type);
-  store.WriteInteger(ui::kSettingsSection, ui::kBytes, settings_.Bytes);
-  store.WriteBool(ui::kSettingsSection, ui::kRestore, settings_.Restore);
+void TPrefDialog::WriteTo(program::SettingsStore& store) const {
+  store.WriteInteger(program::kSettingsSection, program::kMethod, settings_.Method);
+  store.WriteInteger(program::kSettingsSection, program::kSize, settings_.Size);
+  store.WriteInteger(program::kSettingsSection, program::kMode, settings_.Mode);
+  store.WriteInteger(program::kSettingsSection, program::kType, settings_.Type);
+  store.WriteInteger(program::kSettingsSection, program::kBytes, settings_.Bytes);
+  store.WriteBool(program::kSettingsSection, program::kRestore, settings_.Restore);
 }
 
 void TPrefDialog::ButCloseClick() { reject(); }

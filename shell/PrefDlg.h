@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shell/error_box.h"
-#include "ui/settings_store.h"
+#include "program/settings_store.h"
 
 namespace Ui {
 class TPrefDialog;
@@ -23,7 +23,7 @@ class TPrefDialog : public QDialog {
  public:
   // `settings` are the program's in-memory preferences, which outlive the
   // dialog; `settingsFile` is the settings file that Save writes to.
-  TPrefDialog(const QString& programTitle, ui::TSettings& settings, std::string settingsFile,
+  TPrefDialog(const QString& programTitle, program::TSettings& settings, std::string settingsFile,
               ErrorBox errorBox, QWidget* parent = nullptr);
   ~TPrefDialog() override;
 
@@ -39,10 +39,10 @@ class TPrefDialog : public QDialog {
   void FormCreate(const QString& programTitle);
   void FormShow();
   void Save();
-  void WriteTo(ui::SettingsStore& store) const;
+  void WriteTo(program::SettingsStore& store) const;
 
   std::unique_ptr<Ui::TPrefDialog> ui_;
-  ui::TSettings& settings_;
+  program::TSettings& settings_;
   std::string settingsFile_;
   ErrorBox errorBox_;
 };

@@ -14,9 +14,9 @@
 #include "shell/links.h"
 #include "shell/window_style.h"
 #include "ui/artwork.h"
-#include "ui/program_values.h"
-#include "ui/settings_store.h"
-#include "ui/status_codes.h"
+#include "program/program_values.h"
+#include "program/settings_store.h"
+#include "program/status_codes.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -27,7 +27,7 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
       prompt_(options.prompt ? options.prompt : &MessageBoxPrompt()),
       fs_(options.fileSystem ? options.fileSystem : &platform::SystemFileSystem()),
       launcher_(options.launcher ? options.launcher : &shell::DesktopLauncher()),
-      settingsFile_(options.settingsFile.empty() ? SettingsFilePath() : options.settingsFile),
+      settingsFile_(options.settingsFile.empty() ? program::SettingsFilePath() : options.settingsFile),
       webHost_(shell::ReadWebHost(settingsFile_)),
       beep_([] { QApplication::beep(); }),
       handOver_(this) {
@@ -52,7 +52,7 @@ TMainDialog::~TMainDialog() {
   while (shared_.Running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QCoreApplication::sendPostedEvents(this);
   if (jobCursor_) RestoreJobCursor();
-  SelectedFiles().clear();
+  program::SelectedFiles().clear();
 }
 
 void TMainDialog::StyleOptionsStrip() {
@@ -127,19 +127,19 @@ void TMainDialog::ConnectHandlers() {
 void TMainDialog::FormCreate(const TStartOptions& options) {
   const shell::WaitCursor hourglass;
   try {
-    SelectedFiles().clear();
-    LoadSettings(settingsFile_);
-    BrowserFound() = platform::BrowserRegistered();
+    program::SelectedFiles().clear();
+    program::LoadSettings(settingsFile_);
+    program::BrowserFound() = platform::BrowserRegistered();
     ApplySettings();
     // Step 7, the file list sharing the tree's icons, is done by ReloadListView.
-    DefVolHandler() = true;
-    if (Settings().Handler) IsFileHandler();
+    program::DefVolHandler() = true;
+    if (program::Settings().Handler) IsFileHandler();
     OpenCommandLineFile(options.arguments);
-    setWindowTitle(kProgramTitle);
+    setWindowTitle(program::kProgramTitle);
     ui_->StatusBar->clear();
-    if (!DefVolHandler()) {
+    if (!program::DefVolHandler()) {
       MakeDefHandler();
-      DefVolHandler() = true;
+      program::DefVolHandler() = true;
     }
   } catch (const std::exception& error) {
     // The window still opens, with what the steps before the error set.
@@ -148,7 +148,7 @@ void TMainDialog::FormCreate(const TStartOptions& options) {
 }
 
 void TMainDialog::ApplySettings() {
-  const TSettings& s = Settings();
+  const program::TSettings& s = program::Settings();
   // -1 (and an index the box does not have) keeps the text of the design.
   const std::pair<QComboBox*, std::int32_t> choices[] = {
       {ui_->ComboBoxMethod, s.Method}, {ui_->ComboBoxSize, s.Size}, {ui_->ComboBoxMode, s.Mode}};
@@ -180,15 +180,15 @@ void TMainDialog::OpenCommandLineFile(const QStringList& arguments) {
 }
 
 void TMainDialog::IsFileHandler() {
-  shell::IsFileHandler(std::string(shell::kVolumeExtension), DefVolHandler());
+  shell::IsFileHandler(std::string(shell::kVolumeExtension), program::DefVolHandler());
 }
 
 void TMainDialog::MakeDefHandler() { shell::MakeDefHandler(std::string(shell::kVolumeExtension)); }
 
 void TMainDialog::ShowErr(unsigned code) {
-  ui_->StatusBar->setText(QString::fromStdString(StatusText(code)));
+  ui_->StatusBar->setText(QString::fromStdString(program::StatusText(code)));
   ui_->StatusBar->repaint();
-  if (Settings().Sound && beep_) beep_();
+  if (program::Settings().Sound && beep_) beep_();
 }
 
 void TMainDialog::StatusBarClick() {
@@ -203,8 +203,8 @@ void TMainDialog::closeEvent(QCloseEvent* event) {
   // Closing now would cut the running job off half-way through a volume.
   if (shared_.Running) {
     event->ignore();
-    ShowErr(kStatusRunningThread);
-    prompt_->Show(this, TBoxKind::Warning, kProgramTitle,
+    ShowErr(program::kStatusRunningThread);
+    prompt_->Show(this, TBoxKind::Warning, program::kProgramTitle,
                   "A split or restore is still running.\nCorvelle can be closed when it has "
                   "finished.");
     return;

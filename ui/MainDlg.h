@@ -65,7 +65,7 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   void FileRestoreClick();
   void ViewStat1Click();
   void Exit1Click();
-  // Settings menu.
+  // program::Settings menu.
   void MIOptionsPreferencesClick();
   void FileHandling1Click();
   void MIOptionsFiltersClick();

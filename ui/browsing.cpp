@@ -7,9 +7,9 @@
 #include "shell/window_style.h"
 #include "ui/file_list.h"
 #include "ui/MainDlg.h"
-#include "ui/program_values.h"
-#include "ui/settings_store.h"
-#include "ui/status_codes.h"
+#include "program/program_values.h"
+#include "program/settings_store.h"
+#include "program/status_codes.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -40,16 +40,16 @@ bool TMainDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainDialog::ListViewClick() {
-  SelectedFiles().clear();
+  program::SelectedFiles().clear();
   QListWidget* list = ui_->ListView;
   if (list->count() == 0) {
-    ShowErr(kStatusNothingSelected);
+    ShowErr(program::kStatusNothingSelected);
     return;
   }
   const std::string directory = ui_->DirTreeFrom->Directory();
-  if (Settings().Method == 1) {
+  if (program::Settings().Method == 1) {
     for (int row = 0; row < list->count(); ++row)
-      if (list->item(row)->isSelected()) SelectedFiles().push_back(directory + FileNameOf(*list->item(row)));
+      if (list->item(row)->isSelected()) program::SelectedFiles().push_back(directory + FileNameOf(*list->item(row)));
     ui_->EditIn->setText(QString::fromStdString(directory + "..."));
     return;
   }
@@ -59,7 +59,7 @@ void TMainDialog::ListViewClick() {
       return;
     }
   }
-  ShowErr(kStatusNothingSelected);
+  ShowErr(program::kStatusNothingSelected);
 }
 
 void TMainDialog::ComboBoxSizeChange() {
@@ -70,20 +70,20 @@ void TMainDialog::ComboBoxMethodChange() {
   const bool multiple = ui_->ComboBoxMethod->currentText() == "Multiple";
   ui_->ListView->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
                                            : QAbstractItemView::SingleSelection);
-  Settings().Method = multiple ? 1 : 0;
+  program::Settings().Method = multiple ? 1 : 0;
 }
 
 void TMainDialog::ComboBoxModeChange() {
-  Settings().Mode = ui_->ComboBoxMode->currentText() == "Overwrite" ? 1 : 0;
+  program::Settings().Mode = ui_->ComboBoxMode->currentText() == "Overwrite" ? 1 : 0;
 }
 
-void TMainDialog::CBRestoreClick() { Settings().Restore = ui_->CBRestore->isChecked(); }
+void TMainDialog::CBRestoreClick() { program::Settings().Restore = ui_->CBRestore->isChecked(); }
 
 void TMainDialog::EditNumChange() {
   // The box's count is the next job's custom block count; an empty box is 0.
   bool ok = false;
   const int blocks = ui_->EditNum->text().toInt(&ok);
-  if (ok || ui_->EditNum->text().isEmpty()) Settings().Bytes = ok ? blocks : 0;
+  if (ok || ui_->EditNum->text().isEmpty()) program::Settings().Bytes = ok ? blocks : 0;
 }
 
 }  // namespace corvelle::ui

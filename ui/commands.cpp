@@ -7,10 +7,10 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "ui/MainDlg.h"
-#include "ui/program_values.h"
-#include "ui/settings_store.h"
-#include "ui/split_target.h"
-#include "ui/status_codes.h"
+#include "program/program_values.h"
+#include "program/settings_store.h"
+#include "program/split_target.h"
+#include "program/status_codes.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -36,22 +36,22 @@ void TMainDialog::FileSplitClick() {
     std::string output = TextOf(ui_->EditOut);
     if (output.empty()) throw ENoOutputSpecified("Error - No output path specified");
     if (platform::FileNamePart(output).empty()) {
-      output = CompleteOutputName(input, output);
+      output = program::CompleteOutputName(input, output);
       ui_->EditOut->setText(QFile::decodeName(QByteArray::fromStdString(output)));
     }
     if (!fs.DirectoryExists(platform::DirectoryPart(output)))
       throw ENoMedia("Error - Specified output path not available");
-    if (VolumesCoverInput(fs, input, output, TextOf(ui_->ComboBoxMethod)))
+    if (program::VolumesCoverInput(fs, input, output, TextOf(ui_->ComboBoxMethod)))
       throw EOutputIsInput("Error - The volumes would overwrite the input file");
     StartNewThread(TOperation::Split);
   } catch (const ENoOutputSpecified&) {
-    ShowErr(kStatusNoOutput);
+    ShowErr(program::kStatusNoOutput);
   } catch (const ENoInputSpecified&) {
-    ShowErr(kStatusNoInput);
+    ShowErr(program::kStatusNoInput);
   } catch (const ENoMedia&) {
-    ShowErr(kStatusNoMedia);
+    ShowErr(program::kStatusNoMedia);
   } catch (const EOutputIsInput&) {
-    ShowErr(kStatusOutputExists);
+    ShowErr(program::kStatusOutputExists);
   } catch (const std::exception& error) {
     ShowDefaultError(*prompt_, this, error);
   }
@@ -68,11 +68,11 @@ void TMainDialog::FileRestoreClick() {
       throw ENoMedia("Error - Destination directory not available");
     StartNewThread(TOperation::Restore);
   } catch (const ENoOutputSpecified&) {
-    ShowErr(kStatusNoOutput);
+    ShowErr(program::kStatusNoOutput);
   } catch (const ENoInputSpecified&) {
-    ShowErr(kStatusNoInput);
+    ShowErr(program::kStatusNoInput);
   } catch (const ENoMedia&) {
-    ShowErr(kStatusNoMedia);
+    ShowErr(program::kStatusNoMedia);
   } catch (const std::exception& error) {
     ShowDefaultError(*prompt_, this, error);
   }
@@ -81,7 +81,7 @@ void TMainDialog::FileRestoreClick() {
 void TMainDialog::StartNewThread(TOperation operation) {
   if (shared_.Running) {
     // The running job keeps its hourglass until it ends.
-    ShowErr(kStatusAlreadyRunning);
+    ShowErr(program::kStatusAlreadyRunning);
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -96,9 +96,9 @@ void TMainDialog::StartNewThread(TOperation operation) {
   job.DestDirectory = ui_->DirTreeTo->Directory();
   job.MethodText = TextOf(ui_->ComboBoxMethod);
   job.SizeText = TextOf(ui_->ComboBoxSize);
-  job.CustomBlocks = Settings().Bytes;
-  job.SecureMode = split ? Settings().Mode == 0 : ui_->ComboBoxMode->currentText() == "Secure";
-  job.SelectedCount = static_cast<std::int32_t>(SelectedFiles().size());
+  job.CustomBlocks = program::Settings().Bytes;
+  job.SecureMode = split ? program::Settings().Mode == 0 : ui_->ComboBoxMode->currentText() == "Secure";
+  job.SelectedCount = static_cast<std::int32_t>(program::SelectedFiles().size());
   shared_.JobState = job.Operation;
   shared_.ResultCode = engine::kResultNone;
   try {
@@ -110,7 +110,7 @@ void TMainDialog::StartNewThread(TOperation operation) {
     RestoreJobCursor();
     throw;
   }
-  ShowErr(split ? kStatusSplitting : kStatusRestoring);
+  ShowErr(split ? program::kStatusSplitting : program::kStatusRestoring);
 }
 
 void TMainDialog::RestoreJobCursor() {
@@ -143,12 +143,12 @@ void TMainDialog::ThreadFinished() {
   }
   if (message) prompt_->Show(this, TBoxKind::Error, "Error", message);
   if (message || result == engine::kResultNotSplitFile) {
-    ShowErr(kStatusInterrupted);
+    ShowErr(program::kStatusInterrupted);
   } else {
     ReloadListView();
     // Without an error code the job may still have stopped early: a Cancel
     // answer or an error the worker showed itself leaves it unfinished.
-    ShowErr(shared_.JobState == engine::kJobComplete ? kStatusFinished : kStatusInterrupted);
+    ShowErr(shared_.JobState == engine::kJobComplete ? program::kStatusFinished : program::kStatusInterrupted);
   }
   ui_->ProgressBar->setValue(0);
   shared_.ResultCode = engine::kResultNone;

@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "ui/program_values.h"
+#include "program/program_values.h"
 
 namespace corvelle::ui {
 namespace {
@@ -44,7 +44,7 @@ TPrompt& MessageBoxPrompt() {
 }
 
 void ShowDefaultError(TPrompt& prompt, QWidget* parent, const std::exception& error) {
-  prompt.Show(parent, TBoxKind::Error, kProgramTitle, QString::fromUtf8(error.what()) + ".");
+  prompt.Show(parent, TBoxKind::Error, program::kProgramTitle, QString::fromUtf8(error.what()) + ".");
 }
 
 }  // namespace corvelle::ui

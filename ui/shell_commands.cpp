@@ -1,12 +1,12 @@
-// The Settings, Internet and Help menus: the dialogs of the shell module, the
+// The program::Settings, Internet and Help menus: the dialogs of the shell module, the
 // documents and the web pages.
 #include "shell/AboutDlg.h"
 #include "shell/HandlerDlg.h"
 #include "shell/PrefDlg.h"
 #include "ui/MainDlg.h"
-#include "ui/program_values.h"
-#include "ui/settings_store.h"
-#include "ui/status_codes.h"
+#include "program/program_values.h"
+#include "program/settings_store.h"
+#include "program/status_codes.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -25,7 +25,7 @@ void TMainDialog::MIOptionsPreferencesClick() {
   ShowModal<shell::TPrefDialog>(*this);
   // Whichever button closed it: the lists show the settings in memory now,
   // which a failed Save may already have changed.
-  const TSettings& s = Settings();
+  const program::TSettings& s = program::Settings();
   const std::pair<QComboBox*, std::int32_t> lists[] = {
       {ui_->ComboBoxMethod, s.Method}, {ui_->ComboBoxSize, s.Size}, {ui_->ComboBoxMode, s.Mode}};
   for (const auto& [box, index] : lists) shell::SelectItemIndex(*box, index);
@@ -40,7 +40,7 @@ void TMainDialog::FileHandling1Click() { ShowModal<shell::THandlerDialog>(*this)
 void TMainDialog::MIOptionsFiltersClick() { launcher_->OpenDocument(settingsFile_); }
 
 void TMainDialog::OpenWebPage(shell::WebPage page) {
-  if (!shell::OpenWebPage(*launcher_, BrowserFound(), webHost_, page)) ShowErr(kStatusNoBrowser);
+  if (!shell::OpenWebPage(*launcher_, program::BrowserFound(), webHost_, page)) ShowErr(program::kStatusNoBrowser);
 }
 
 void TMainDialog::MenuItem22Click() { OpenWebPage(shell::WebPage::Home); }

@@ -6,7 +6,7 @@
 #include "inspect/stat_command.h"
 #include "shell/window_style.h"
 #include "ui/MainDlg.h"
-#include "ui/status_codes.h"
+#include "program/status_codes.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {

@@ -8,7 +8,7 @@
 #include "platform/registry.h"
 #include "shell/HandlerDlg.h"
 #include "shell/file_association.h"
-#include "ui/settings_store.h"
+#include "program/settings_store.h"
 #include "tests/shell/dialog_helpers.h"
 #include "tests/shell/screenshot.h"
 #include "tests/support/scoped_registry.h"
@@ -33,7 +33,7 @@ class HandlerDialogTest : public ::testing::Test {
   }
   // The Handler setting as the registry store holds it.
   static std::optional<std::string> Stored() {
-    const auto key = platform::OpenKey(Hive::CurrentUser, std::string(ui::kProgramKey) + "\\Settings");
+    const auto key = platform::OpenKey(Hive::CurrentUser, std::string(program::kProgramKey) + "\\Settings");
     return key ? key->ReadString("Handler") : std::nullopt;
   }
   static bool Registered() {

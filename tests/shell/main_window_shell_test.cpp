@@ -19,9 +19,9 @@
 #include "tests/shell/registry_faults.h"
 #include "tests/support/scoped_registry.h"
 #include "tests/ui/main_window_fixture.h"
-#include "ui/program_values.h"
-#include "ui/program_windows.h"
-#include "ui/settings_store.h"
+#include "program/program_values.h"
+#include "app/program_windows.h"
+#include "program/settings_store.h"
 
 namespace corvelle::test {
 namespace {
@@ -64,7 +64,7 @@ class ShellMenusTest : public MainWindowTest {
     options.settingsFile = home.File("Corvelle.dat");
     options.prompt = &prompt;
     options.launcher = &launcher;
-    window = ui::CreateProgramWindows(options).MainDialog;
+    window = app::CreateProgramWindows(options).MainDialog;
     return *window;
   }
   template <typename Dialog>
@@ -153,7 +153,7 @@ TEST_F(ShellMenusTest, StartUpTakesTheExtensionBackOnlyWithTheHandlerSettingOn) 
     EXPECT_EQ(ours, c.takenOver) << c.what;
     EXPECT_TRUE(prompt.shown.empty()) << c.what;  // repaired without a question
     // Either way the program counts as the handler now, so the dialog ticks the box.
-    EXPECT_TRUE(ui::DefVolHandler()) << c.what;
+    EXPECT_TRUE(program::DefVolHandler()) << c.what;
     auto& dialog = Find<shell::THandlerDialog>();
     ASSERT_TRUE(OpenModal(dialog));
     EXPECT_TRUE(dialog.findChild<QCheckBox*>("CBDefVOL")->isChecked()) << c.what;
@@ -167,7 +167,7 @@ TEST_F(ShellMenusTest, AFailedStartUpRegistrationLeavesTheProgramNotTheHandler) 
   BlockClassesHiveChanges();
   Start();
   EXPECT_EQ(Errors(), QStringList{"Corvelle 3.4: Failed to create key \\.vol."});
-  EXPECT_FALSE(ui::DefVolHandler());
+  EXPECT_FALSE(program::DefVolHandler());
   EXPECT_EQ(window->windowTitle(), "Corvelle 3.4");
   auto& dialog = Find<shell::THandlerDialog>();
   ASSERT_TRUE(OpenModal(dialog));
@@ -184,7 +184,7 @@ TEST_F(ShellMenusTest, FileHandlingSaveRegistersAndReportsErrorsInTheErrorBox) {
   });
   window->FileHandling1Click();
   EXPECT_EQ(Default(".vol"), "Corvelle_File");
-  EXPECT_TRUE(ui::Settings().Handler);
+  EXPECT_TRUE(program::Settings().Handler);
   EXPECT_EQ(OpenKey(Hive::CurrentUser, "Software\\Thrandor\\Corvelle\\Settings")->ReadString("Handler"),
             "1");
 
@@ -198,7 +198,7 @@ TEST_F(ShellMenusTest, FileHandlingSaveRegistersAndReportsErrorsInTheErrorBox) {
   window->FileHandling1Click();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(Errors(), QStringList{"Corvelle 3.4: Failed to set data for ''."});
-  EXPECT_FALSE(ui::DefVolHandler());
+  EXPECT_FALSE(program::DefVolHandler());
   EXPECT_EQ(Default(".vol"), "Other_File");
 }
 
@@ -239,7 +239,7 @@ TEST_F(ShellMenusTest, CloseAfterAFailedSaveLeavesTheListsShowingTheDialogsChoic
   EXPECT_EQ(Form().ComboBoxSize->currentText(), "1.4 MB");
   EXPECT_EQ(Form().ComboBoxMethod->currentText(), "");
   EXPECT_EQ(Form().ComboBoxMode->currentText(), "Secure");
-  EXPECT_EQ(ui::Settings().Method, -1);
+  EXPECT_EQ(program::Settings().Method, -1);
   EXPECT_FALSE(std::filesystem::exists(home.File("Corvelle.dat")));
 }
 

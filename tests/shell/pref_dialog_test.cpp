@@ -26,7 +26,7 @@ class PrefDialogTest : public ::testing::Test {
   test::ScopedRegistry registry;
   test::TempDir dir;
   std::string file = dir.File("Corvelle.dat");
-  ui::TSettings settings;
+  program::TSettings settings;
   QStringList errors;
   ErrorBox recordError = [this](QWidget*, const std::exception& e) { errors << e.what(); };
   TPrefDialog dialog{"Corvelle 3.4", settings, file, recordError};
@@ -39,7 +39,7 @@ class PrefDialogTest : public ::testing::Test {
   // The registry's Settings subkey, value by value.
   static std::optional<std::string> Stored(const std::string& key) {
     const auto settingsKey = platform::OpenKey(platform::Hive::CurrentUser,
-                                               std::string(ui::kProgramKey) + "\\Settings");
+                                               std::string(program::kProgramKey) + "\\Settings");
     return settingsKey ? settingsKey->ReadString(key) : std::nullopt;
   }
 };
@@ -141,7 +141,7 @@ TEST_F(PrefDialogTest, ATypedTextIsNotTurnedIntoAnItemOfAnotherCase) {
 // The program may end while the dialog is on screen with a list being edited.
 TEST(PrefDialog, DestroyedWhileAListIsEdited) {
   test::ScopedRegistry registry;
-  ui::TSettings settings;
+  program::TSettings settings;
   auto dialog = std::make_unique<TPrefDialog>("Corvelle 3.4", settings, "/nonexistent/Corvelle.dat",
                                               [](QWidget*, const std::exception&) {});
   dialog->show();
@@ -167,7 +167,7 @@ TEST_F(PrefDialogTest, SaveStoresTheSixValuesInMemoryTheRegistryAndTheFile) {
   EXPECT_TRUE(errors.isEmpty());
 
   // Method 1 has no item here: saved as -1. Type goes back unchanged.
-  const ui::TSettings expected{.Sound = true, .Method = -1, .Size = 3, .Mode = 1, .Type = 7,
+  const program::TSettings expected{.Sound = true, .Method = -1, .Size = 3, .Mode = 1, .Type = 7,
                                .Bytes = -5, .Restore = true, .Handler = false};
   EXPECT_EQ(settings, expected);
   const std::pair<const char*, const char*> values[] = {
@@ -244,7 +244,7 @@ TEST_F(PrefDialogTest, CloseSavesNothing) {
   Count()->setText("33");
   QTest::mouseClick(dialog.findChild<QPushButton*>("ButClose"), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(settings, ui::TSettings{});
+  EXPECT_EQ(settings, program::TSettings{});
   EXPECT_EQ(Stored("Size"), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -5,8 +5,8 @@
 
 #include "tests/ui/main_window_fixture.h"
 #include "ui/file_list.h"
-#include "ui/program_values.h"
-#include "ui/settings_store.h"
+#include "program/program_values.h"
+#include "program/settings_store.h"
 
 namespace corvelle::test {
 namespace {
@@ -87,7 +87,7 @@ TEST_F(BrowsingTest, AClickOnAnEntryPutsItsPathIntoIn) {
   Form().DirTreeFrom->SetDirectory(files.Dir());
   ClickList(Entry("report.doc"));
   EXPECT_EQ(Form().EditIn->text().toStdString(), files.File("report.doc"));
-  EXPECT_TRUE(ui::SelectedFiles().empty());
+  EXPECT_TRUE(program::SelectedFiles().empty());
 }
 
 TEST_F(BrowsingTest, AClickWithNothingToTakeSaysNothingSelected) {
@@ -105,15 +105,15 @@ TEST_F(BrowsingTest, AClickWithNothingToTakeSaysNothingSelected) {
 TEST_F(BrowsingTest, MultipleLetsSeveralEntriesBeCollected) {
   Form().DirTreeFrom->SetDirectory(files.Dir());
   Type(Form().ComboBoxMethod, "Multiple");
-  EXPECT_EQ(ui::Settings().Method, 1);
+  EXPECT_EQ(program::Settings().Method, 1);
   EXPECT_EQ(Form().ListView->selectionMode(), QAbstractItemView::ExtendedSelection);
   ClickList(Entry("b.bin"));
   ClickList(Entry("report.doc"), Qt::ControlModifier);
-  EXPECT_EQ(ui::SelectedFiles(), (std::vector<std::string>{files.File("b.bin"), files.File("report.doc")}));
+  EXPECT_EQ(program::SelectedFiles(), (std::vector<std::string>{files.File("b.bin"), files.File("report.doc")}));
   EXPECT_EQ(Form().EditIn->text().toStdString(), files.Dir() + "...");
 
   Type(Form().ComboBoxMethod, "Multiplex");
-  EXPECT_EQ(ui::Settings().Method, 0);
+  EXPECT_EQ(program::Settings().Method, 0);
   EXPECT_EQ(Form().ListView->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
@@ -129,17 +129,17 @@ TEST_F(BrowsingTest, OnlyCustomInItsOwnLetterCaseEnablesBlocks) {
 
 TEST_F(BrowsingTest, ModeSelfRestoringAndBlocksChangeTheSettingsInMemory) {
   Type(Form().ComboBoxMode, "Overwrite");
-  EXPECT_EQ(ui::Settings().Mode, 1);
+  EXPECT_EQ(program::Settings().Mode, 1);
   Type(Form().ComboBoxMode, "overwrite");
-  EXPECT_EQ(ui::Settings().Mode, 0);
+  EXPECT_EQ(program::Settings().Mode, 0);
   QTest::mouseClick(Form().CBRestore, Qt::LeftButton);
-  EXPECT_TRUE(ui::Settings().Restore);
+  EXPECT_TRUE(program::Settings().Restore);
 
   Type(Form().ComboBoxSize, "Custom");
   Form().EditNum->clear();
   QTest::keyClicks(Form().EditNum, "4x2");  // only digits get in
   EXPECT_EQ(Form().EditNum->text(), "42");
-  EXPECT_EQ(ui::Settings().Bytes, 42);
+  EXPECT_EQ(program::Settings().Bytes, 42);
 }
 
 TEST_F(BrowsingTest, UserClicksInTheTrees) {
@@ -175,13 +175,13 @@ TEST_F(BrowsingTest, StatusBarClicks) {
 TEST_F(BrowsingTest, TheSoundFollowsEveryStatusTextButNotTheClickTexts) {
   int beeps = 0;
   window->SetBeep([&] { ++beeps; });
-  ui::Settings().Sound = true;
+  program::Settings().Sound = true;
   window->ShowErr(10);
   window->ShowErr(99);
   EXPECT_EQ(Status(), "Unknow error occurred.");
   QTest::mouseClick(Form().StatusBar, Qt::LeftButton);
   EXPECT_EQ(beeps, 2);
-  ui::Settings().Sound = false;
+  program::Settings().Sound = false;
   window->ShowErr(6);
   EXPECT_EQ(Status(), "Spliting...");
   EXPECT_EQ(beeps, 2);

@@ -7,7 +7,7 @@
 
 #include "tests/support/recording_system.h"
 #include "tests/ui/main_window_fixture.h"
-#include "ui/settings_store.h"
+#include "program/settings_store.h"
 
 namespace corvelle::test {
 namespace {
@@ -40,7 +40,7 @@ class JobsTest : public MainWindowTest {
     options.fileSystem = nullptr;
     ui::TMainDialog splitter(options);
     splitter.Form().ComboBoxSize->setEditText("Custom");
-    ui::Settings().Bytes = 2;
+    program::Settings().Bytes = 2;
     splitter.Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
     splitter.Form().EditOut->setText(QString::fromStdString(Dir("vols")));
     splitter.FileSplitClick();

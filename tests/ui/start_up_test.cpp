@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "platform/registry.h"
-#include "ui/program_values.h"
+#include "program/program_values.h"
 
 #include "tests/ui/main_window_fixture.h"
 
@@ -66,20 +66,20 @@ TEST_F(StartUpTest, AVolumeOnTheCommandLineIsSelectedAndFocused) {
 
 TEST_F(StartUpTest, TheBrowserCheckFindsTheClassesKey) {
   Open();
-  EXPECT_FALSE(ui::BrowserFound());  // the desktop probe is off in the tests
+  EXPECT_FALSE(program::BrowserFound());  // the desktop probe is off in the tests
   platform::CreateKey(platform::Hive::ClassesRoot, "http\\shell\\open\\command");
   Open();
-  EXPECT_TRUE(ui::BrowserFound());
+  EXPECT_TRUE(program::BrowserFound());
 }
 
 TEST_F(StartUpTest, TheVolumeAssociationIsRepairedOnlyWhenHandlerIsOn) {
   Open("[Settings]\nHandler=0\n");
   EXPECT_FALSE(platform::OpenKey(platform::Hive::ClassesRoot, ".vol").has_value());
-  EXPECT_TRUE(ui::DefVolHandler());
+  EXPECT_TRUE(program::DefVolHandler());
   fs::remove(home.Path() / "HKEY_CURRENT_USER.reg");  // the next start is a first run again
   Open("[Settings]\nHandler=1\n");
   EXPECT_TRUE(platform::OpenKey(platform::Hive::ClassesRoot, ".vol").has_value());
-  EXPECT_TRUE(ui::DefVolHandler());
+  EXPECT_TRUE(program::DefVolHandler());
   EXPECT_TRUE(prompt.shown.empty());
 }
 

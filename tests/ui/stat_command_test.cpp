@@ -8,7 +8,7 @@
 #include "engine/volume_format.h"
 #include "inspect/StatDlg.h"
 #include "tests/ui/main_window_fixture.h"
-#include "ui/program_values.h"
+#include "program/program_values.h"
 
 namespace corvelle::test {
 namespace {
@@ -18,7 +18,7 @@ class StatCommandTest : public MainWindowTest {
   void SetUp() override {
     Open();
     // As at start-up: the dialog is created once, after the main window.
-    dialog_ = new inspect::TStatDialog(ui::kProgramTitle, window.get());
+    dialog_ = new inspect::TStatDialog(program::kProgramTitle, window.get());
     // Looked at and closed once the modal loop runs.
     QObject::connect(dialog_, &inspect::TStatDialog::Shown, dialog_, [this] {
       ++shown_;

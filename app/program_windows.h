@@ -4,11 +4,11 @@
 
 #include "ui/MainDlg.h"
 
-namespace corvelle::ui {
+namespace corvelle::app {
 
 struct TProgramWindows {
   // Owned by the caller; the dialogs are the main window's children.
-  std::unique_ptr<TMainDialog> MainDialog;
+  std::unique_ptr<ui::TMainDialog> MainDialog;
   QDialog* StatDialog = nullptr;
   QDialog* AboutDialog = nullptr;
   QDialog* PrefDialog = nullptr;
@@ -19,6 +19,6 @@ struct TProgramWindows {
 // dialog, the About box, the preferences dialog and the file-handler dialog.
 // An error in one creation goes to the application's error box and the next
 // window is still created.
-TProgramWindows CreateProgramWindows(const TStartOptions& options);
+TProgramWindows CreateProgramWindows(const ui::TStartOptions& options);
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::app

@@ -1,11 +1,11 @@
-#include "ui/split_target.h"
+#include "program/split_target.h"
 
 #include <filesystem>
 
 #include "engine/volume_format.h"
 #include "platform/paths.h"
 
-namespace corvelle::ui {
+namespace corvelle::program {
 
 std::string CompleteOutputName(const std::string& input, const std::string& outputDirectory) {
   return outputDirectory + platform::StemOf(platform::FileNamePart(input)) + ".vol";
@@ -43,4 +43,4 @@ bool VolumesCoverInput(platform::FileSystem& fs, const std::string& input,
   return false;
 }
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::program

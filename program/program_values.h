@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace corvelle::ui {
+namespace corvelle::program {
 
 inline constexpr char kProductName[] = "Corvelle";
 inline constexpr char kProductVersion[] = "3.4";
@@ -21,4 +21,4 @@ bool& BrowserFound();
 // The program is the registered handler for volume files.
 bool& DefVolHandler();
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::program

@@ -2,7 +2,7 @@
 // The status codes that ShowErr shows in the main window's status bar.
 #include <string>
 
-namespace corvelle::ui {
+namespace corvelle::program {
 
 enum TStatusCode : unsigned {
   kStatusNoInput = 1,
@@ -25,4 +25,4 @@ enum TStatusCode : unsigned {
 // The text of a code; a code without a text of its own has a general one.
 std::string StatusText(unsigned code);
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::program

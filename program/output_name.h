@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvelle::cli {
+namespace corvelle::program {
 
 // The drive queries and the job need absolute paths; a command line names
 // files relative to the working directory. "" stays "" so that it can be
@@ -20,4 +20,4 @@ std::string CompleteOutputPath(std::string_view source, std::string_view output,
 // bare file name, which names a file in the working directory.
 std::string OutputDirectoryOf(std::string_view output);
 
-}  // namespace corvelle::cli
+}  // namespace corvelle::program

@@ -3,8 +3,8 @@
 #include <QPixmap>
 
 #include "tests/ui/main_window_fixture.h"
-#include "ui/program_start.h"
-#include "ui/program_windows.h"
+#include "app/program_start.h"
+#include "app/program_windows.h"
 #include "ui/WaitWin.h"
 
 namespace corvelle::test {
@@ -34,7 +34,7 @@ TEST_F(ProgramWindowsTest, CreatesTheMainWindowAndFourHiddenDialogs) {
   ui::TStartOptions options;
   options.settingsFile = home.File("Corvelle.dat");
   options.prompt = &prompt;
-  ui::TProgramWindows windows = ui::CreateProgramWindows(options);
+  app::TProgramWindows windows = app::CreateProgramWindows(options);
   ASSERT_TRUE(windows.MainDialog);
   EXPECT_EQ(windows.MainDialog->windowTitle(), "Corvelle 3.4");
   for (QDialog* dialog : {windows.StatDialog, windows.AboutDialog, windows.PrefDialog,
@@ -59,7 +59,7 @@ TEST_F(ProgramWindowsTest, TheSplashStaysForThreeSecondsAfterTheWindowsExist) {
   options.settingsFile = home.File("Corvelle.dat");
   options.prompt = &prompt;
   std::vector<std::chrono::milliseconds> waits;
-  ui::TProgramWindows windows = ui::StartProgram(options, [&](std::chrono::milliseconds time) {
+  app::TProgramWindows windows = app::StartProgram(options, [&](std::chrono::milliseconds time) {
     waits.push_back(time);
     // The pause comes after the windows exist and before the splash goes.
     EXPECT_EQ(VisibleCount<ui::TWaitDialog>(), 1);

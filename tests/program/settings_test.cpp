@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "platform/process.h"
-#include "ui/settings_store.h"
+#include "program/settings_store.h"
 #include "tests/support/scoped_registry.h"
 #include "tests/support/temp_dir.h"
 
-namespace corvelle::ui {
+namespace corvelle::program {
 namespace {
 
 using platform::CreateKey;
@@ -219,4 +219,4 @@ TEST(SettingsFile, LivesBesideTheExecutable) {
 }
 
 }  // namespace
-}  // namespace corvelle::ui
+}  // namespace corvelle::program

@@ -1,10 +1,10 @@
-#include "cli/output_name.h"
+#include "program/output_name.h"
 
 #include <filesystem>
 
 #include "platform/paths.h"
 
-namespace corvelle::cli {
+namespace corvelle::program {
 
 std::string AbsolutePath(std::string_view path) {
   if (path.empty()) return {};
@@ -25,4 +25,4 @@ std::string OutputDirectoryOf(std::string_view output) {
   return directory.empty() ? "." : directory;
 }
 
-}  // namespace corvelle::cli
+}  // namespace corvelle::program

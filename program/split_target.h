@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 
-namespace corvelle::ui {
+namespace corvelle::program {
 
 // A bare output directory completed with the input's name less its
 // extension, and ".vol".
@@ -15,4 +15,4 @@ std::string CompleteOutputName(const std::string& input, const std::string& outp
 bool VolumesCoverInput(platform::FileSystem& fs, const std::string& input,
                        const std::string& output, const std::string& methodText);
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::program

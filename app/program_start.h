@@ -3,9 +3,9 @@
 #include <chrono>
 #include <functional>
 
-#include "ui/program_windows.h"
+#include "app/program_windows.h"
 
-namespace corvelle::ui {
+namespace corvelle::app {
 
 // How long the splash stays on screen after the windows exist.
 inline constexpr std::chrono::milliseconds kSplashTime{3000};
@@ -14,7 +14,7 @@ inline constexpr std::chrono::milliseconds kSplashTime{3000};
 // windows, calls `wait` with kSplashTime (no message is handled meanwhile),
 // removes the splash and shows the main window, whose closing ends the
 // application's message loop. The caller runs the loop.
-TProgramWindows StartProgram(const TStartOptions& options,
+TProgramWindows StartProgram(const ui::TStartOptions& options,
                              const std::function<void(std::chrono::milliseconds)>& wait);
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::app

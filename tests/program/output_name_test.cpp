@@ -1,10 +1,10 @@
-#include "cli/output_name.h"
+#include "program/output_name.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-namespace corvelle::cli {
+namespace corvelle::program {
 namespace {
 
 TEST(CompleteOutputPath, DirectoryOutputsGetTheSourceBaseNameAndVol) {
@@ -45,4 +45,4 @@ TEST(AbsolutePath, ResolvesAgainstTheWorkingDirectoryAndKeepsATrailingSeparator)
 }
 
 }  // namespace
-}  // namespace corvelle::cli
+}  // namespace corvelle::program

@@ -1,8 +1,8 @@
-#include "ui/status_codes.h"
+#include "program/status_codes.h"
 
 #include <array>
 
-namespace corvelle::ui {
+namespace corvelle::program {
 
 std::string StatusText(unsigned code) {
   // The texts are shown as they stand, spelling included.
@@ -27,4 +27,4 @@ std::string StatusText(unsigned code) {
   return code < kTexts.size() ? kTexts[code] : "Unknow error occurred.";
 }
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::program

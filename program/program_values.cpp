@@ -1,6 +1,6 @@
-#include "ui/program_values.h"
+#include "program/program_values.h"
 
-namespace corvelle::ui {
+namespace corvelle::program {
 
 std::vector<std::string>& SelectedFiles() {
   static std::vector<std::string> files;
@@ -17,4 +17,4 @@ bool& DefVolHandler() {
   return handler;
 }
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::program

@@ -1,9 +1,9 @@
-#include "ui/settings_store.h"
+#include "program/settings_store.h"
 
 #include "platform/integer_text.h"
 #include "platform/process.h"
 
-namespace corvelle::ui {
+namespace corvelle::program {
 namespace {
 
 std::string SectionPath(const std::string& section) {
@@ -102,4 +102,4 @@ std::string FileSettings::Filters() const {
   return filters;
 }
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::program

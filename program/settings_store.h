@@ -33,7 +33,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 
-namespace corvelle::ui {
+namespace corvelle::program {
 
 struct TSettings {
   bool Sound = false;
@@ -119,4 +119,4 @@ class FileSettings final : public SettingsStore {
   platform::ProfileFile file_;
 };
 
-}  // namespace corvelle::ui
+}  // namespace corvelle::program

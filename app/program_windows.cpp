@@ -1,0 +1,58 @@
+#include "app/program_windows.h"
+
+#include "inspect/StatDlg.h"
+#include "shell/AboutDlg.h"
+#include "shell/HandlerDlg.h"
+#include "shell/PrefDlg.h"
+#include "program/program_values.h"
+#include "program/settings_store.h"
+
+namespace corvelle::app {
+namespace {
+
+using TFactory = QDialog* (*)(ui::TMainDialog&, const std::string& settingsFile);
+
+shell::ErrorBox ErrorBoxOf(ui::TMainDialog& main) {
+  return [&main](QWidget* parent, const std::exception& error) {
+    ui::ShowDefaultError(main.Prompt(), parent, error);
+  };
+}
+
+QDialog* CreateStatDialog(ui::TMainDialog& main, const std::string&) {
+  return new inspect::TStatDialog(program::kProgramTitle, &main);
+}
+QDialog* CreateAboutDialog(ui::TMainDialog& main, const std::string&) {
+  return new shell::TAboutDialog(program::kProductName, program::kProductVersion, main.WebHost(), &main);
+}
+QDialog* CreatePrefDialog(ui::TMainDialog& main, const std::string& settingsFile) {
+  return new shell::TPrefDialog(program::kProgramTitle, program::Settings(), settingsFile, ErrorBoxOf(main), &main);
+}
+QDialog* CreateHandlerDialog(ui::TMainDialog& main, const std::string&) {
+  return new shell::THandlerDialog(program::kProgramTitle, program::Settings().Handler, program::DefVolHandler(),
+                                   ErrorBoxOf(main), &main);
+}
+
+}  // namespace
+
+TProgramWindows CreateProgramWindows(const ui::TStartOptions& options) {
+  TProgramWindows windows;
+  windows.MainDialog = std::make_unique<ui::TMainDialog>(options);
+  ui::TMainDialog& main = *windows.MainDialog;
+  const std::string& settingsFile = main.SettingsFile();
+  const std::pair<QDialog* TProgramWindows::*, TFactory> dialogs[] = {
+      {&TProgramWindows::StatDialog, CreateStatDialog},
+      {&TProgramWindows::AboutDialog, CreateAboutDialog},
+      {&TProgramWindows::PrefDialog, CreatePrefDialog},
+      {&TProgramWindows::HandlerDialog, CreateHandlerDialog},
+  };
+  for (const auto& [slot, create] : dialogs) {
+    try {
+      windows.*slot = create(main, settingsFile);
+    } catch (const std::exception& error) {
+      ui::ShowDefaultError(main.Prompt(), &main, error);
+    }
+  }
+  return windows;
+}
+
+}  // namespace corvelle::app
