@@ -10,13 +10,17 @@
 namespace corvelle::cli {
 namespace {
 
-constexpr std::string_view kMultiFileMethod = "Multi-File";
+std::optional<engine::TMethod> MethodFor(std::string_view value) {
+  if (value == "single") return engine::TMethod::SingleFile;
+  if (value == "multi") return engine::TMethod::MultiFile;
+  return std::nullopt;
+}
 
-std::optional<std::string> SizeTextFor(std::string_view value) {
-  if (value == "automatic") return std::string(engine::kSizeAutomatic);
-  if (value == "720k") return std::string(engine::kSize720);
-  if (value == "1.4m") return std::string(engine::kSize14);
-  if (value == "custom") return std::string(engine::kSizeCustom);
+std::optional<engine::TSizePreset> SizePresetFor(std::string_view value) {
+  if (value == "automatic") return engine::TSizePreset::Automatic;
+  if (value == "720k") return engine::TSizePreset::Size720;
+  if (value == "1.4m") return engine::TSizePreset::Size14;
+  if (value == "custom") return engine::TSizePreset::Custom;
   return std::nullopt;
 }
 
@@ -36,16 +40,9 @@ std::int32_t ParseBlocks(std::string_view value, bool singleFile) {
 
 }  // namespace
 
-std::optional<std::string> MethodTextFor(std::string_view value) {
-  if (value == "single") return std::string(engine::kSingleFileMethod);
-  if (value == "multi") return std::string(kMultiFileMethod);
-  return std::nullopt;
-}
-
 TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args) {
   const bool split = kind == TCommandKind::Split;
   TJobOptions options;
-  options.methodText = engine::kSingleFileMethod;
   std::vector<std::string> paths;
   bool sizeGiven = false;
   std::optional<std::string> blocksText;  // checked once the method is known
@@ -86,9 +83,9 @@ TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args
       options.yes = true;
     } else if (name == "--method") {
       const std::string v = value();
-      const auto text = MethodTextFor(v);
-      if (!text) throw EUsage("--method is single or multi, not \"" + v + "\"");
-      options.methodText = *text;
+      const auto method = MethodFor(v);
+      if (!method) throw EUsage("--method is single or multi, not \"" + v + "\"");
+      options.method = *method;
     } else if (name == "--mode") {
       const std::string v = value();
       if (v == "secure")
@@ -99,9 +96,9 @@ TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args
         throw EUsage("--mode is secure or overwrite, not \"" + v + "\"");
     } else if (split && name == "--size") {
       const std::string v = value();
-      const auto text = SizeTextFor(v);
-      if (!text) throw EUsage("--size is automatic, 720k, 1.4m or custom, not \"" + v + "\"");
-      options.sizeText = *text;
+      const auto size = SizePresetFor(v);
+      if (!size) throw EUsage("--size is automatic, 720k, 1.4m or custom, not \"" + v + "\"");
+      options.size = *size;
       sizeGiven = true;
     } else if (split && name == "--blocks") {
       blocksText = value();
@@ -115,11 +112,11 @@ TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args
     throw EUsage(split ? "split needs SOURCE and OUTPUT" : "restore needs VOLUME and DESTDIR");
   options.input = paths[0];
   options.output = paths[1];
-  const bool custom = sizeGiven && options.sizeText == engine::kSizeCustom;
+  const bool custom = sizeGiven && options.size == engine::TSizePreset::Custom;
   if (custom && !blocksText) throw EUsage("--size custom needs --blocks N");
   if (blocksText && !custom) throw EUsage("--blocks applies only with --size custom");
   if (blocksText)
-    options.customBlocks = ParseBlocks(*blocksText, options.methodText == engine::kSingleFileMethod);
+    options.customBlocks = ParseBlocks(*blocksText, options.method == engine::TMethod::SingleFile);
   return options;
 }
 

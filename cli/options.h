@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "engine/volume_format.h"
 #include "platform/exception.h"
 
 namespace corvelle::cli {
@@ -27,8 +28,8 @@ enum class TCommandKind { Split, Restore };
 struct TJobOptions {
   std::string input;   // SOURCE of a split, VOLUME of a restore
   std::string output;  // OUTPUT of a split, DESTDIR of a restore
-  std::string methodText;  // as the engine takes it
-  std::string sizeText = "Automatic";
+  engine::TMethod method = engine::TMethod::SingleFile;
+  engine::TSizePreset size = engine::TSizePreset::Automatic;
   std::int32_t customBlocks = 0;
   bool secureMode = true;
   bool yes = false;
@@ -39,8 +40,5 @@ struct TJobOptions {
 // after the two paths, as "--name value" or "--name=value"; "--" ends the
 // options. Throws EUsage.
 TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args);
-
-// The method text for a --method value; nullopt for an unknown value.
-std::optional<std::string> MethodTextFor(std::string_view value);
 
 }  // namespace corvelle::cli

@@ -10,6 +10,7 @@
 #include "engine/queue_hand_over.h"
 #include "cli/terminal_user.h"
 #include "engine/split_thread.h"
+#include "engine/volume_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -41,8 +42,8 @@ int RunSplitCommand(std::span<const std::string> args) {
   job.InputPath = options.input;
   job.OutputPath = output;
   job.DestDirectory = platform::WithTrailingSeparator(directory);
-  job.MethodText = options.methodText;
-  job.SizeText = options.sizeText;
+  job.MethodText = engine::MethodTextOf(options.method);
+  job.SizeText = engine::SizeTextOf(options.size);
   job.CustomBlocks = options.customBlocks;
   job.SecureMode = options.secureMode;
   return RunJobFromTerminal(job, options.yes);
@@ -73,7 +74,7 @@ int RunRestoreCommand(std::span<const std::string> args) {
   // to the directory part of OutputPath: both name DESTDIR.
   job.DestDirectory = platform::WithTrailingSeparator(options.output);
   job.OutputPath = job.DestDirectory;
-  job.MethodText = options.methodText;
+  job.MethodText = engine::MethodTextOf(options.method);
   job.SecureMode = options.secureMode;
   return RunJobFromTerminal(job, options.yes);
 }

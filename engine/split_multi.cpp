@@ -9,7 +9,7 @@
 
 namespace corvelle::engine {
 
-void SplitMultiFile(TJobContext& ctx) {
+void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
   const TSplitJob& job = ctx.Job();
   platform::FileSystem& fs = ctx.Fs();
   try {
@@ -21,16 +21,14 @@ void SplitMultiFile(TJobContext& ctx) {
     // The size comes from the preset alone. The block that passes it stays in
     // the volume, so even a size of 0 or less (a custom count of 0 or 1) lets
     // exactly one block into every volume.
-    const std::optional<std::int32_t> vs =
-        VolumeSizeFor(TMethod::MultiFile, job.SizeText, 0, job.CustomBlocks);
-    if (!CheckSizePreset(ctx, vs)) return;
+    if (!CheckSizePreset(ctx, preset)) return;
+    const std::int32_t vs = VolumeSizeFor(TMethod::MultiFile, *preset, 0, job.CustomBlocks);
     const std::int32_t size = source->size;
-    const std::int64_t fullVolume = (*vs < 0 ? 1 : *vs / kBlockSize + 1) * std::int64_t{kBlockSize};
+    const std::int64_t fullVolume = (vs < 0 ? 1 : vs / kBlockSize + 1) * std::int64_t{kBlockSize};
     // Disks that fill early add volumes; leave the numbers one digit more.
     const std::int64_t planned = size / fullVolume + 1;
     const std::optional<std::string> name = RecordableSourceName(
-        ctx, TMethod::MultiFile,
-        SourceNameBudget(TMethod::MultiFile, DecimalDigits(job.SelectedCount), DecimalDigits(size),
+        ctx, SourceNameBudget(TMethod::MultiFile, DecimalDigits(job.SelectedCount), DecimalDigits(size),
                          DecimalDigits(planned) + 1, DecimalDigits(source->age)));
     if (!name) return;
 
@@ -71,7 +69,7 @@ void SplitMultiFile(TJobContext& ctx) {
           break;
         }
         ctx.StepProgress();
-        if (writer.DataLength() > *vs) {
+        if (writer.DataLength() > vs) {
           ending = TVolumeEnding::Full;
           break;
         }

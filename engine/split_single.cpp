@@ -20,7 +20,7 @@ constexpr std::int32_t kFloppyPause = 250;
 
 }  // namespace
 
-void SplitSingleFile(TJobContext& ctx) {
+void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
   const TSplitJob& job = ctx.Job();
   platform::FileSystem& fs = ctx.Fs();
   try {
@@ -30,16 +30,15 @@ void SplitSingleFile(TJobContext& ctx) {
     std::vector<char> buffer(kBlockSize);
 
     const std::int32_t capacity = fs.DriveCapacity(job.OutputPath);
-    const std::optional<std::int32_t> vs =
-        VolumeSizeFor(TMethod::SingleFile, job.SizeText, capacity, job.CustomBlocks);
-    if (!CheckVolumeSize(ctx, vs, capacity)) return;
+    if (!CheckSizePreset(ctx, preset)) return;
+    const std::int32_t vs = VolumeSizeFor(TMethod::SingleFile, *preset, capacity, job.CustomBlocks);
+    if (!CheckVolumeSize(ctx, vs, *preset, capacity)) return;
     const std::int32_t size = source->size;
-    const std::int32_t volumeCount = size / *vs + (size % *vs != 0 ? 1 : 0);
+    const std::int32_t volumeCount = size / vs + (size % vs != 0 ? 1 : 0);
 
     // A set may need a volume more than planned when a disk fills early.
     const std::optional<std::string> name = RecordableSourceName(
-        ctx, TMethod::SingleFile,
-        SourceNameBudget(TMethod::SingleFile, DecimalDigits(volumeCount), DecimalDigits(size),
+        ctx, SourceNameBudget(TMethod::SingleFile, DecimalDigits(volumeCount), DecimalDigits(size),
                          DecimalDigits(volumeCount) + 1, DecimalDigits(source->age)));
     if (!name) return;
 
@@ -79,7 +78,7 @@ void SplitSingleFile(TJobContext& ctx) {
         bool fits = true;
         bool stored = true;
         if (n > 0) {
-          if (writer.DataLength() + n < *vs)
+          if (writer.DataLength() + n < vs)
             stored = writer.Append(buffer.data(), n);
           else
             fits = false;

@@ -41,23 +41,23 @@ bool RefuseSize(TJobContext& ctx, const std::string& problem) {
 
 }  // namespace
 
-bool CheckSizePreset(TJobContext& ctx, std::optional<std::int32_t> volumeSize) {
-  if (volumeSize) return true;
+bool CheckSizePreset(TJobContext& ctx, std::optional<TSizePreset> preset) {
+  if (preset) return true;
   return RefuseSize(ctx, "The volume size \"" + ctx.Job().SizeText +
                              "\" is none of Automatic, 720 KB, 1.4 MB and Custom.");
 }
 
-bool CheckVolumeSize(TJobContext& ctx, std::optional<std::int32_t> volumeSize, std::int32_t capacity) {
-  if (!CheckSizePreset(ctx, volumeSize)) return false;
-  if (*volumeSize > kBlockSize) return true;
-  if (capacity < 0 && ctx.Job().SizeText != kSizeCustom)
+bool CheckVolumeSize(TJobContext& ctx, std::int32_t volumeSize, TSizePreset preset,
+                     std::int32_t capacity) {
+  if (volumeSize > kBlockSize) return true;
+  if (capacity < 0 && preset != TSizePreset::Custom)
     return RefuseSize(ctx, "The size of the destination drive cannot be read.");
-  return RefuseSize(ctx, "A volume of " + std::to_string(*volumeSize) +
+  return RefuseSize(ctx, "A volume of " + std::to_string(volumeSize) +
                              " bytes cannot hold more than one block of 8192 bytes.\n\rChoose a larger "
                              "size or a larger custom block count.");
 }
 
-std::optional<std::string> RecordableSourceName(TJobContext& ctx, TMethod, std::size_t budget) {
+std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t budget) {
   const std::string name = platform::FileNamePart(ctx.Job().InputPath);
   std::string fitted = FitSourceName(name, budget);
   if (fitted == name) return fitted;

@@ -23,15 +23,16 @@ std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx);
 
 // The size text must name one of the four presets; tells the user and sets
 // result 1010 when it does not.
-bool CheckSizePreset(TJobContext& ctx, std::optional<std::int32_t> volumeSize);
+bool CheckSizePreset(TJobContext& ctx, std::optional<TSizePreset> preset);
 
 // A volume must have room for more than one block; tells the user and sets
-// result 1010 when it has not (or when the size text names no preset).
-bool CheckVolumeSize(TJobContext& ctx, std::optional<std::int32_t> volumeSize, std::int32_t capacity);
+// result 1010 when it has not.
+bool CheckVolumeSize(TJobContext& ctx, std::int32_t volumeSize, TSizePreset preset,
+                     std::int32_t capacity);
 
 // The source name as the records will carry it. A name that must be changed
 // to fit is shown to the user, who may stop (nullopt, result unchanged).
-std::optional<std::string> RecordableSourceName(TJobContext& ctx, TMethod method, std::size_t budget);
+std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t budget);
 
 // A volume must never be the source itself (through a link or otherwise);
 // tells the user and sets result 1010 when it would be.

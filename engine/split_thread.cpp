@@ -67,15 +67,16 @@ void TSplitThread::Execute() {
 }
 
 void TSplitThread::DoSplit() {
-  if (Job().MethodText == kSingleFileMethod)
-    SplitSingleFile(*this);
+  const std::optional<TSizePreset> size = SizePresetFor(Job().SizeText);
+  if (MethodFor(Job().MethodText) == TMethod::SingleFile)
+    SplitSingleFile(*this, size);
   else
-    SplitMultiFile(*this);
+    SplitMultiFile(*this, size);
 }
 
 void TSplitThread::DoRestore() {
   if (Job().Operation != kRestoreRequested) return;
-  if (Job().MethodText == kSingleFileMethod)
+  if (MethodFor(Job().MethodText) == TMethod::SingleFile)
     RestoreSingleFile(*this);
   else
     RestoreMultiFile(*this);

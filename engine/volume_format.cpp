@@ -80,33 +80,50 @@ std::string FitSourceName(std::string_view name, std::size_t budget) {
   return stem + ext;
 }
 
-std::optional<std::int32_t> VolumeSizeFor(TMethod method, std::string_view preset,
-                                          std::int32_t capacity, std::int32_t customBlocks) {
+TMethod MethodFor(std::string_view methodText) {
+  return methodText == kSingleFileMethod ? TMethod::SingleFile : TMethod::MultiFile;
+}
+
+std::optional<TSizePreset> SizePresetFor(std::string_view sizeText) {
+  if (sizeText == kSizeAutomatic) return TSizePreset::Automatic;
+  if (sizeText == kSize720) return TSizePreset::Size720;
+  if (sizeText == kSize14) return TSizePreset::Size14;
+  if (sizeText == kSizeCustom) return TSizePreset::Custom;
+  return std::nullopt;
+}
+
+std::string_view MethodTextOf(TMethod method) {
+  return method == TMethod::SingleFile ? kSingleFileMethod : kMultiFileMethod;
+}
+
+std::string_view SizeTextOf(TSizePreset preset) {
+  switch (preset) {
+    case TSizePreset::Automatic: return kSizeAutomatic;
+    case TSizePreset::Size720: return kSize720;
+    case TSizePreset::Size14: return kSize14;
+    case TSizePreset::Custom: break;
+  }
+  return kSizeCustom;
+}
+
+std::int32_t VolumeSizeFor(TMethod method, TSizePreset preset, std::int32_t capacity,
+                           std::int32_t customBlocks) {
   const std::int64_t cap = capacity;
+  const std::int64_t custom = static_cast<std::int64_t>(customBlocks) * kBlockSize;
   std::int64_t vs = 0;
   if (method == TMethod::SingleFile) {
-    if (preset == kSizeAutomatic) {
-      vs = cap - kBlockSize;
-    } else if (preset == kSize720) {
-      vs = cap > 730112 ? 721920 : cap - kBlockSize;
-    } else if (preset == kSize14) {
-      vs = cap > 1457664 ? 1449472 : cap - kBlockSize;
-    } else if (preset == kSizeCustom) {
-      vs = static_cast<std::int64_t>(customBlocks) * kBlockSize;
-    } else {
-      return std::nullopt;
+    switch (preset) {
+      case TSizePreset::Automatic: vs = cap - kBlockSize; break;
+      case TSizePreset::Size720: vs = cap > 730112 ? 721920 : cap - kBlockSize; break;
+      case TSizePreset::Size14: vs = cap > 1457664 ? 1449472 : cap - kBlockSize; break;
+      case TSizePreset::Custom: vs = custom; break;
     }
   } else {
-    if (preset == kSizeAutomatic) {
-      vs = 1024000000;
-    } else if (preset == kSize720) {
-      vs = 721920;
-    } else if (preset == kSize14) {
-      vs = 1457664;
-    } else if (preset == kSizeCustom) {
-      vs = static_cast<std::int64_t>(customBlocks) * kBlockSize - kBlockSize;
-    } else {
-      return std::nullopt;
+    switch (preset) {
+      case TSizePreset::Automatic: vs = 1024000000; break;
+      case TSizePreset::Size720: vs = 721920; break;
+      case TSizePreset::Size14: vs = 1457664; break;
+      case TSizePreset::Custom: vs = custom - kBlockSize; break;
     }
   }
   // Bytes x 8192 can leave 32 bits; such a size is as good as unbounded.

@@ -16,6 +16,7 @@ inline constexpr std::int32_t kMaxRecordLength = 64;
 inline constexpr std::int64_t kMaxSourceSize = 2147483647;
 
 enum class TMethod { SingleFile, MultiFile };
+enum class TSizePreset { Automatic, Size720, Size14, Custom };
 
 // Preset texts of the size list.
 inline constexpr std::string_view kSizeAutomatic = "Automatic";
@@ -26,6 +27,16 @@ inline constexpr std::string_view kSizeCustom = "Custom";
 // The method text that selects the single-file method; any other text selects
 // the multi-file method.
 inline constexpr std::string_view kSingleFileMethod = "Single-File";
+inline constexpr std::string_view kMultiFileMethod = "Multi-File";
+
+// A job records the texts the user chose; the job turns them into these once,
+// where it starts. "Single-File" (exact) is the single-file method, any other
+// text the multi-file method; a size text other than the four presets is none.
+TMethod MethodFor(std::string_view methodText);
+std::optional<TSizePreset> SizePresetFor(std::string_view sizeText);
+// The texts the lists show, for a job filled without the lists.
+std::string_view MethodTextOf(TMethod method);
+std::string_view SizeTextOf(TSizePreset preset);
 
 // The path of volume `volume`: the number mark goes before the last "." of the
 // output path's file name ("_#" and the number for the single-file method, the
@@ -39,9 +50,9 @@ std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view 
                                                std::int32_t sourceSize, std::int32_t age,
                                                std::int32_t volume, std::int32_t count);
 
-// VS in bytes for a preset text; nullopt for a text other than the four presets.
-std::optional<std::int32_t> VolumeSizeFor(TMethod method, std::string_view preset,
-                                          std::int32_t capacity, std::int32_t customBlocks);
+// VS in bytes for a size preset.
+std::int32_t VolumeSizeFor(TMethod method, TSizePreset preset, std::int32_t capacity,
+                           std::int32_t customBlocks);
 
 // The source name as a record can carry it: ":" (the field separator) becomes
 // "_", and a name longer than `budget` keeps its extension and loses the end of

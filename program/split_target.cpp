@@ -15,9 +15,7 @@ bool VolumesCoverInput(platform::FileSystem& fs, const std::string& input,
                        const std::string& output, const std::string& methodText) {
   const auto source = fs.Identity(input);
   if (!source) return false;
-  const engine::TMethod method = methodText == engine::kSingleFileMethod
-                                     ? engine::TMethod::SingleFile
-                                     : engine::TMethod::MultiFile;
+  const engine::TMethod method = engine::MethodFor(methodText);
   // Volume names differ only in the number: the text around it is fixed.
   const std::string first = platform::FileNamePart(engine::VolumeFileName(output, 1, method));
   const std::string second = platform::FileNamePart(engine::VolumeFileName(output, 2, method));

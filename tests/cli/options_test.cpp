@@ -16,8 +16,8 @@ TEST(ParseJobOptions, SplitDefaultsAreSingleAutomaticSecure) {
   const TJobOptions o = Parse(TCommandKind::Split, {"src.bin", "out/"});
   EXPECT_EQ(o.input, "src.bin");
   EXPECT_EQ(o.output, "out/");
-  EXPECT_EQ(o.methodText, "Single-File");
-  EXPECT_EQ(o.sizeText, "Automatic");
+  EXPECT_EQ(o.method, engine::TMethod::SingleFile);
+  EXPECT_EQ(o.size, engine::TSizePreset::Automatic);
   EXPECT_EQ(o.customBlocks, 0);
   EXPECT_TRUE(o.secureMode);
   EXPECT_FALSE(o.yes);
@@ -51,7 +51,7 @@ TEST(ParseJobOptions, AcceptedForms) {
     const TJobOptions o = Parse(c.kind, c.args);
     EXPECT_EQ(o.input, c.input);
     EXPECT_EQ(o.output, c.output);
-    EXPECT_EQ(o.sizeText, c.size);
+    EXPECT_EQ(engine::SizeTextOf(o.size), c.size);
     EXPECT_EQ(o.customBlocks, c.blocks);
     EXPECT_EQ(o.secureMode, c.secure);
     EXPECT_EQ(o.yes, c.yes);
@@ -107,8 +107,8 @@ TEST(ParseJobOptions, HelpNeedsNoPaths) {
   EXPECT_TRUE(Parse(TCommandKind::Restore, {"x", "--help"}).help);
 }
 
-TEST(ParseJobOptions, MultiIsAnyMethodTextButSingleFile) {
-  EXPECT_NE(Parse(TCommandKind::Restore, {"a", "b", "--method", "multi"}).methodText, "Single-File");
+TEST(ParseJobOptions, MultiIsTheMultiFileMethod) {
+  EXPECT_EQ(Parse(TCommandKind::Restore, {"a", "b", "--method", "multi"}).method, engine::TMethod::MultiFile);
 }
 
 }  // namespace

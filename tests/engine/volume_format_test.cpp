@@ -96,7 +96,10 @@ TEST(VolumeSizeFor, Presets) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.preset) + " " + std::to_string(c.capacity) + " " + std::to_string(c.blocks));
-    EXPECT_EQ(VolumeSizeFor(c.method, c.preset, c.capacity, c.blocks), c.expected);
+    const std::optional<TSizePreset> preset = SizePresetFor(c.preset);
+    EXPECT_EQ(preset ? std::optional(VolumeSizeFor(c.method, *preset, c.capacity, c.blocks))
+                     : std::nullopt,
+              c.expected);
   }
 }
 
