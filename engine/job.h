@@ -43,7 +43,20 @@ struct TJobShared {
   bool Running = false;
   std::atomic<std::int32_t> JobState{0};
   std::atomic<std::int32_t> ResultCode{0};
+
+  // Asks the running job to stop at its next block. Safe from any thread,
+  // and from a signal handler: it is one lock-free store.
+  void RequestStop() { StopRequested.store(true, std::memory_order_relaxed); }
+  std::atomic<bool> StopRequested{false};
+  // Set by the worker when the job ended because of that request: its open
+  // volume or unfinished restored file is gone, its closed volumes stay. The
+  // result code stays 0 and the job state is not complete. A request that
+  // comes after the last block leaves a completed job completed.
+  std::atomic<bool> Stopped{false};
+  // Volumes of a split closed with their record so far: volumes 1 to this.
+  std::atomic<std::int32_t> VolumesClosed{0};
 };
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 enum class TAskKind { Confirmation, Error };
 enum class TAnswer { Ok, Cancel };

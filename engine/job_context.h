@@ -8,6 +8,10 @@
 
 namespace corvelle::engine {
 
+// Thrown inside an operation at the first stop point after the host asked the
+// job to stop; the worker catches it once the operation's files are released.
+struct TJobStopped {};
+
 class TJobContext {
  public:
   TJobContext(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
@@ -21,10 +25,18 @@ class TJobContext {
   void SetJobState(std::int32_t state) { shared_.JobState = state; }
   void SetResultCode(std::int32_t code) { shared_.ResultCode = code; }
   std::int32_t ResultCode() const { return shared_.ResultCode; }
+  void SetVolumesClosed(std::int32_t count) { shared_.VolumesClosed = count; }
+
+  // A point where the job may stop: throws TJobStopped when the host asked.
+  void StopPoint() const {
+    if (shared_.StopRequested.load(std::memory_order_relaxed)) throw TJobStopped{};
+  }
 
   // Each runs on the user-interface thread; the worker waits for it.
   void SetProgressMax(std::int32_t blocks);
   void StepProgress();
+  // A stop point before and after the question: a job asked to stop asks
+  // nothing more, whatever the answer to a question already on the screen.
   TAnswer AskUser(const std::string& text, TAskKind kind);
 
  private:

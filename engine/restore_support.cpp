@@ -7,6 +7,15 @@
 
 namespace corvelle::engine {
 
+TRestoreOutput::~TRestoreOutput() {
+  // Not closed: the restore did not complete, and a part of the file is no file.
+  if (file_) {
+    file_->Close();
+    file_.reset();
+    ctx_.Fs().Remove(path_);
+  }
+}
+
 bool TRestoreOutput::Fail(const std::string& text) {
   ctx_.AskUser(text + "\n\rRestore canceled.", TAskKind::Error);
   ctx_.SetResultCode(kResultRestoreFailed);
@@ -50,6 +59,7 @@ bool TRestoreOutput::Close() {
   if (!file_) return true;
   const bool closed = file_->Close();
   file_.reset();
+  if (!closed) ctx_.Fs().Remove(path_);
   return closed || Fail("The restored file " + path_ + " cannot be written; the destination disk may be full.");
 }
 
@@ -59,6 +69,7 @@ TVolumeCopy CopyVolumeData(TJobContext& ctx, platform::File& volume, std::int64_
   TVolumeCopy copy;
   const auto blockSize = static_cast<std::int64_t>(buffer.size());
   for (;;) {
+    ctx.StopPoint();
     std::int64_t n = volume.Read(buffer.data(), blockSize);
     if (n < 0) n = 0;
     const std::int64_t data = std::clamp<std::int64_t>(dataLength - copy.read, 0, n);

@@ -17,6 +17,10 @@ namespace corvelle::engine {
 class TRestoreOutput {
  public:
   explicit TRestoreOutput(TJobContext& ctx) : ctx_(ctx) {}
+  // An output that was not closed complete is removed.
+  ~TRestoreOutput();
+  TRestoreOutput(const TRestoreOutput&) = delete;
+  TRestoreOutput& operator=(const TRestoreOutput&) = delete;
 
   // The destination directory must exist; tells the user otherwise.
   bool CheckDirectory(const std::string& directory);

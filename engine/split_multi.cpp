@@ -43,6 +43,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     std::int32_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
     for (;;) {
+      ctx.StopPoint();
       const std::optional<std::string> record = ComposeVolumeRecord(
           TMethod::MultiFile, *name, size, source->age, volume, job.SelectedCount);
       if (!record) throw EUnHandled("record too long");
@@ -61,6 +62,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       TVolumeEnding ending;
       std::int64_t n = 0;
       for (;;) {
+        ctx.StopPoint();
         n = ReadSourceBlock(*input, buffer.data(), position + writer.DataLength(), size);
         // A block that the disk did not take counts when the next disk takes
         // it, so a disk without room makes no progress (and --yes stops).
@@ -81,6 +83,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
 
       // A short read ends the source, whether or not its block filled the volume.
       const bool movedOn = CloseVolume(writer, ending, position, volume);
+      ctx.SetVolumesClosed(volume - 1);
       if (!movedOn && n < kBlockSize) {
         ctx.SetJobState(kJobComplete);
         return;
@@ -91,6 +94,8 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     }
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);
+  } catch (const TJobStopped&) {
+    throw;  // the worker reports it
   } catch (...) {
     ctx.SetResultCode(kResultSplitFailed);
   }

@@ -53,6 +53,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     std::int32_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
     for (;;) {
+      ctx.StopPoint();
       // Room for two blocks before each volume.
       while (fs.DriveFreeBytes(job.OutputPath) < kMinimumFree) {
         if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
@@ -73,6 +74,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
 
       TVolumeEnding ending;
       for (;;) {
+        ctx.StopPoint();
         const std::int64_t n =
             ReadSourceBlock(*input, buffer.data(), position + writer.DataLength(), size);
         bool fits = true;
@@ -102,6 +104,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       }
 
       const bool movedOn = CloseVolume(writer, ending, position, volume);
+      ctx.SetVolumesClosed(volume - 1);
       if (ending == TVolumeEnding::SourceEnd && !movedOn) {
         ctx.SetJobState(kJobComplete);
         return;
@@ -111,6 +114,8 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     }
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);
+  } catch (const TJobStopped&) {
+    throw;  // the worker reports it
   } catch (...) {
     ctx.SetResultCode(kResultSplitFailed);
   }

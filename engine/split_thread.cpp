@@ -14,8 +14,10 @@ void TJobContext::StepProgress() {
 }
 
 TAnswer TJobContext::AskUser(const std::string& text, TAskKind kind) {
+  StopPoint();
   TAnswer answer = TAnswer::Cancel;
   handOver_.RunAndWait([&] { answer = user_.AskUser(text, kind); });
+  StopPoint();
   return answer;
 }
 
@@ -32,6 +34,10 @@ TSplitThread::~TSplitThread() {
 
 void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user,
                          TUiHandOver& handOver, TCompletion completion, platform::FileSystem& fs) {
+  // A stop asked of an earlier job is no request to this one.
+  shared.StopRequested = false;
+  shared.Stopped = false;
+  shared.VolumesClosed = 0;
   // The completion handler is attached before the thread exists, so it runs
   // exactly once whatever the job does.
   std::unique_ptr<TSplitThread> worker(
@@ -61,6 +67,8 @@ void TSplitThread::Execute() {
       DoSplit();
     else
       DoRestore();
+  } catch (const TJobStopped&) {
+    shared_.Stopped = true;
   } catch (...) {
     SetResultCode(Job().Operation == kSplitRequested ? kResultSplitFailed : kResultRestoreFailed);
   }

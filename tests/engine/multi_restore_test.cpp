@@ -163,11 +163,10 @@ TEST_F(MultiRestore, WrongDiskIsRefusedUntilTheRightOneComes) {
     fs::remove_all(tmp_.Path() / "out");
     SetUp();
     const auto original = MakeSet(7 * kBlock, 3);
-    const std::vector<char> volume1 = test::ReadMultiVolume(Vol(1)).data;
     fs::rename(Vol(2), tmp_.File("shelf/set2.vol"));
     c.put(Vol(2), Vol(3));
 
-    // Cancel at the wrong-volume question: the output holds volume 1 only.
+    // Cancel at the wrong-volume question: no restored file is left.
     ScriptedUser cancels;
     cancels.answers = {TAnswer::Ok};
     const auto stopped = test::RunJob(test::MultiRestoreJob(Vol(1), Out()), cancels);
@@ -175,7 +174,7 @@ TEST_F(MultiRestore, WrongDiskIsRefusedUntilTheRightOneComes) {
     EXPECT_EQ(stopped.jobState, kRestoreContinuing);
     ASSERT_EQ(cancels.questions.size(), 2u);
     EXPECT_EQ(cancels.questions[1].text, kMultiWrongVolume);
-    EXPECT_EQ(test::ReadFile(Out() + "src.bin"), volume1);
+    EXPECT_FALSE(fs::exists(Out() + "src.bin"));
 
     // OK after the right disk: volume 2 follows volume 1, nothing else.
     ScriptedUser user;

@@ -212,7 +212,8 @@ TEST_F(SingleRestore, WrongOrForeignVolumeEndsAsCorrupt) {
     ASSERT_EQ(user.questions.size(), 1u);
     EXPECT_EQ(user.questions[0].text, kCorrupt);
     EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
-    EXPECT_EQ(test::ReadFile(Out() + "data.bin"), std::vector<char>(source.begin(), source.begin() + 100));
+    // An unfinished restore leaves no file that looks restored.
+    EXPECT_FALSE(fs::exists(Out() + "data.bin"));
   }
 }
 
@@ -347,8 +348,7 @@ TEST_F(SingleRestore, ReadFailurePartWayEndsWithTheBadSectorsMessage) {
             "Encountered problems reading input.\n\rThe disk probably contains bad sectors.\n\rTerminating "
             "restore.");
   EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
-  EXPECT_EQ(test::ReadFile(Out() + "data.bin"),
-            std::vector<char>(source.begin(), source.begin() + 8192 + 100));
+  EXPECT_FALSE(fs::exists(Out() + "data.bin"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ void ScriptedUser::StepProgress() {
   ++steps;
   callThreads.push_back(std::this_thread::get_id());
   log.push_back("step");
+  if (onStep) onStep(steps);
 }
 
 engine::TAnswer ScriptedUser::AskUser(const std::string& text, engine::TAskKind kind) {
@@ -35,6 +36,7 @@ JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::Fi
   engine::TJobShared shared;
   shared.Running = true;
   shared.JobState = job.Operation;
+  user.shared = &shared;
   JobOutcome outcome;
   bool finished = false;
   engine::TSplitThread::Start(
@@ -44,10 +46,13 @@ JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::Fi
         outcome.runningDuringCompletion = shared.Running;
         outcome.resultCode = shared.ResultCode;
         outcome.jobState = shared.JobState;
+        outcome.stopped = shared.Stopped;
+        outcome.volumesClosed = shared.VolumesClosed;
         finished = true;
       },
       fs);
   handOver.ServeUntil([&] { return finished; });
+  user.shared = nullptr;
   return outcome;
 }
 

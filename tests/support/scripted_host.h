@@ -24,6 +24,10 @@ class ScriptedUser final : public engine::TUserCalls {
   engine::TAnswer fallback = engine::TAnswer::Cancel;
   // Runs before each answer (for example to put a new disk in the drive).
   std::function<void(const Question&, engine::TAnswer)> onAnswer;
+  // Runs after each progress step, with the steps so far.
+  std::function<void(int)> onStep;
+  // The running job's shared values, set by RunJob (to ask for a stop).
+  engine::TJobShared* shared = nullptr;
 
   std::vector<Question> questions;
   std::vector<std::int32_t> progressMax;
@@ -44,6 +48,8 @@ struct JobOutcome {
   std::int32_t jobState = -1;
   int completions = 0;
   bool runningDuringCompletion = true;
+  bool stopped = false;
+  std::int32_t volumesClosed = 0;
 };
 
 // Runs the job on a real worker thread, with the calling thread serving the
