@@ -50,11 +50,16 @@ bool CheckSizePreset(TJobContext& ctx, std::optional<TSizePreset> preset) {
 bool CheckVolumeSize(TJobContext& ctx, std::int32_t volumeSize, TSizePreset preset,
                      std::int32_t capacity) {
   if (volumeSize > kBlockSize) return true;
-  if (capacity < 0 && preset != TSizePreset::Custom)
-    return RefuseSize(ctx, "The size of the destination drive cannot be read.");
-  return RefuseSize(ctx, "A volume of " + std::to_string(volumeSize) +
-                             " bytes cannot hold more than one block of 8192 bytes.\n\rChoose a larger "
-                             "size or a larger custom block count.");
+  if (preset == TSizePreset::Custom)
+    return RefuseSize(ctx, "A volume of " + std::to_string(volumeSize) +
+                               " bytes cannot hold more than one block of 8192 bytes.\n\rChoose a "
+                               "larger custom block count.");
+  // The other presets take their size from the drive: name the drive's size,
+  // not the volume size left after the record's block (negative for a drive
+  // that reports nothing at all).
+  if (capacity < 0) return RefuseSize(ctx, "The size of the destination drive cannot be read.");
+  return RefuseSize(ctx, "The destination drive holds " + std::to_string(capacity) +
+                             " bytes, too few for a volume of more than one block of 8192 bytes.");
 }
 
 std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t budget) {

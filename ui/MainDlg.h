@@ -132,6 +132,8 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   engine::TJobShared shared_;
   TQtHandOver handOver_;
   bool jobCursor_ = false;
+  // The running job has shown an error message of its own.
+  bool workerToldUser_ = false;
 };
 
 }  // namespace corvelle::ui

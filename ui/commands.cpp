@@ -101,6 +101,7 @@ void TMainDialog::StartNewThread(TOperation operation) {
   job.SelectedCount = static_cast<std::int32_t>(program::SelectedFiles().size());
   shared_.JobState = job.Operation;
   shared_.ResultCode = engine::kResultNone;
+  workerToldUser_ = false;
   try {
     engine::TSplitThread::Start(std::move(job), shared_, *this, handOver_,
                                 [this](engine::TSplitThread&) { ThreadFinished(); }, *fs_);
@@ -141,7 +142,9 @@ void TMainDialog::ThreadFinished() {
     default:
       break;
   }
-  if (message) prompt_->Show(this, TBoxKind::Error, "Error", message);
+  // A worker that has shown the user what went wrong needs no second box
+  // for the same failure; the status below still tells it did not finish.
+  if (message && !workerToldUser_) prompt_->Show(this, TBoxKind::Error, "Error", message);
   if (message || result == engine::kResultNotSplitFile) {
     ShowErr(program::kStatusInterrupted);
   } else {
@@ -168,6 +171,8 @@ void TMainDialog::StepProgress() {
 
 engine::TAnswer TMainDialog::AskUser(const std::string& text, engine::TAskKind kind) {
   const bool question = kind == engine::TAskKind::Confirmation;
+  // Every message of the error kind ends the job that shows it.
+  if (!question) workerToldUser_ = true;
   return prompt_->Show(this, question ? TBoxKind::Question : TBoxKind::Error,
                        question ? "Confirm" : "Error", QString::fromStdString(text));
 }

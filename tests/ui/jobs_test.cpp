@@ -144,6 +144,51 @@ TEST_F(JobsTest, ASecondJobAndClosingAreRefusedWhileOneRuns) {
   EXPECT_TRUE(window->close());
 }
 
+TEST_F(JobsTest, AFailureTheWorkerShowedGetsNoSecondBox) {
+  struct Case {
+    const char* name;
+    const char* sizeText;
+    std::string out;  // the Out: box
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no preset", "custom", Dir("vols"),
+       "The volume size \"custom\" is none of Automatic, 720 KB, 1.4 MB and Custom.\n\rSplit "
+       "canceled."},
+      // procfs reports a capacity of 0 bytes.
+      {"drive of 0 bytes", "Automatic", "/proc/",
+       "The destination drive holds 0 bytes, too few for a volume of more than one block of 8192 "
+       "bytes.\n\rSplit canceled."},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompt.shown.clear();
+    Form().ComboBoxSize->setEditText(c.sizeText);
+    Boxes(files.File("src/source.bin"), c.out);
+    window->FileSplitClick();
+    WaitForJob();
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].kind, ui::TBoxKind::Error);
+    EXPECT_EQ(prompt.shown[0].text.toStdString(), c.message);
+    EXPECT_EQ(Status(), "Interrupted by an error");
+    ExpectAtRest();
+  }
+  EXPECT_TRUE(FileNames(files.Path() / "vols").empty());
+
+  // A restore whose output cannot be created: a directory holds its name.
+  MakeVolumes(Options());
+  fs::create_directory(files.Path() / "back" / "source.bin");
+  Boxes(Dir("vols") + "source_#1.vol", Dir("back"));
+  Form().DirTreeTo->SetDirectory(Dir("back"));
+  window->FileRestoreClick();
+  WaitForJob();
+  ASSERT_EQ(prompt.shown.size(), 1u);
+  EXPECT_EQ(prompt.shown[0].text.toStdString(),
+            "The restored file " + Dir("back") + "source.bin cannot be created.\n\rRestore canceled.");
+  EXPECT_EQ(Status(), "Interrupted by an error");
+}
+
 TEST_F(JobsTest, EveryEndingHasItsMessageAndStatus) {
   UnreadableSystem unreadable;
   struct Case {
