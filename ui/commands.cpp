@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/split_thread.h"
+#include "engine/volume_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "ui/MainDlg.h"
@@ -61,11 +62,15 @@ void TMainDialog::FileRestoreClick() {
   try {
     if (ui_->EditIn->text().isEmpty()) throw ENoInputSpecified("Error - No input file specified");
     if (ui_->EditOut->text().isEmpty()) throw ENoOutputSpecified("Error - No output path specified");
-    // The restored file goes to the destination tree's directory: it must be one.
-    const std::string destination = ui_->DirTreeTo->Directory();
-    if (destination == "?") throw ENoOutputSpecified("Error - No destination directory selected");
-    if (!fs_->DirectoryExists(destination))
-      throw ENoMedia("Error - Destination directory not available");
+    // The single-file restore writes into the destination tree's directory,
+    // which must then be one; the multi-file restore writes into the Out:
+    // box's directory and never reads the tree.
+    if (TextOf(ui_->ComboBoxMethod) == engine::kSingleFileMethod) {
+      const std::string destination = ui_->DirTreeTo->Directory();
+      if (destination == "?") throw ENoOutputSpecified("Error - No destination directory selected");
+      if (!fs_->DirectoryExists(destination))
+        throw ENoMedia("Error - Destination directory not available");
+    }
     StartNewThread(TOperation::Restore);
   } catch (const ENoOutputSpecified&) {
     ShowErr(program::kStatusNoOutput);

@@ -61,5 +61,35 @@ TEST_F(MethodJobsTest, SingleFileAndTheEmptyEntryBothSplitAndRestore) {
   }
 }
 
+TEST_F(MethodJobsTest, TheMultiFileRestoreNeedsNoDestinationTree) {
+  // It writes into the Out: box's directory; the To: tree may have no selection.
+  Open("[Settings]\nSize=3\nBytes=2\n");
+  for (const char* dir : {"src", "vols", "back"}) fs::create_directory(files.Path() / dir);
+  const std::vector<char> source = PatternBytes(20000);
+  WriteFile(files.File("src/source.bin"), source);
+  Form().ComboBoxMethod->setCurrentIndex(1);
+  Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
+  Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
+  window->FileSplitClick();
+  WaitForJob();
+  ASSERT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source1.vol", "source2.vol"}));
+
+  Form().DirTreeTo->clearSelection();
+  ASSERT_EQ(Form().DirTreeTo->Directory(), "?");
+  Form().EditIn->setText(QString::fromStdString(files.Dir() + "vols/source1.vol"));
+  Form().EditOut->setText(QString::fromStdString(files.Dir() + "back/"));
+  window->FileRestoreClick();
+  EXPECT_EQ(Status(), "Restoring...");
+  WaitForJob();
+  EXPECT_EQ(Status(), "Finished sucessfuly");
+  EXPECT_EQ(ReadFile(files.File("back/source.bin")), source);
+
+  // The single-file restore still needs the tree's directory.
+  Form().ComboBoxMethod->setCurrentIndex(0);
+  window->FileRestoreClick();
+  EXPECT_EQ(Status(), "No output file path specified");
+  EXPECT_FALSE(window->JobRunning());
+}
+
 }  // namespace
 }  // namespace corvelle::test
