@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "program/program_values.h"
+#include "program/title.h"
 #include "ui/WaitWin.h"
 
 namespace corvelle::app {

@@ -5,6 +5,7 @@
 #include "shell/HandlerDlg.h"
 #include "shell/PrefDlg.h"
 #include "program/program_values.h"
+#include "program/title.h"
 #include "program/settings_store.h"
 
 namespace corvelle::app {

@@ -9,28 +9,6 @@ int ExitStatusFor(std::int32_t jobState, std::int32_t resultCode) {
   return jobState == engine::kJobComplete ? kExitCompleted : kExitStopped;
 }
 
-std::optional<std::string> CompletionMessageFor(std::int32_t resultCode) {
-  switch (resultCode) {
-    case engine::kResultNone:
-      return std::nullopt;
-    case engine::kResultSplitExists:
-      return "A file with the input name pattern already exists, and\n\rthe operating mode is "
-             "secure. Split canceled.";
-    case engine::kResultSplitFailed:
-      return "An unhandled system error occured split canceled.";
-    case engine::kResultRestoreExists:
-      return "A file with the output name pattern already exists, and\n\rthe operating mode is "
-             "secure. Restore canceled.";
-    case engine::kResultRestoreFailed:
-      return "An unhandled system error occured restore canceled.";
-    case engine::kResultNotSplitFile:
-      // The main window shows no box here, only its status text.
-      return "Selected file is not a split archive";
-    default:
-      return "Interrupted by an error";
-  }
-}
-
 std::string TerminalText(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -1,7 +1,6 @@
 #pragma once
 // How a job's outcome becomes the program's exit status and last words.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,10 +13,6 @@ inline constexpr int kExitStopped = 3;    // stopped before completing: a Cancel
                                           // operation's own error message
 
 int ExitStatusFor(std::int32_t jobState, std::int32_t resultCode);
-
-// The message the main window shows for a failed job's result code, nullopt
-// for none.
-std::optional<std::string> CompletionMessageFor(std::int32_t resultCode);
 
 // Message texts break lines with "\n\r"; a terminal wants "\n". Any other
 // control character is shown as "?".

@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "cli/split_restore_command.h"
 #include "cli/stat_command.h"
+#include "program/title.h"
 
 namespace {
 
@@ -21,10 +22,8 @@ const TCommand kCommands[] = {
     {"stat", corvelle::cli::kStatUsage, corvelle::cli::RunStatCommand},
 };
 
-constexpr const char* kProgramTitle = "Corvelle 3.4";
-
 void PrintHelp(std::ostream& out) {
-  out << kProgramTitle << ": cuts a file into a numbered set of volume files and joins such a set back.\n\n"
+  out << corvelle::program::kProgramTitle << ": cuts a file into a numbered set of volume files and joins such a set back.\n\n"
       << "usage: corvelle-cli COMMAND ARGUMENTS...\n"
       << "       corvelle-cli --help | --version\n\n";
   for (const TCommand& command : kCommands) out << "  " << command.usage << '\n';
@@ -47,7 +46,7 @@ int main(int argc, char** argv) {
     return corvelle::cli::kExitCompleted;
   }
   if (args[0] == "--version") {
-    std::cout << kProgramTitle << '\n';
+    std::cout << corvelle::program::kProgramTitle << '\n';
     return corvelle::cli::kExitCompleted;
   }
   for (const TCommand& command : kCommands) {

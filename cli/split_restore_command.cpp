@@ -13,6 +13,8 @@
 #include "engine/volume_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "program/result_texts.h"
+#include "program/status_codes.h"
 
 namespace corvelle::cli {
 
@@ -102,10 +104,10 @@ int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
   user.EndProgress();
 
   const int status = ExitStatusFor(jobState, resultCode);
-  if (const auto message = CompletionMessageFor(resultCode))
+  if (const auto message = program::CompletionMessageFor(resultCode))
     std::cerr << TerminalText(*message) << '\n';
   if (status == kExitStopped) std::cerr << "Stopped before the job completed.\n";
-  if (status == kExitCompleted) std::cout << "Finished sucessfuly\n";
+  if (status == kExitCompleted) std::cout << program::StatusText(program::kStatusFinished) << '\n';
   return status;
 }
 

@@ -12,7 +12,6 @@ namespace corvelle::shell {
 inline constexpr std::string_view kHelpFile = "Corvelle.html";
 inline constexpr std::string_view kInstructionsFile = "instruct.txt";
 inline constexpr std::string_view kNoticesFile = "release.txt";
-inline constexpr std::string_view kSettingsFile = "Corvelle.dat";
 
 // Opens a shipped file from the executable's directory, not from the
 // working directory.

@@ -15,6 +15,7 @@
 #include "shell/window_style.h"
 #include "ui/artwork.h"
 #include "program/program_values.h"
+#include "program/title.h"
 #include "program/settings_store.h"
 #include "program/status_codes.h"
 #include "ui_MainDlg.h"

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "ui/MainDlg.h"
 #include "program/program_values.h"
+#include "program/result_texts.h"
 #include "program/settings_store.h"
 #include "program/split_target.h"
 #include "program/status_codes.h"
@@ -128,25 +129,7 @@ void TMainDialog::RestoreJobCursor() {
 void TMainDialog::ThreadFinished() {
   RestoreJobCursor();
   const std::int32_t result = shared_.ResultCode;
-  const char* message = nullptr;
-  switch (result) {
-    case engine::kResultSplitExists:
-      message = "A file with the input name pattern already exists, and\n\rthe operating mode is "
-                "secure. Split canceled.";
-      break;
-    case engine::kResultSplitFailed:
-      message = "An unhandled system error occured split canceled.";
-      break;
-    case engine::kResultRestoreExists:
-      message = "A file with the output name pattern already exists, and\n\rthe operating mode "
-                "is secure. Restore canceled.";
-      break;
-    case engine::kResultRestoreFailed:
-      message = "An unhandled system error occured restore canceled.";
-      break;
-    default:
-      break;
-  }
+  const char* message = program::ResultBoxText(result);
   // A worker that has shown the user what went wrong needs no second box
   // for the same failure; the status below still tells it did not finish.
   if (message && !workerToldUser_) prompt_->Show(this, TBoxKind::Error, "Error", message);

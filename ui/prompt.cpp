@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "program/program_values.h"
+#include "program/title.h"
 
 namespace corvelle::ui {
 namespace {

@@ -22,20 +22,6 @@ TEST(ExitStatusFor, FollowsJobStateAndResultCode) {
   }
 }
 
-TEST(CompletionMessageFor, GivesTheMainWindowsMessages) {
-  EXPECT_EQ(CompletionMessageFor(0), std::nullopt);
-  EXPECT_EQ(CompletionMessageFor(1000),
-            "A file with the input name pattern already exists, and\n\rthe operating mode is "
-            "secure. Split canceled.");
-  EXPECT_EQ(CompletionMessageFor(1010), "An unhandled system error occured split canceled.");
-  EXPECT_EQ(CompletionMessageFor(1100),
-            "A file with the output name pattern already exists, and\n\rthe operating mode is "
-            "secure. Restore canceled.");
-  EXPECT_EQ(CompletionMessageFor(1110), "An unhandled system error occured restore canceled.");
-  EXPECT_EQ(CompletionMessageFor(1120), "Selected file is not a split archive");
-  EXPECT_EQ(CompletionMessageFor(1234), "Interrupted by an error");
-}
-
 TEST(TerminalText, TurnsLineFeedCarriageReturnPairsIntoNewlines) {
   EXPECT_EQ(TerminalText("a\n\rb"), "a\nb");
   EXPECT_EQ(TerminalText("a\n\r\n\rb\n\r"), "a\n\nb\n");

@@ -4,6 +4,7 @@
 
 #include "platform/process.h"
 #include "platform/profile.h"
+#include "program/settings_store.h"
 #include "shell/links.h"
 #include "tests/shell/recording_launcher.h"
 #include "tests/support/temp_dir.h"
@@ -42,7 +43,8 @@ TEST(ShippedFiles, ComeFromTheExecutableDirectoryWhateverTheWorkingDirectory) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(elsewhere.Path());
   test::RecordingLauncher launcher;
-  for (const auto name : {kHelpFile, kInstructionsFile, kNoticesFile, kSettingsFile})
+  for (const auto name : {kHelpFile, kInstructionsFile, kNoticesFile,
+                          std::string_view(program::kSettingsFileName)})
     OpenShippedFile(launcher, name);
   std::filesystem::current_path(previous);
 

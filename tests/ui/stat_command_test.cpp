@@ -8,7 +8,7 @@
 #include "engine/volume_format.h"
 #include "inspect/StatDlg.h"
 #include "tests/ui/main_window_fixture.h"
-#include "program/program_values.h"
+#include "program/title.h"
 
 namespace corvelle::test {
 namespace {

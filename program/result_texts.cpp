@@ -1,0 +1,34 @@
+#include "program/result_texts.h"
+
+#include "engine/job.h"
+#include "program/status_codes.h"
+
+namespace corvelle::program {
+
+const char* ResultBoxText(std::int32_t resultCode) {
+  // The texts are shown as they stand, spelling and line breaks included.
+  switch (resultCode) {
+    case engine::kResultSplitExists:
+      return "A file with the input name pattern already exists, and\n\rthe operating mode is "
+             "secure. Split canceled.";
+    case engine::kResultSplitFailed:
+      return "An unhandled system error occured split canceled.";
+    case engine::kResultRestoreExists:
+      return "A file with the output name pattern already exists, and\n\rthe operating mode is "
+             "secure. Restore canceled.";
+    case engine::kResultRestoreFailed:
+      return "An unhandled system error occured restore canceled.";
+    default:
+      return nullptr;
+  }
+}
+
+std::optional<std::string> CompletionMessageFor(std::int32_t resultCode) {
+  if (resultCode == engine::kResultNone) return std::nullopt;
+  if (const char* box = ResultBoxText(resultCode)) return box;
+  // The main window shows no box here, only its status text.
+  return StatusText(resultCode == engine::kResultNotSplitFile ? kStatusNotSplitArchive
+                                                              : kStatusInterrupted);
+}
+
+}  // namespace corvelle::program
