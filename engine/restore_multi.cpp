@@ -36,7 +36,7 @@ struct TWantedVolume {
 // The volume's record, when the volume can stand at `index` of the set that
 // volume 1 began: a valid record with that number, the same source, and no
 // more data than the source has left. Anything else is the wrong disk.
-std::optional<TWantedVolume> ReadWantedVolume(platform::File& volume, std::int32_t index,
+std::optional<TWantedVolume> ReadWantedVolume(platform::File& volume, std::int64_t index,
                                               const std::optional<TRestoreFields>& first,
                                               std::int64_t restored) {
   TRecordRead read = ReadVolumeRecord(volume);
@@ -58,7 +58,7 @@ void RestoreMultiFile(TJobContext& ctx) {
   platform::FileSystem& fs = ctx.Fs();
   try {
     std::vector<char> buffer(kBlockSize);
-    std::int32_t index = 1;
+    std::int64_t index = 1;
     std::int64_t restored = 0;
     const TVolumeSetName set = LocateVolumeSet(fs, job.InputPath);
     const std::string directory = OutputDirectory(fs, job.OutputPath);
@@ -84,7 +84,8 @@ void RestoreMultiFile(TJobContext& ctx) {
         if (fs.DriveFreeBytes(directory) < first->sourceSize &&
             ctx.AskUser(kNoRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
-        ctx.SetProgressMax(std::max(first->sourceSize / kBlockSize, 1));
+        ctx.SetProgressMax(static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(first->sourceSize / kBlockSize, 1, INT32_MAX)));
         if (!output.Create(directory + first->sourceName, set, job.InputPath)) return;
       }
 

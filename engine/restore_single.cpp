@@ -19,7 +19,7 @@ constexpr const char* kEndOfVolumeQuestion =
     "Reached the end of volume. Please insert the next\n\r disk and click on OK to continue or "
     "Cancel to Stop.";
 
-std::string WrongVolumeQuestion(std::int32_t volume) {
+std::string WrongVolumeQuestion(std::int64_t volume) {
   return "This is not the right volume in the sequence.\n\rPlease insert the disk with volume #" +
          std::to_string(volume) + "\n\r and click on OK to continue or Cancel to stop.";
 }
@@ -31,7 +31,7 @@ void RestoreSingleFile(TJobContext& ctx) {
   platform::FileSystem& fs = ctx.Fs();
   try {
     std::vector<char> buffer(kBlockSize);
-    std::int32_t index = 1;
+    std::int64_t index = 1;
     std::int64_t restored = 0;
     const TVolumeSetName set = LocateVolumeSet(fs, job.InputPath);
     const std::string destination = platform::WithTrailingSeparator(job.DestDirectory);
@@ -61,7 +61,8 @@ void RestoreSingleFile(TJobContext& ctx) {
         if (fs.DriveFreeBytes(job.DestDirectory) < fields.sourceSize &&
             ctx.AskUser(kNoRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
-        ctx.SetProgressMax(std::max(fields.sourceSize / kBlockSize, 1));
+        ctx.SetProgressMax(static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(fields.sourceSize / kBlockSize, 1, INT32_MAX)));
         if (!output.Create(destination + fields.sourceName, set, job.InputPath)) return;
       }
 

@@ -34,7 +34,7 @@ bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
   if (ctx_.Job().SecureMode && fs.FileExists(path)) throw ENoOverwrite(kRestoreExistsMessage);
   if (const auto existing = fs.Identity(path)) {
     bool isInput = fs.Identity(pickedPath) == existing;
-    for (std::int32_t v = 1; !isInput && fs.FileExists(set.PathOf(v)); ++v)
+    for (std::int64_t v = 1; !isInput && fs.FileExists(set.PathOf(v)); ++v)
       isInput = fs.Identity(set.PathOf(v)) == existing;
     if (isInput) return Fail("The restored file " + path + " would overwrite a volume of the set.");
   }

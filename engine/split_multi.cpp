@@ -22,7 +22,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     // the volume, so even a size of 0 or less (a custom count of 0 or 1) lets
     // exactly one block into every volume.
     if (!CheckSizePreset(ctx, preset)) return;
-    const std::int32_t vs = VolumeSizeFor(TMethod::MultiFile, *preset, 0, job.CustomBlocks);
+    const std::int64_t vs = VolumeSizeFor(TMethod::MultiFile, *preset, 0, job.CustomBlocks);
     const std::int32_t size = source->size;
     const std::int64_t fullVolume = (vs < 0 ? 1 : vs / kBlockSize + 1) * std::int64_t{kBlockSize};
     // Disks that fill early add volumes; leave the numbers one digit more.

@@ -29,12 +29,12 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     if (!source) return;
     std::vector<char> buffer(kBlockSize);
 
-    const std::int32_t capacity = fs.DriveCapacity(job.OutputPath);
+    const std::int64_t capacity = fs.DriveCapacity(job.OutputPath);
     if (!CheckSizePreset(ctx, preset)) return;
-    const std::int32_t vs = VolumeSizeFor(TMethod::SingleFile, *preset, capacity, job.CustomBlocks);
+    const std::int64_t vs = VolumeSizeFor(TMethod::SingleFile, *preset, capacity, job.CustomBlocks);
     if (!CheckVolumeSize(ctx, vs, *preset, capacity)) return;
     const std::int32_t size = source->size;
-    const std::int32_t volumeCount = size / vs + (size % vs != 0 ? 1 : 0);
+    const std::int64_t volumeCount = size / vs + (size % vs != 0 ? 1 : 0);
 
     // A set may need a volume more than planned when a disk fills early.
     const std::optional<std::string> name = RecordableSourceName(

@@ -47,8 +47,8 @@ bool CheckSizePreset(TJobContext& ctx, std::optional<TSizePreset> preset) {
                              "\" is none of Automatic, 720 KB, 1.4 MB and Custom.");
 }
 
-bool CheckVolumeSize(TJobContext& ctx, std::int32_t volumeSize, TSizePreset preset,
-                     std::int32_t capacity) {
+bool CheckVolumeSize(TJobContext& ctx, std::int64_t volumeSize, TSizePreset preset,
+                     std::int64_t capacity) {
   if (volumeSize > kBlockSize) return true;
   if (preset == TSizePreset::Custom)
     return RefuseSize(ctx, "A volume of " + std::to_string(volumeSize) +

@@ -27,8 +27,8 @@ bool CheckSizePreset(TJobContext& ctx, std::optional<TSizePreset> preset);
 
 // A volume must have room for more than one block; tells the user and sets
 // result 1010 when it has not.
-bool CheckVolumeSize(TJobContext& ctx, std::int32_t volumeSize, TSizePreset preset,
-                     std::int32_t capacity);
+bool CheckVolumeSize(TJobContext& ctx, std::int64_t volumeSize, TSizePreset preset,
+                     std::int64_t capacity);
 
 // The source name as the records will carry it. A name that must be changed
 // to fit is shown to the user, who may stop (nullopt, result unchanged).

@@ -19,7 +19,7 @@ std::size_t DecimalDigits(std::int64_t value) {
   return digits;
 }
 
-std::string VolumeFileName(std::string_view outputPath, std::int32_t volume, TMethod method) {
+std::string VolumeFileName(std::string_view outputPath, std::int64_t volume, TMethod method) {
   const std::string mark = (method == TMethod::SingleFile ? "_#" : "") + std::to_string(volume);
   const auto nameStart = outputPath.rfind(kPathSeparator);
   const auto dot = outputPath.rfind('.');
@@ -33,8 +33,8 @@ std::string VolumeFileName(std::string_view outputPath, std::int32_t volume, TMe
 }
 
 std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view sourceName,
-                                               std::int32_t sourceSize, std::int32_t age,
-                                               std::int32_t volume, std::int32_t count) {
+                                               std::int64_t sourceSize, std::int32_t age,
+                                               std::int64_t volume, std::int64_t count) {
   std::string text = method == TMethod::SingleFile ? ":s:1:" : ":m:";
   if (method == TMethod::SingleFile) {
     text += std::to_string(count) + ":";
@@ -106,30 +106,38 @@ std::string_view SizeTextOf(TSizePreset preset) {
   return kSizeCustom;
 }
 
-std::int32_t VolumeSizeFor(TMethod method, TSizePreset preset, std::int32_t capacity,
-                           std::int32_t customBlocks) {
-  const std::int64_t cap = capacity;
-  const std::int64_t custom = static_cast<std::int64_t>(customBlocks) * kBlockSize;
-  std::int64_t vs = 0;
+namespace {
+
+// blocks x 8192, held within 64 bits.
+std::int64_t BlockBytes(std::int64_t blocks) {
+  if (blocks > INT64_MAX / kBlockSize) return INT64_MAX;
+  if (blocks < INT64_MIN / kBlockSize) return INT64_MIN;
+  return blocks * kBlockSize;
+}
+
+}  // namespace
+
+std::int64_t VolumeSizeFor(TMethod method, TSizePreset preset, std::int64_t capacity,
+                           std::int64_t customBlocks) {
+  // A failed capacity query (-1) gives a size no block fits, which the split refuses.
+  const std::int64_t reserved = capacity - kBlockSize;
+  const std::int64_t custom = BlockBytes(customBlocks);
   if (method == TMethod::SingleFile) {
     switch (preset) {
-      case TSizePreset::Automatic: vs = cap - kBlockSize; break;
-      case TSizePreset::Size720: vs = cap > 730112 ? 721920 : cap - kBlockSize; break;
-      case TSizePreset::Size14: vs = cap > 1457664 ? 1449472 : cap - kBlockSize; break;
-      case TSizePreset::Custom: vs = custom; break;
+      case TSizePreset::Automatic: return reserved;
+      case TSizePreset::Size720: return capacity > 730112 ? 721920 : reserved;
+      case TSizePreset::Size14: return capacity > 1457664 ? 1449472 : reserved;
+      case TSizePreset::Custom: break;
     }
-  } else {
-    switch (preset) {
-      case TSizePreset::Automatic: vs = 1024000000; break;
-      case TSizePreset::Size720: vs = 721920; break;
-      case TSizePreset::Size14: vs = 1457664; break;
-      case TSizePreset::Custom: vs = custom - kBlockSize; break;
-    }
+    return custom;
   }
-  // Bytes x 8192 can leave 32 bits; such a size is as good as unbounded.
-  if (vs > kMaxSourceSize) vs = kMaxSourceSize;
-  if (vs < INT32_MIN) vs = INT32_MIN;
-  return static_cast<std::int32_t>(vs);
+  switch (preset) {
+    case TSizePreset::Automatic: return 1024000000;
+    case TSizePreset::Size720: return 721920;
+    case TSizePreset::Size14: return 1457664;
+    case TSizePreset::Custom: break;
+  }
+  return custom == INT64_MIN ? custom : custom - kBlockSize;
 }
 
 const std::string& TVolumeRecord::Field(std::size_t n) const {
@@ -188,27 +196,29 @@ TRecordRead ReadVolumeRecord(platform::File& volume) {
   return result;
 }
 
-std::optional<std::int32_t> ParseRecordNumber(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const bool negative = text.front() == '-';
+std::optional<std::int64_t> ParseRecordNumber(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
   const auto digits = negative ? text.substr(1) : text;
   if (digits.empty() || (digits.size() > 1 && digits.front() == '0')) return std::nullopt;
+  if (negative && digits == "0") return std::nullopt;
   for (char c : digits)
     if (c < '0' || c > '9') return std::nullopt;
-  std::int32_t value = 0;
+  // from_chars reports a value outside 64 bits as out of range.
+  std::int64_t value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
-std::int32_t LeadingNumber(std::string_view text) {
+std::optional<std::int64_t> LeadingNumber(std::string_view text) {
   std::int64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > kMaxSourceSize) return static_cast<std::int32_t>(kMaxSourceSize);
+    const int digit = c - '0';
+    if (value > (kMaxRecordNumber - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
   }
-  return static_cast<std::int32_t>(value);
+  return value;
 }
 
 }  // namespace corvelle::engine

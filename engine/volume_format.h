@@ -14,6 +14,8 @@ namespace corvelle::engine {
 inline constexpr std::int32_t kBlockSize = 8192;
 inline constexpr std::int32_t kMaxRecordLength = 64;
 inline constexpr std::int64_t kMaxSourceSize = 2147483647;
+// The largest number a record may carry.
+inline constexpr std::int64_t kMaxRecordNumber = INT64_MAX;
 
 enum class TMethod { SingleFile, MultiFile };
 enum class TSizePreset { Automatic, Size720, Size14, Custom };
@@ -41,18 +43,20 @@ std::string_view SizeTextOf(TSizePreset preset);
 // The path of volume `volume`: the number mark goes before the last "." of the
 // output path's file name ("_#" and the number for the single-file method, the
 // bare number for the multi-file method), or at the end of a name without ".".
-std::string VolumeFileName(std::string_view outputPath, std::int32_t volume, TMethod method);
+std::string VolumeFileName(std::string_view outputPath, std::int64_t volume, TMethod method);
 
 // The record text of one volume, length digits included. `count` is the volume
 // count for the single-file method and the file count for the multi-file
-// method. nullopt when the text would pass 64 characters.
+// method. Numbers take as many digits as they need. nullopt when the text
+// would pass 64 characters.
 std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view sourceName,
-                                               std::int32_t sourceSize, std::int32_t age,
-                                               std::int32_t volume, std::int32_t count);
+                                               std::int64_t sourceSize, std::int32_t age,
+                                               std::int64_t volume, std::int64_t count);
 
-// VS in bytes for a size preset.
-std::int32_t VolumeSizeFor(TMethod method, TSizePreset preset, std::int32_t capacity,
-                           std::int32_t customBlocks);
+// VS in bytes for a size preset. A custom count too large for 64 bits gives
+// the largest size.
+std::int64_t VolumeSizeFor(TMethod method, TSizePreset preset, std::int64_t capacity,
+                           std::int64_t customBlocks);
 
 // The source name as a record can carry it: ":" (the field separator) becomes
 // "_", and a name longer than `budget` keeps its extension and loses the end of
@@ -95,13 +99,14 @@ struct TRecordRead {
 // undefined.
 TRecordRead ReadVolumeRecord(platform::File& volume);
 
-// Strict decimal: digits only, an optional leading "-", no leading zeros
-// beyond a lone "0", within 32 bits.
-std::optional<std::int32_t> ParseRecordNumber(std::string_view text);
+// Strict decimal: digits only, an optional leading "-" before a number other
+// than 0, no leading zeros beyond a lone "0", within 64 bits (nothing above
+// 9223372036854775807 or below -9223372036854775808).
+std::optional<std::int64_t> ParseRecordNumber(std::string_view text);
 
 // Lenient decimal, for showing a record rather than acting on it: the digits
-// up to the first character that is not one; 0 without digits. A value past
-// 32 bits is held at 2147483647.
-std::int32_t LeadingNumber(std::string_view text);
+// up to the first character that is not one; 0 without digits. nullopt when
+// those digits pass 9223372036854775807, which no true record holds.
+std::optional<std::int64_t> LeadingNumber(std::string_view text);
 
 }  // namespace corvelle::engine

@@ -22,11 +22,11 @@ TRestoreFields RestoreFieldsOf(const TVolumeRecord& record) {
   return TRestoreFields{*size, *volume, name};
 }
 
-bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int32_t index,
+bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int64_t index,
                const std::optional<TRestoreFields>& first, std::int64_t restored) {
   return fields.volume == index &&
          (!first || (fields.sourceSize == first->sourceSize && fields.sourceName == first->sourceName)) &&
-         restored + dataLength <= fields.sourceSize;
+         dataLength <= fields.sourceSize - restored;
 }
 
 TVolumeSetName LocateVolumeSet(platform::FileSystem& fs, const std::string& pickedPath) {

@@ -13,7 +13,7 @@ struct TVolumeSetName {
   std::string stem;       // directory and name up to the volume number
   std::string extension;  // the picked file's extension, "" when it has none
 
-  std::string PathOf(std::int32_t volume) const { return stem + std::to_string(volume) + extension; }
+  std::string PathOf(std::int64_t volume) const { return stem + std::to_string(volume) + extension; }
 };
 
 // The stem is the picked path less its extension and less the picked
@@ -26,8 +26,8 @@ TVolumeSetName LocateVolumeSet(platform::FileSystem& fs, const std::string& pick
 
 // The values a restore takes from a volume record, checked strictly.
 struct TRestoreFields {
-  std::int32_t sourceSize = 0;
-  std::int32_t volume = 0;
+  std::int64_t sourceSize = 0;
+  std::int64_t volume = 0;
   std::string sourceName;
 };
 
@@ -40,7 +40,7 @@ TRestoreFields RestoreFieldsOf(const TVolumeRecord& record);
 // `index` of the set whose volume 1 gave `first` (none while volume 1 is
 // read), after `restored` bytes: it carries that number, names the same
 // source and size, and its data does not pass the end of the source.
-bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int32_t index,
+bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int64_t index,
                const std::optional<TRestoreFields>& first, std::int64_t restored);
 
 // Reads and checks the record of an open volume; throws ENotSplitFile, or

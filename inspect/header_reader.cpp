@@ -23,8 +23,12 @@ TStatInfo ReadStatRecord(platform::File& volume) {
     throw ENotSplitFile("The specified file is not a valid Corvelle archive");
   }
   info.volumeCount = record.Field(3);
-  info.size = engine::LeadingNumber(record.Field(4));
-  info.volumeNumber = engine::LeadingNumber(record.Field(5));
+  const auto size = engine::LeadingNumber(record.Field(4));
+  const auto number = engine::LeadingNumber(record.Field(5));
+  // Digits past 64 bits are no size or number any split wrote.
+  if (!size || !number) throw ENotSplitFile("Specified file is not a split file");
+  info.size = *size;
+  info.volumeNumber = *number;
   info.fileName = record.Field(6);
   return info;
 }

@@ -13,24 +13,59 @@ std::locale SystemLocale() {
   }
 }
 
-std::string SizeText(std::int32_t size, char decimalPoint) {
-  // Integer arithmetic keeps every digit exact; ten digits are well within
-  // the fifteen significant digits of the general format.
-  const std::int64_t value = size;
-  const std::uint64_t magnitude = value < 0 ? static_cast<std::uint64_t>(-value) : static_cast<std::uint64_t>(value);
-  std::string text = value < 0 ? "-" : "";
-  text += std::to_string(magnitude / 1000);
-  std::string fraction = std::to_string(magnitude % 1000 + 1000).substr(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) text += decimalPoint + fraction;
-  return text;
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+}  // namespace
+
+std::string SizeText(std::int64_t size, char decimalPoint) {
+  // The bytes' own digits are the exact value in thousands; rounding them in
+  // decimal keeps the text free of binary floating-point noise.
+  const std::uint64_t magnitude =
+      size < 0 ? static_cast<std::uint64_t>(-(size + 1)) + 1 : static_cast<std::uint64_t>(size);
+  if (magnitude == 0) return "0";
+  std::string digits = std::to_string(magnitude);
+  int exponent = static_cast<int>(digits.size()) - 4;  // of the first digit, in thousands
+  if (digits.size() > kSignificantDigits) {
+    const bool up = digits[kSignificantDigits] >= '5';
+    digits.resize(kSignificantDigits);
+    if (up) {
+      std::size_t i = digits.size();
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exponent;
+      } else {
+        ++digits[i - 1];
+      }
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string text = size < 0 ? "-" : "";
+  if (exponent >= kSignificantDigits) {
+    text += digits.front();
+    if (digits.size() > 1) text += decimalPoint + digits.substr(1);
+    return text + "E" + std::to_string(exponent);
+  }
+  if (exponent < 0) {
+    text += "0";
+    text += decimalPoint;
+    text += std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    return text;
+  }
+  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) return text + digits + std::string(whole - digits.size(), '0');
+  return text + digits.substr(0, whole) + decimalPoint + digits.substr(whole);
 }
 
-std::string SizeText(std::int32_t size, const std::locale& locale) {
+std::string SizeText(std::int64_t size, const std::locale& locale) {
   return SizeText(size, std::use_facet<std::numpunct<char>>(locale).decimal_point());
 }
 
-std::string VolumeText(std::int32_t volume, const std::string& count) {
+std::string VolumeText(std::int64_t volume, const std::string& count) {
   return std::to_string(volume) + " of " + count;
 }
 

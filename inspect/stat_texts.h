@@ -13,12 +13,14 @@ std::locale SystemLocale();
 
 // The size in thousands of bytes as general floating-point text: no thousands
 // separator, no trailing zeros, no fraction when whole (1457664 gives
-// "1457.664", 3000000 gives "3000", 512 gives "0.512").
-std::string SizeText(std::int32_t size, char decimalPoint);
-std::string SizeText(std::int32_t size, const std::locale& locale);
+// "1457.664", 3000000 gives "3000", 512 gives "0.512"). At most 15
+// significant digits, rounded; from 10^15 thousands on, scientific
+// ("9.22337203685478E15").
+std::string SizeText(std::int64_t size, char decimalPoint);
+std::string SizeText(std::int64_t size, const std::locale& locale);
 
 // The volume number, " of " and the volume count text.
-std::string VolumeText(std::int32_t volume, const std::string& count);
+std::string VolumeText(std::int64_t volume, const std::string& count);
 
 // A moment as the locale writes it: short date, a space and long time, at the
 // two-second resolution of the DOS date-time form; the date alone at exactly

@@ -217,17 +217,25 @@ TEST_F(SingleRestore, WrongOrForeignVolumeEndsAsCorrupt) {
   }
 }
 
+// Five data bytes and a record of these fields, with its true length.
+std::string FiveBytesAnd(const std::string& fields) {
+  return "xxxxx" + fields + std::to_string(fields.size());
+}
+
 TEST_F(SingleRestore, NotASplitFile) {
   // Each is the picked volume itself; nothing is created.
   const std::pair<const char*, std::string> cases[] = {
       {"no colon at the end", "just some text\n"},
       {"shorter than five bytes", ":s:1"},
-      {"length that lies", std::string(10, 'x') + ":s:1:1:5:1:a:1:99"},
-      {"name with a directory", "xxxxx:s:1:1:5:1:../a:1:19"},
-      {"name that is ..", "xxxxx:s:1:1:5:1:..:1:17"},
-      {"size that is no number", "xxxxx:s:1:1:5x:1:a:1:17"},
-      {"volume 0", "xxxxx:s:1:1:5:0:a:1:16"},
-      {"more data than the source", "xxxxxx:s:1:1:5:1:a:1:16"},
+      {"length that lies", std::string(10, 'x') + ":s:1:1:5:1:a:-1:99"},
+      {"name with a directory", FiveBytesAnd(":s:1:1:5:1:../a:-1:")},
+      {"name that is ..", FiveBytesAnd(":s:1:1:5:1:..:-1:")},
+      {"size that is no number", FiveBytesAnd(":s:1:1:5x:1:a:-1:")},
+      {"volume 0", FiveBytesAnd(":s:1:1:5:0:a:-1:")},
+      {"more data than the source", FiveBytesAnd(":s:1:1:4:1:a:-1:")},
+      {"size past 64 bits", FiveBytesAnd(":s:1:1:9223372036854775808:1:a:-1:")},
+      {"volume past 64 bits", FiveBytesAnd(":s:1:1:5:9223372036854775808:a:-1:")},
+      {"negative zero", FiveBytesAnd(":s:1:1:5:-0:a:-1:")},
   };
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
@@ -237,6 +245,17 @@ TEST_F(SingleRestore, NotASplitFile) {
     EXPECT_TRUE(user.questions.empty());
     EXPECT_TRUE(test::FileNames(Out()).empty());
   }
+}
+
+TEST_F(SingleRestore, TheLargestSizeIsReadInFull) {
+  // No disk holds 2^63 - 1 bytes: the record is accepted and the free-space
+  // question follows, which a Cancel answers before anything is created.
+  test::WriteFile(In() + "set_#1.vol", FiveBytesAnd(":s:1:1:9223372036854775807:1:a:-1:"));
+  ScriptedUser user;
+  EXPECT_EQ(test::RunJob(Job(In() + "set_#1.vol"), user).resultCode, kResultNone);
+  ASSERT_EQ(user.questions.size(), 1u);
+  EXPECT_EQ(user.questions[0].text, kNoRoom);
+  EXPECT_TRUE(test::FileNames(Out()).empty());
 }
 
 TEST_F(SingleRestore, SecureModeLeavesAnExistingFileAlone) {

@@ -66,9 +66,9 @@ TEST(VolumeSizeFor, Presets) {
   struct Case {
     TMethod method;
     const char* preset;
-    std::int32_t capacity;
-    std::int32_t blocks;
-    std::optional<std::int32_t> expected;
+    std::int64_t capacity;
+    std::int64_t blocks;
+    std::optional<std::int64_t> expected;
   };
   constexpr auto S = TMethod::SingleFile;
   constexpr auto M = TMethod::MultiFile;
@@ -92,7 +92,14 @@ TEST(VolumeSizeFor, Presets) {
       {M, "Custom", 1, 4, 3 * 8192},
       {M, "Custom", 1, 1, 0},
       {M, "Custom", 1, 0, -8192},
-      {S, "Custom", 1, 1000000, 2147483647},
+      // Sizes past 32 bits, from a large drive or a large count.
+      {S, "Custom", 1, 1000000, 8192000000},
+      {M, "Custom", 1, 1000000, 8192000000 - 8192},
+      {S, "Automatic", 4000000000000, 0, 4000000000000 - 8192},
+      {S, "Automatic", -1, 0, -1 - 8192},
+      {S, "Custom", 1, INT64_MAX, INT64_MAX},
+      {M, "Custom", 1, INT64_MAX, INT64_MAX - 8192},
+      {S, "Custom", 1, INT64_MIN, INT64_MIN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.preset) + " " + std::to_string(c.capacity) + " " + std::to_string(c.blocks));
@@ -141,6 +148,19 @@ TEST_F(RecordReader, FindsTheRecordAfterTheData) {
   EXPECT_EQ(read.record.Field(8), "");
 }
 
+TEST_F(RecordReader, NumbersPast32BitsWithTheirFullDigits) {
+  // A 5 GiB source: the record grows by the extra digits and reads back whole.
+  const auto record = ComposeVolumeRecord(TMethod::SingleFile, "disc.iso", 5368709120, 1234567890,
+                                          3000000000, 3000000001);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(*record, ":s:1:3000000001:5368709120:3000000000:disc.iso:1234567890:58");
+  const auto read = Read(std::string(10, 'd') + *record);
+  ASSERT_EQ(read.status, TRecordStatus::Ok);
+  EXPECT_EQ(ParseRecordNumber(read.record.Field(4)), 5368709120);
+  EXPECT_EQ(ParseRecordNumber(read.record.Field(5)), 3000000000);
+  EXPECT_EQ(read.record.DataLength(), 10);
+}
+
 TEST_F(RecordReader, EmptyFieldsAndARecordAlone) {
   const auto read = Read(":m:3::20000:4:report.doc:1234567890:36");
   ASSERT_EQ(read.status, TRecordStatus::Ok);
@@ -169,18 +189,36 @@ TEST_F(RecordReader, RejectsWhatIsNoRecord) {
       << "65 characters is past the bound";
 }
 
-TEST(ParseRecordNumber, Strict) {
-  EXPECT_EQ(ParseRecordNumber("0"), 0);
-  EXPECT_EQ(ParseRecordNumber("2147483647"), 2147483647);
-  EXPECT_EQ(ParseRecordNumber("-1"), -1);
-  for (const char* bad : {"", "-", "01", "1x", " 1", "+1", "2147483648", "1.0"})
+TEST(ParseRecordNumber, StrictWithin64Bits) {
+  const std::pair<const char*, std::int64_t> good[] = {
+      {"0", 0},
+      {"-1", -1},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483648},
+      {"4294967296", 4294967296},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+  };
+  for (const auto& [text, value] : good) EXPECT_EQ(ParseRecordNumber(text), value) << text;
+  for (const char* bad : {"", "-", "-0", "01", "-01", "1x", " 1", "1 ", "+1", "1.0", "0x10",
+                          "9223372036854775808", "-9223372036854775809", "18446744073709551615",
+                          "18446744073709551616", "99999999999999999999999"})
     EXPECT_FALSE(ParseRecordNumber(bad)) << bad;
 }
 
 TEST(LeadingNumber, DigitsUpToTheFirstOtherCharacter) {
-  const std::pair<const char*, std::int32_t> cases[] = {
-      {"1457664", 1457664}, {"12ab", 12}, {"", 0}, {"abc", 0}, {"-5", 0},
-      {"007", 7},           {"2147483647", 2147483647}, {"99999999999999999999", 2147483647},
+  const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+      {"1457664", 1457664},
+      {"12ab", 12},
+      {"", 0},
+      {"abc", 0},
+      {"-5", 0},
+      {"007", 7},
+      {"5368709120", 5368709120},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775807x", INT64_MAX},
+      {"9223372036854775808", std::nullopt},
+      {"99999999999999999999", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(LeadingNumber(text), expected) << text;
 }

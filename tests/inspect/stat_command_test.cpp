@@ -118,6 +118,10 @@ TEST_F(StatReading, RecordsAtTheEndOfTheData) {
       {":s:1:7x:12ab:x3:odd.bin:1234:29", {"odd.bin", 12, "Single-File", 0, "7x", ""}},
       // Fields the record does not have are empty.
       {":m:1777:8", {"", 0, "Multi-File", 0, "", ""}},
+      // The largest numbers a record can hold.
+      {":s:1:1:9223372036854775807:9223372036854775807:big.iso:-1:58",
+       {"big.iso", INT64_MAX, "Single-File", INT64_MAX, "1", ""}},
+      {":s:1:3:5368709120:2:disc.iso:-1:32", {"disc.iso", 5368709120, "Single-File", 2, "3", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
@@ -141,6 +145,9 @@ TEST_F(StatReading, FilesThatAreNoVolume) {
       ":x:1:1:5:1:a.txt:-1:20",      // type "x"
       ":S:1:1:5:1:a.txt:-1:20",      // the type is exact
       ":single:1:1:5:1:a.txt:-1:25",
+      // One past the largest size or volume number.
+      ":s:1:1:9223372036854775808:1:big.iso:-1:40",
+      ":s:1:1:1:9223372036854775808:big.iso:-1:40",
   };
   for (const char* bytes : cases) {
     SCOPED_TRACE(bytes);

@@ -83,6 +83,7 @@ void ReadAs(const std::uint8_t* data, std::size_t size, Reads reads) {
     const inspect::TStatInfo info = inspect::ReadStatRecord(again);
     Check(read.status == engine::TRecordStatus::Ok);
     Check(info.size >= 0 && info.volumeNumber >= 0);
+    Check(engine::LeadingNumber(read.record.Field(4)) == info.size);
     Check(info.fileName.size() < static_cast<std::size_t>(engine::kMaxRecordLength));
   } catch (const ENotSplitFile&) {
   } catch (const inspect::EVolumeUnreadable&) {
