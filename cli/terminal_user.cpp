@@ -12,7 +12,8 @@
 namespace corvelle::cli {
 namespace {
 
-// Redrawing for every block would cost more than copying it.
+// Steps come in batches several times a second; a line redrawn more often
+// than this only flickers.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 std::string Lowered(std::string text) {
@@ -32,14 +33,16 @@ void TTerminalUser::SetProgressMax(std::int32_t blocks) {
   if (settings_.progress) DrawProgress(start_);
 }
 
-void TTerminalUser::StepProgress() {
-  ++steps_;
+void TTerminalUser::StepProgress() { StepProgressBy(1); }
+
+void TTerminalUser::StepProgressBy(std::int64_t blocks) {
+  if (blocks <= 0) return;
+  const bool reachesEnd = steps_ < max_ && steps_ + blocks >= max_;
+  steps_ += blocks;
   guard_.BlockCopied();
   if (!settings_.progress) return;
-  // Checking the clock every 64 blocks keeps a step to a few instructions.
-  if (steps_ % 64 != 0 && steps_ != max_) return;
   const auto now = Clock::now();
-  if (now - lastDraw_ >= kRedrawInterval || steps_ == max_) DrawProgress(now);
+  if (now - lastDraw_ >= kRedrawInterval || reachesEnd) DrawProgress(now);
 }
 
 void TTerminalUser::DrawProgress(Clock::time_point now) {

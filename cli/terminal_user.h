@@ -23,6 +23,7 @@ class TTerminalUser final : public engine::TUserCalls {
 
   void SetProgressMax(std::int32_t blocks) override;
   void StepProgress() override;
+  void StepProgressBy(std::int64_t blocks) override;
   engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
 
   // Ends the progress line, if one is shown.

@@ -2,6 +2,7 @@
 // One split or restore job: its record, the values it shares with the main
 // window, and the three calls through which it reaches the user.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,12 +63,18 @@ enum class TAskKind { Confirmation, Error };
 enum class TAnswer { Ok, Cancel };
 
 // What the worker asks of the user. Every call runs on the user-interface
-// thread while the worker waits.
+// thread. The worker waits for the progress maximum and for questions; its
+// progress steps are counted and handed over in batches (see TJobContext).
 class TUserCalls {
  public:
   virtual ~TUserCalls() = default;
   virtual void SetProgressMax(std::int32_t blocks) = 0;
+  // One block's step.
   virtual void StepProgress() = 0;
+  // `blocks` steps at once; a user that can show them in one update says so.
+  virtual void StepProgressBy(std::int64_t blocks) {
+    for (std::int64_t i = 0; i < blocks; ++i) StepProgress();
+  }
   // Confirmation: OK and Cancel. Error: OK alone. Closing the box is Cancel.
   virtual TAnswer AskUser(const std::string& text, TAskKind kind) = 0;
 };
@@ -81,6 +88,11 @@ class TUiHandOver {
   virtual void RunAndWait(const std::function<void()>& call) = 0;
   // Queues the call for the user-interface thread without waiting.
   virtual void Post(std::function<void()> call) = 0;
+  // Runs `tick` on the user-interface thread about every `period` until
+  // StopTicking. Both are called on the user-interface thread; one ticker at
+  // a time.
+  virtual void StartTicking(std::chrono::milliseconds period, std::function<void()> tick) = 0;
+  virtual void StopTicking() = 0;
 };
 
 }  // namespace corvelle::engine

@@ -1,5 +1,6 @@
 #pragma once
 // What a volume operation sees of its job while it runs on the worker thread.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -32,12 +33,17 @@ class TJobContext {
     if (shared_.StopRequested.load(std::memory_order_relaxed)) throw TJobStopped{};
   }
 
-  // Each runs on the user-interface thread; the worker waits for it.
+  // Both run on the user-interface thread; the worker waits for them.
   void SetProgressMax(std::int32_t blocks);
-  void StepProgress();
   // A stop point before and after the question: a job asked to stop asks
   // nothing more, whatever the answer to a question already on the screen.
   TAnswer AskUser(const std::string& text, TAskKind kind);
+  // Counts `blocks` progress steps without waiting. The user-interface thread
+  // takes them on its timer, and every one counted before a question, the
+  // progress maximum or the job's end reaches the user before that does.
+  void StepProgress(std::int64_t blocks = 1) { pendingSteps_.fetch_add(blocks, std::memory_order_relaxed); }
+  // On the user-interface thread: hands the steps counted so far to the user.
+  void DrainProgress();
 
  private:
   TSplitJob job_;
@@ -45,6 +51,7 @@ class TJobContext {
   TUserCalls& user_;
   TUiHandOver& handOver_;
   platform::FileSystem& fs_;
+  std::atomic<std::int64_t> pendingSteps_{0};
 };
 
 }  // namespace corvelle::engine

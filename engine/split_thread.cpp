@@ -4,19 +4,34 @@
 #include "engine/volume_format.h"
 
 namespace corvelle::engine {
+namespace {
 
-void TJobContext::SetProgressMax(std::int32_t blocks) {
-  handOver_.RunAndWait([&] { user_.SetProgressMax(blocks); });
+// Often enough for a smooth bar, rarely enough to cost nothing.
+constexpr std::chrono::milliseconds kProgressPeriod{30};
+
+}  // namespace
+
+// The worker's steps are ordered before its later hand-overs (the hand-over
+// synchronises), so draining first puts every step before the call.
+void TJobContext::DrainProgress() {
+  const std::int64_t steps = pendingSteps_.exchange(0, std::memory_order_relaxed);
+  if (steps > 0) user_.StepProgressBy(steps);
 }
 
-void TJobContext::StepProgress() {
-  handOver_.RunAndWait([&] { user_.StepProgress(); });
+void TJobContext::SetProgressMax(std::int32_t blocks) {
+  handOver_.RunAndWait([&] {
+    DrainProgress();
+    user_.SetProgressMax(blocks);
+  });
 }
 
 TAnswer TJobContext::AskUser(const std::string& text, TAskKind kind) {
   StopPoint();
   TAnswer answer = TAnswer::Cancel;
-  handOver_.RunAndWait([&] { answer = user_.AskUser(text, kind); });
+  handOver_.RunAndWait([&] {
+    DrainProgress();
+    answer = user_.AskUser(text, kind);
+  });
   StopPoint();
   return answer;
 }
@@ -47,6 +62,8 @@ void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user,
     raw->Execute();
     raw->Finish(std::move(owned));
   });
+  // The worker's end is a posted call, which cannot run before this returns.
+  handOver.StartTicking(kProgressPeriod, [raw] { raw->DrainProgress(); });
 }
 
 void TSplitThread::Finish(std::unique_ptr<TSplitThread> self) {
@@ -55,6 +72,8 @@ void TSplitThread::Finish(std::unique_ptr<TSplitThread> self) {
     // The body has returned; wait for the thread itself to end so that the
     // object can go away on this thread.
     if (owner->thread_.joinable()) owner->thread_.join();
+    owner->DrainProgress();
+    owner->handOver_.StopTicking();
     owner->shared_.Running = false;
     if (owner->completion_) owner->completion_(*owner);
     owner.reset();

@@ -120,6 +120,7 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   // The worker's calls, run on this thread.
   void SetProgressMax(std::int32_t blocks) override;
   void StepProgress() override;
+  void StepProgressBy(std::int64_t blocks) override;
   engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
 
   std::unique_ptr<Ui::TMainDialog> ui_;

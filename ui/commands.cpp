@@ -1,4 +1,6 @@
 // The split and restore commands and the job they start.
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileInfo>
 
@@ -152,9 +154,13 @@ void TMainDialog::SetProgressMax(std::int32_t blocks) {
   ui_->ProgressBar->setValue(0);
 }
 
-void TMainDialog::StepProgress() {
+void TMainDialog::StepProgress() { StepProgressBy(1); }
+
+void TMainDialog::StepProgressBy(std::int64_t blocks) {
+  // One update for the whole batch; the bar never passes its maximum.
   QProgressBar* bar = ui_->ProgressBar;
-  if (bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
+  const std::int64_t room = std::int64_t{bar->maximum()} - bar->value();
+  if (blocks > 0 && room > 0) bar->setValue(bar->value() + static_cast<int>(std::min(blocks, room)));
 }
 
 engine::TAnswer TMainDialog::AskUser(const std::string& text, engine::TAskKind kind) {

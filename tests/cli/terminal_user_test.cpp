@@ -93,6 +93,19 @@ TEST(TerminalUser, ProgressOnlyWhenStderrIsATerminal) {
   EXPECT_EQ(text.find("101/"), std::string::npos);
 }
 
+TEST(TerminalUser, ABatchOfStepsThatReachesTheEndDrawsItAtOnce) {
+  Terminal t({.interactive = false, .progress = true, .yes = true});
+  t.user.SetProgressMax(1000);
+  t.user.StepProgressBy(400);
+  t.user.StepProgressBy(700);
+  EXPECT_NE(t.err.str().find("\r1000/1000 blocks 100%"), std::string::npos) << t.err.str();
+  // A batch counts as copied blocks for --yes.
+  EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Ok);
+  EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
+  t.user.StepProgressBy(3);
+  EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Ok);
+}
+
 TEST(TerminalUser, AQuestionStartsOnALineOfItsOwn) {
   Terminal t({.interactive = false, .progress = true, .yes = false});
   t.user.SetProgressMax(10);

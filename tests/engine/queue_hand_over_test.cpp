@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -56,6 +57,35 @@ TEST(QueueHandOver, AFailureOfTheCallReachesTheWorker) {
   handOver.ServeUntil([&] { return done; });
   worker.join();
   EXPECT_TRUE(caught);
+}
+
+TEST(QueueHandOver, TheTickerRunsOnTheServerBetweenCallsUntilStopped) {
+  TQueueHandOver handOver;
+  const auto server = std::this_thread::get_id();
+  int ticks = 0;
+  bool onServer = true;
+  bool done = false;
+  handOver.StartTicking(std::chrono::milliseconds(1), [&] {
+    onServer = onServer && std::this_thread::get_id() == server;
+    ++ticks;
+  });
+  std::thread worker([&] {
+    // Waits until the server has ticked a few times while no call came.
+    for (int seen = 0; seen < 3;) handOver.RunAndWait([&] { seen = ticks; });
+    handOver.Post([&] {
+      handOver.StopTicking();
+      done = true;
+    });
+  });
+  handOver.ServeUntil([&] { return done; });
+  worker.join();
+  EXPECT_GE(ticks, 3);
+  EXPECT_TRUE(onServer);
+  const int stopped = ticks;
+  handOver.Post([&] { done = true; });
+  done = false;
+  handOver.ServeUntil([&] { return done; });
+  EXPECT_EQ(ticks, stopped);
 }
 
 TEST(QueueHandOver, TheServerRunsItsOwnCallsAtOnce) {

@@ -6,6 +6,7 @@
 
 #include "engine/queue_hand_over.h"
 #include "tests/support/scripted_host.h"
+#include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::engine {
@@ -32,6 +33,32 @@ TEST(SplitThread, CallsRunOnTheServingThreadInOrderAndCompletionOnce) {
   EXPECT_EQ(outcome.jobState, kJobComplete);
   // Three full blocks and the read that finds the end.
   EXPECT_EQ(user.log, (std::vector<std::string>{"max:3", "step", "step", "step", "step"}));
+  for (const auto& id : user.callThreads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(SplitThread, StepsComeInBatchesAndAllArriveBeforeEachQuestionAndTheEnd) {
+  // Floppies: 176 blocks fill the first disk, and the block that did not fit
+  // is counted there and again on the next disk. The worker runs on its own
+  // thread and does not wait for its steps.
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "drive");
+  std::filesystem::create_directories(dir.Path() / "shelf");
+  test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 1457664);
+  test::WriteFile(dir.File("src.bin"), test::PatternBytes(400 * 8192 + 7));
+  TSplitJob job;
+  job.Operation = kSplitRequested;
+  job.InputPath = dir.File("src.bin");
+  job.OutputPath = dir.Dir() + "drive/out.vol";
+  job.MethodText = "Single-File";
+  job.SizeText = "1.4 MB";
+  ScriptedUser user;
+  user.fallback = TAnswer::Ok;
+  user.onAnswer = [&](const test::Question&, TAnswer) { drive.InsertNewDisk(); };
+  const auto outcome = RunJob(job, user, drive);
+  EXPECT_EQ(outcome.jobState, kJobComplete);
+  EXPECT_EQ(user.stepsAtQuestions, (std::vector<int>{177, 177 * 2}));
+  EXPECT_EQ(user.steps, 400 + 1 + 2) << "every block, and the two that moved to the next disk";
+  EXPECT_LT(user.stepBatches, user.steps / 4) << "steps are handed over in batches";
   for (const auto& id : user.callThreads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 

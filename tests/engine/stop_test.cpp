@@ -7,6 +7,7 @@
 #include "engine/job.h"
 #include "engine/volume_format.h"
 #include "tests/engine/multi_volumes.h"
+#include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,6 +52,39 @@ void ExpectWholeVolumes(const std::string& dir, bool single, std::int32_t closed
   }
 }
 
+// Asks the job to stop, from the worker itself, once the files it created
+// have taken `blocks` blocks, so that the request falls at a known place
+// whatever the user-interface thread is doing.
+class StopAfterWrites final : public test::ForwardingSystem {
+ public:
+  StopAfterWrites(std::int64_t blocks, ScriptedUser& user)
+      : budget_(blocks * static_cast<std::int64_t>(kBlock)), user_(user) {}
+
+  std::unique_ptr<platform::File> Create(const std::string& path) override {
+    auto real = Real().Create(path);
+    if (!real) return real;
+    return std::make_unique<Counting>(std::move(real), *this);
+  }
+
+ private:
+  class Counting final : public test::ForwardingFile {
+   public:
+    Counting(std::unique_ptr<platform::File> real, StopAfterWrites& owner)
+        : ForwardingFile(std::move(real)), owner_(owner) {}
+    std::int64_t Write(const void* b, std::int64_t n) override {
+      const std::int64_t done = real_->Write(b, n);
+      // RunJob gives the user the job's shared values before the worker starts.
+      if (done > 0 && (owner_.budget_ -= done) <= 0) owner_.user_.shared->RequestStop();
+      return done;
+    }
+
+   private:
+    StopAfterWrites& owner_;
+  };
+  std::int64_t budget_;
+  ScriptedUser& user_;
+};
+
 class StopRequest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,26 +103,24 @@ TEST_F(StopRequest, SplitKeepsItsClosedVolumesWhole) {
   // Both methods put two blocks in a full volume here; the source has 11.
   struct Case {
     bool single;
-    int stopAtStep;
+    int stopAfterBlocks;
   };
   const Case cases[] = {{true, 1}, {true, 2}, {true, 5}, {true, 8},
                         {false, 1}, {false, 2}, {false, 5}, {false, 8}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.single ? "single" : "multi") << " step " << c.stopAtStep);
+    SCOPED_TRACE(testing::Message() << (c.single ? "single" : "multi") << " block " << c.stopAfterBlocks);
     fs::remove_all(Vols());
     fs::create_directories(Vols());
     ScriptedUser user;
-    user.onStep = [&](int step) {
-      if (step == c.stopAtStep) user.shared->RequestStop();
-    };
-    const auto outcome = test::RunJob(SplitJob(tmp_.File("src.bin"), Vols() + "set.vol", c.single), user);
+    StopAfterWrites system(c.stopAfterBlocks, user);
+    const auto outcome =
+        test::RunJob(SplitJob(tmp_.File("src.bin"), Vols() + "set.vol", c.single), user, system);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.resultCode, kResultNone);
     EXPECT_NE(outcome.jobState, kJobComplete);
     EXPECT_EQ(outcome.completions, 1);
-    // A step ends a block; the block after it is never read.
-    EXPECT_EQ(user.steps, c.stopAtStep);
-    EXPECT_LT(outcome.volumesClosed, 6);
+    // Only volumes closed before the request stay.
+    EXPECT_LE(outcome.volumesClosed, c.stopAfterBlocks / 2);
     ExpectWholeVolumes(Vols(), c.single, outcome.volumesClosed, source_);
   }
 }
@@ -103,18 +135,16 @@ TEST_F(StopRequest, RestoreLeavesNoFileBehind) {
               kJobComplete);
     const auto volumesBefore = test::FileNames(Vols());
 
-    for (const int stopAtStep : {1, 4}) {
-      SCOPED_TRACE(stopAtStep);
+    for (const int stopAfterBlocks : {1, 4}) {
+      SCOPED_TRACE(stopAfterBlocks);
       ScriptedUser user;
       user.fallback = TAnswer::Ok;
-      user.onStep = [&](int step) {
-        if (step == stopAtStep) user.shared->RequestStop();
-      };
-      const auto outcome = test::RunJob(RestoreJob(VolumeName(Vols(), single, 1), Out(), single), user);
+      StopAfterWrites system(stopAfterBlocks, user);
+      const auto outcome =
+          test::RunJob(RestoreJob(VolumeName(Vols(), single, 1), Out(), single), user, system);
       EXPECT_TRUE(outcome.stopped);
       EXPECT_EQ(outcome.resultCode, kResultNone);
       EXPECT_NE(outcome.jobState, kJobComplete);
-      EXPECT_EQ(user.steps, stopAtStep);
       // Nothing at the final name, no temporary, volumes as they were.
       EXPECT_TRUE(fs::is_empty(Out()));
       EXPECT_EQ(test::FileNames(Vols()), volumesBefore);

@@ -4,6 +4,24 @@
 
 namespace corvelle::test {
 
+// Forwards every call to a real file; derive and override what differs.
+class ForwardingFile : public platform::File {
+ public:
+  explicit ForwardingFile(std::unique_ptr<platform::File> real) : real_(std::move(real)) {}
+  std::int64_t Read(void* b, std::int64_t n) override { return real_->Read(b, n); }
+  std::int64_t Write(const void* b, std::int64_t n) override { return real_->Write(b, n); }
+  bool SeekTo(std::int64_t o) override { return real_->SeekTo(o); }
+  bool SeekFromEnd(std::int64_t o) override { return real_->SeekFromEnd(o); }
+  bool Truncate(std::int64_t l) override { return real_->Truncate(l); }
+  std::int64_t Size() override { return real_->Size(); }
+  std::optional<platform::FileIdentity> Identity() override { return real_->Identity(); }
+  bool Flush() override { return real_->Flush(); }
+  bool Close() override { return real_->Close(); }
+
+ protected:
+  std::unique_ptr<platform::File> real_;
+};
+
 // Forwards every call to the real system; derive and override what differs.
 class ForwardingSystem : public platform::FileSystem {
  public:

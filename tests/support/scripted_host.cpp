@@ -11,17 +11,23 @@ void ScriptedUser::SetProgressMax(std::int32_t blocks) {
   log.push_back("max:" + std::to_string(blocks));
 }
 
-void ScriptedUser::StepProgress() {
-  ++steps;
+void ScriptedUser::StepProgress() { StepProgressBy(1); }
+
+void ScriptedUser::StepProgressBy(std::int64_t blocks) {
+  ++stepBatches;
   callThreads.push_back(std::this_thread::get_id());
-  log.push_back("step");
-  if (onStep) onStep(steps);
+  for (std::int64_t i = 0; i < blocks; ++i) {
+    ++steps;
+    log.push_back("step");
+    if (onStep) onStep(steps);
+  }
 }
 
 engine::TAnswer ScriptedUser::AskUser(const std::string& text, engine::TAskKind kind) {
   callThreads.push_back(std::this_thread::get_id());
   log.push_back("ask");
   questions.push_back({text, kind});
+  stepsAtQuestions.push_back(steps);
   engine::TAnswer answer = fallback;
   if (!answers.empty()) {
     answer = answers.front();

@@ -32,6 +32,10 @@ class ScriptedUser final : public engine::TUserCalls {
   std::vector<Question> questions;
   std::vector<std::int32_t> progressMax;
   int steps = 0;
+  // How many hand-overs brought the steps (fewer than the steps when batched).
+  int stepBatches = 0;
+  // The steps counted when each question was asked.
+  std::vector<int> stepsAtQuestions;
   // The thread each call ran on, to check the hand-over.
   std::vector<std::thread::id> callThreads;
   // Calls in the order they came: "max:N", "step", "ask".
@@ -39,6 +43,7 @@ class ScriptedUser final : public engine::TUserCalls {
 
   void SetProgressMax(std::int32_t blocks) override;
   void StepProgress() override;
+  void StepProgressBy(std::int64_t blocks) override;
   engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
 };
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "tests/support/recording_system.h"
+#include "tests/support/scripted_host.h"
 #include "tests/ui/main_window_fixture.h"
 #include "program/settings_store.h"
 
@@ -187,6 +188,36 @@ TEST_F(JobsTest, AFailureTheWorkerShowedGetsNoSecondBox) {
   EXPECT_EQ(prompt.shown[0].text.toStdString(),
             "The restored file " + Dir("back") + "source.bin cannot be created.\n\rRestore canceled.");
   EXPECT_EQ(Status(), "Interrupted by an error");
+}
+
+TEST_F(JobsTest, AtAQuestionTheBarShowsEveryBlockReadSoFar) {
+  // Three volumes of three blocks and one of one; the third is missing. The
+  // worker does not wait for its steps, yet when the question comes the bar
+  // holds the reads of volumes 1 and 2: three full blocks and the short read
+  // that ends each.
+  source = PatternBytes(10 * 8192);
+  WriteFile(files.File("src/source.bin"), source);
+  engine::TSplitJob split;
+  split.Operation = engine::kSplitRequested;
+  split.InputPath = files.File("src/source.bin");
+  split.OutputPath = Dir("vols") + "source.vol";
+  split.MethodText = "Single-File";
+  split.SizeText = "Custom";
+  split.CustomBlocks = 4;
+  ScriptedUser splitter;
+  ASSERT_EQ(RunJob(split, splitter).jobState, engine::kJobComplete);
+  fs::remove(Dir("vols") + "source_#3.vol");
+
+  Open();
+  Boxes(Dir("vols") + "source_#1.vol", Dir("back"));
+  Form().DirTreeTo->SetDirectory(Dir("back"));
+  std::vector<int> barAtQuestions;
+  prompt.onShow = [&](const ShownBox&) { barAtQuestions.push_back(Form().ProgressBar->value()); };
+  prompt.fallback = engine::TAnswer::Cancel;
+  window->FileRestoreClick();
+  WaitForJob();
+  EXPECT_EQ(barAtQuestions, (std::vector<int>{8}));
+  EXPECT_EQ(Form().ProgressBar->maximum(), 10);
 }
 
 TEST_F(JobsTest, EveryEndingHasItsMessageAndStatus) {
