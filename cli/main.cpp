@@ -1,4 +1,4 @@
-// corvelle-cli: split, restore and stat from a terminal or a script.
+// corvelle-cli: split, restore, stat and verify from a terminal or a script.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -10,6 +10,7 @@
 #include "cli/split_restore_command.h"
 #include "cli/stat_command.h"
 #include "program/title.h"
+#include "cli/verify_command.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const TCommand kCommands[] = {
     {"split", corvelle::cli::kSplitUsage, corvelle::cli::RunSplitCommand},
     {"restore", corvelle::cli::kRestoreUsage, corvelle::cli::RunRestoreCommand},
     {"stat", corvelle::cli::kStatUsage, corvelle::cli::RunStatCommand},
+    {"verify", corvelle::cli::kVerifyUsage, corvelle::cli::RunVerifyCommand},
 };
 
 void PrintHelp(std::ostream& out) {

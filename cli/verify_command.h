@@ -1,0 +1,29 @@
+#pragma once
+// The verify command: checks a volume set without restoring it.
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/set_check.h"
+
+namespace corvelle::cli {
+
+inline constexpr std::string_view kVerifyUsage =
+    "verify VOLUME [--data] [--json]\n"
+    "    Checks the set that VOLUME belongs to, writing nothing: the set's source\n"
+    "    name, size, age, method and count; each volume present, missing or\n"
+    "    foreign; whether the data adds up to the source size. When a checksum\n"
+    "    list (.xxh128 or .sha256) is beside the volumes, every volume is hashed\n"
+    "    against it. --data reads every volume to its end even without a list.\n"
+    "    --json prints the report as one JSON object. Exit status: 0 when a\n"
+    "    restore would succeed, 1 when the set is incomplete or damaged (each\n"
+    "    problem on its own line), 2 for bad arguments.\n";
+
+int RunVerifyCommand(std::span<const std::string> args);
+
+// The report, as text for a person or as one JSON object.
+void PrintSetCheckText(std::ostream& out, const std::string& picked, const engine::TSetCheck& check);
+void PrintSetCheckJson(std::ostream& out, const std::string& picked, const engine::TSetCheck& check);
+
+}  // namespace corvelle::cli

@@ -1,0 +1,287 @@
+#include "engine/set_check.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "engine/errors.h"
+#include "engine/volume_set.h"
+#include "platform/paths.h"
+
+namespace corvelle::engine {
+namespace {
+
+// What makes volumes one set: every record of it says the same of these.
+struct TSetIdentity {
+  TMethod method = TMethod::SingleFile;
+  std::string sourceName;
+  std::int32_t sourceSize = 0;
+  std::int32_t age = -1;
+  std::optional<std::int32_t> count;
+};
+
+struct TReadVolume {
+  TSetIdentity identity;
+  std::int32_t number = 0;
+  std::int64_t dataLength = 0;
+};
+
+enum class TReadOutcome { Ok, Unreadable, NoRecord };
+
+// Reads and checks a volume's record as strictly as a restore does.
+TReadOutcome ReadVolume(platform::FileSystem& fs, const std::string& path, TReadVolume& out) {
+  std::unique_ptr<platform::File> file = fs.OpenRead(path);
+  if (!file) return TReadOutcome::Unreadable;
+  const TRecordRead read = ReadVolumeRecord(*file);
+  if (read.status == TRecordStatus::ReadFailed) return TReadOutcome::Unreadable;
+  if (read.status != TRecordStatus::Ok) return TReadOutcome::NoRecord;
+  const std::optional<TMethod> method = MethodOfRecord(read.record);
+  const std::optional<std::int32_t> age = ParseRecordNumber(read.record.Field(7));
+  std::optional<std::int32_t> count;
+  if (method == TMethod::SingleFile) count = ParseRecordNumber(read.record.Field(3));
+  if (!method || !age || (method == TMethod::SingleFile && (!count || *count < 0)))
+    return TReadOutcome::NoRecord;
+  TRestoreFields fields;
+  try {
+    fields = RestoreFieldsOf(read.record);
+  } catch (const ENotSplitFile&) {
+    return TReadOutcome::NoRecord;
+  }
+  out.identity = TSetIdentity{*method, fields.sourceName, fields.sourceSize, *age, count};
+  out.number = fields.volume;
+  out.dataLength = read.record.DataLength();
+  return TReadOutcome::Ok;
+}
+
+// Why a volume cannot stand at `number` of the set; "" when it can.
+std::string ForeignReason(const TReadVolume& volume, const TSetIdentity& set, std::int32_t number) {
+  if (volume.identity.method != set.method) return "another split method";
+  if (volume.identity.sourceName != set.sourceName) return "another source name";
+  if (volume.identity.sourceSize != set.sourceSize) return "another source size";
+  if (volume.identity.age != set.age) return "another age";
+  if (volume.identity.count != set.count) return "another volume count";
+  if (volume.number != number) return "its record says volume " + std::to_string(volume.number);
+  return "";
+}
+
+// The numbers of the files in the set's folder named like its volumes:
+// stem, a number without leading zeros, extension.
+std::set<std::int32_t> NumbersInFolder(const TVolumeSetName& set) {
+  std::set<std::int32_t> numbers;
+  std::string directory = platform::DirectoryPrefix(set.stem);
+  const std::string prefix = platform::FileNamePart(set.stem);
+  if (directory.empty()) directory = ".";
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + set.extension.size() || !name.starts_with(prefix) ||
+        !name.ends_with(set.extension))
+      continue;
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
+    const std::optional<std::int32_t> number = ParseRecordNumber(digits);
+    if (number && *number >= 1 && digits.front() != '-') numbers.insert(*number);
+  }
+  return numbers;
+}
+
+std::string NameOf(const TVolumeSetName& set, std::int32_t number) {
+  return platform::FileNamePart(set.PathOf(number));
+}
+
+// Adds numbers to the missing ones, joining a range that ends just before.
+void AddMissing(std::vector<TMissingRange>& missing, TMissingRange range) {
+  if (!missing.empty() && missing.back().last && *missing.back().last + 1 == range.first)
+    missing.back().last = range.last;
+  else
+    missing.push_back(range);
+}
+
+std::string MissingText(const TVolumeSetName& set, const TMissingRange& range, const TSetCheck& check) {
+  const std::string first = NameOf(set, range.first);
+  if (!range.last)
+    return first + " and later: not found (the volumes found hold " + std::to_string(check.dataTotal) +
+           " of the " + std::to_string(check.sourceSize) + " bytes)";
+  if (*range.last == range.first)
+    return first + ": not found (volume " + std::to_string(range.first) + ")";
+  return first + " to " + NameOf(set, *range.last) + ": not found (volumes " +
+         std::to_string(range.first) + " to " + std::to_string(*range.last) + ")";
+}
+
+// True when the list entry's name is one of the set's volume names up to `last`.
+bool NamesVolume(const TVolumeSetName& set, const std::string& name, std::optional<std::int32_t> last) {
+  const std::string prefix = platform::FileNamePart(set.stem);
+  if (name.size() <= prefix.size() + set.extension.size() || !name.starts_with(prefix) ||
+      !name.ends_with(set.extension))
+    return false;
+  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
+  const std::optional<std::int32_t> number = ParseRecordNumber(digits);
+  return number && *number >= 1 && digits.front() != '-' && (!last || *number <= *last);
+}
+
+}  // namespace
+
+std::optional<TMethod> MethodOfRecord(const TVolumeRecord& record) {
+  if (record.Field(1) == "s") return TMethod::SingleFile;
+  if (record.Field(1) == "m") return TMethod::MultiFile;
+  return std::nullopt;
+}
+
+TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath,
+                         const TSetCheckOptions& options) {
+  TSetCheck check;
+  if (!fs.FileExists(pickedPath)) {
+    check.status = TSetCheckStatus::NoSuchVolume;
+    return check;
+  }
+  TReadVolume picked;
+  switch (ReadVolume(fs, pickedPath, picked)) {
+    case TReadOutcome::Ok: break;
+    case TReadOutcome::Unreadable: check.status = TSetCheckStatus::Unreadable; return check;
+    case TReadOutcome::NoRecord: check.status = TSetCheckStatus::NotSplitFile; return check;
+  }
+  TVolumeSetName set;
+  try {
+    set = LocateVolumeSet(fs, pickedPath);
+  } catch (const ENotSplitFile&) {
+    check.status = TSetCheckStatus::NotSplitFile;
+    return check;
+  } catch (const EUnHandled&) {
+    check.status = TSetCheckStatus::Unreadable;
+    return check;
+  }
+
+  // A restore measures every volume against volume 1.
+  TSetIdentity identity = picked.identity;
+  if (TReadVolume first; ReadVolume(fs, set.PathOf(1), first) == TReadOutcome::Ok && first.number == 1)
+    identity = first.identity;
+  check.method = identity.method;
+  check.sourceName = identity.sourceName;
+  check.sourceSize = identity.sourceSize;
+  check.age = identity.age;
+  check.plannedCount = identity.count;
+
+  std::set<std::int32_t> numbers = NumbersInFolder(set);
+  numbers.insert(1);
+  bool gap = false;         // a volume in the set's span is missing or foreign
+  std::int32_t previous = 0;
+  std::optional<std::int32_t> lastInPlace;
+  const auto inSpan = [&](std::int32_t number) {
+    return number == 1 || gap || check.dataTotal < check.sourceSize;
+  };
+  for (const std::int32_t number : numbers) {
+    if (number > previous + 1 && inSpan(previous + 1)) {
+      AddMissing(check.missing, {previous + 1, number - 1});
+      gap = true;
+    }
+    previous = number;
+    const std::string path = set.PathOf(number);
+    if (!fs.FileExists(path)) {
+      if (inSpan(number)) {
+        AddMissing(check.missing, {number, number});
+        gap = true;
+      }
+      continue;
+    }
+    const bool within = inSpan(number);
+    TSeenVolume seen;
+    seen.number = number;
+    seen.fileName = platform::FileNamePart(path);
+    TReadVolume volume;
+    switch (ReadVolume(fs, path, volume)) {
+      case TReadOutcome::Ok:
+        seen.dataLength = volume.dataLength;
+        seen.reason = ForeignReason(volume, identity, number);
+        if (seen.reason.empty() && check.dataTotal + volume.dataLength > check.sourceSize)
+          seen.reason = "its data passes the end of the source";
+        break;
+      case TReadOutcome::Unreadable: seen.reason = "cannot be read"; break;
+      case TReadOutcome::NoRecord: seen.reason = "holds no valid volume record"; break;
+    }
+    if (!seen.reason.empty()) {
+      seen.state = TSeenState::Foreign;
+      if (within) {
+        check.problems.push_back(seen.fileName + ": not a volume of this set (" + seen.reason + ")");
+        gap = true;
+      } else {
+        check.notices.push_back(seen.fileName + ": not a volume of this set (" + seen.reason +
+                                "); a restore does not read it");
+      }
+    } else if (within) {
+      seen.state = TSeenState::Present;
+      check.dataTotal += volume.dataLength;
+      lastInPlace = number;
+    } else {
+      seen.state = TSeenState::Extra;
+      check.notices.push_back(seen.fileName + ": a volume past the end of the set; a restore does not read it");
+    }
+    check.volumes.push_back(std::move(seen));
+  }
+  // Where the data falls short after the last volume, later ones are missing.
+  // (The planned count is no guide: a disk that fills early adds volumes.)
+  if (!gap && check.dataTotal < check.sourceSize) check.missing.push_back({previous + 1, std::nullopt});
+  check.lengthsAddUp = !gap && check.dataTotal == check.sourceSize;
+  std::vector<std::string> missingTexts;
+  for (const TMissingRange& range : check.missing) missingTexts.push_back(MissingText(set, range, check));
+  check.problems.insert(check.problems.begin(), missingTexts.begin(), missingTexts.end());
+
+  // The checksum list, and every byte of every volume.
+  const TFoundList list = FindChecksumList(fs, set, check.method);
+  check.listStatus = list.status;
+  if (list.status != TListStatus::Absent) {
+    check.listName = list.FileName();
+    check.listKind = list.list.kind;
+    if (list.status != TListStatus::Ok) {
+      check.problems.push_back(list.problem);
+      check.listKind = TChecksumKind::None;
+    }
+  }
+  const bool hashing = list.status == TListStatus::Ok;
+  if (hashing || options.readData) {
+    std::vector<char> buffer(8 * kBlockSize);
+    bool allHashed = true;
+    bool allRead = true;
+    for (TSeenVolume& seen : check.volumes) {
+      const TChecksumEntry* entry = hashing ? list.list.Find(seen.fileName) : nullptr;
+      const bool inPlace = seen.state == TSeenState::Present;
+      if (!inPlace && !entry) continue;
+      if (hashing && !entry) {
+        seen.hash = THashState::Unlisted;
+        check.problems.push_back(ChecksumUnlistedMessage(seen.fileName, check.listName));
+        allHashed = false;
+        continue;
+      }
+      std::unique_ptr<platform::File> file = fs.OpenRead(set.PathOf(seen.number));
+      const std::optional<std::string> hex =
+          file ? HashWholeFile(*file, hashing ? list.list.kind : TChecksumKind::None, buffer.data(),
+                               buffer.size())
+               : std::nullopt;
+      if (!hex) {
+        seen.hash = THashState::Unreadable;
+        check.problems.push_back(seen.fileName + ": cannot be read to its end");
+        if (inPlace) allHashed = allRead = false;
+        continue;
+      }
+      if (!entry) continue;
+      seen.hash = *hex == entry->hex ? THashState::Match : THashState::Mismatch;
+      if (seen.hash == THashState::Mismatch)
+        check.problems.push_back(ChecksumMismatchMessage(seen.fileName, check.listName));
+    }
+    check.hashesChecked = hashing && allHashed;
+    check.dataRead = allRead;
+    if (hashing) {
+      // A list that names other files is not this set's list.
+      const std::optional<std::int32_t> last =
+          check.lengthsAddUp ? lastInPlace : std::optional<std::int32_t>{};
+      for (const TChecksumEntry& entry : list.list.entries)
+        if (!NamesVolume(set, entry.name, last))
+          check.problems.push_back(check.listName + " names " + entry.name +
+                                   ", which is not a volume of this set");
+    }
+  }
+  return check;
+}
+
+}  // namespace corvelle::engine

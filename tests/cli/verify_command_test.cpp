@@ -1,0 +1,122 @@
+// corvelle-cli verify on real sets, its report read as a script reads it.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <filesystem>
+
+#include "tests/cli/cli_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+QJsonObject Json(const CliResult& r) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out;
+  EXPECT_TRUE(document.isObject()) << r.out;
+  return document.object();
+}
+
+// Four volumes of two blocks each.
+struct VerifySet {
+  explicit VerifySet(const std::string& method = "single") {
+    fs::create_directory(dir.Path() / "out");
+    WriteFile(dir.File("src.bin"), PatternBytes(7 * 8192 + 1000));
+    const CliResult split = RunCli({"split", dir.File("src.bin"), dir.File("out") + "/", "--method",
+                                    method, "--size", "custom", "--blocks", method == "single" ? "3" : "2"});
+    EXPECT_EQ(split.status, 0) << split.err;
+    single = method == "single";
+  }
+  std::string Volume(int v) const {
+    return dir.File("out/src" + std::string(single ? "_#" : "") + std::to_string(v) + ".vol");
+  }
+  TempDir dir;
+  bool single = true;
+};
+
+TEST(CliVerify, AWholeSetPassesAndItsJsonSaysWhatTheRecordsSay) {
+  for (const std::string method : {"single", "multi"}) {
+    SCOPED_TRACE(method);
+    const VerifySet set(method);
+    const CliResult text = RunCli({"verify", set.Volume(2)});
+    EXPECT_EQ(text.status, 0) << text.out << text.err;
+    EXPECT_TRUE(Contains(text.out, "Source: src.bin, 58344 bytes\n")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "The set is complete: a restore would succeed.\n"));
+    EXPECT_EQ(text.err, "");
+
+    const CliResult json = RunCli({"verify", "--json", set.Volume(4)});
+    EXPECT_EQ(json.status, 0);
+    const QJsonObject report = Json(json);
+    EXPECT_TRUE(report["restorable"].toBool());
+    EXPECT_EQ(report["source"].toObject()["name"].toString(), "src.bin");
+    EXPECT_EQ(report["source"].toObject()["size"].toInt(), 58344);
+    EXPECT_EQ(report["method"].toString().toStdString(), method);
+    EXPECT_EQ(report["dataTotal"].toInt(), 58344);
+    EXPECT_TRUE(report["lengthsAddUp"].toBool());
+    const QJsonArray volumes = report["volumes"].toArray();
+    ASSERT_EQ(volumes.size(), 4);
+    for (int v = 0; v < 4; ++v) {
+      EXPECT_EQ(volumes[v].toObject()["number"].toInt(), v + 1);
+      EXPECT_EQ(volumes[v].toObject()["state"].toString(), "present");
+    }
+    EXPECT_TRUE(report["missing"].toArray().isEmpty());
+    EXPECT_TRUE(report["problems"].toArray().isEmpty());
+  }
+}
+
+TEST(CliVerify, AnIncompleteSetFailsWithEachProblemOnItsOwnLine) {
+  const VerifySet set;
+  fs::remove(set.Volume(2));
+  WriteFile(set.Volume(3), std::string("not a volume"));
+  const CliResult text = RunCli({"verify", set.Volume(1)});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_TRUE(Contains(text.out, "\nProblem: src_#2.vol: not found (volume 2)\n")) << text.out;
+  EXPECT_TRUE(Contains(text.out, "\nProblem: src_#3.vol: not a volume of this set (holds no valid volume record)\n"));
+  EXPECT_TRUE(Contains(text.out, "a restore would not succeed.\n"));
+
+  const QJsonObject report = Json(RunCli({"verify", set.Volume(1), "--json"}));
+  EXPECT_FALSE(report["restorable"].toBool());
+  const QJsonArray missing = report["missing"].toArray();
+  ASSERT_EQ(missing.size(), 1);
+  EXPECT_EQ(missing[0].toObject()["first"].toInt(), 2);
+  EXPECT_EQ(missing[0].toObject()["last"].toInt(), 2);
+  EXPECT_EQ(report["problems"].toArray().size(), 2);
+  EXPECT_EQ(report["volumes"].toArray()[1].toObject()["state"].toString(), "foreign");
+
+  // A file that is no volume at all.
+  const CliResult none = RunCli({"verify", set.Volume(3)});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "Problem: src_#3.vol: not a volume (no valid volume record)\n");
+}
+
+TEST(CliVerify, BadArgumentsExitWithTwo) {
+  const VerifySet set;
+  const std::vector<std::vector<std::string>> cases = {
+      {"verify"},
+      {"verify", "--fast", set.Volume(1)},
+      {"verify", set.Volume(1), set.Volume(2)},
+      {"verify", set.dir.File("out/none_#1.vol")},
+      {"verify", set.dir.File("out")},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Contains(r.err, "corvelle-cli verify: ")) << r.err;
+  }
+  EXPECT_EQ(RunCli({"verify", "--help"}).status, 0);
+}
+
+}  // namespace
+}  // namespace corvelle::test

@@ -1,0 +1,175 @@
+// Volume checksums and the list file that carries them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/checksum.h"
+#include "engine/checksum_list.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::engine {
+namespace {
+
+using test::TempDir;
+
+std::string HashOf(TChecksumKind kind, const std::string& text) {
+  THasher hasher(kind);
+  hasher.Update(text.data(), text.size());
+  return hasher.HexDigest();
+}
+
+TEST(Checksum, DigestsAreThoseTheCheckingToolsPrint) {
+  // Printed by xxh128sum and sha256sum for the same bytes.
+  EXPECT_EQ(HashOf(TChecksumKind::Xxh128, "hello"), "b5e9c1ad071b3e7fc779cfaa5e523818");
+  EXPECT_EQ(HashOf(TChecksumKind::Sha256, "hello"),
+            "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824");
+  EXPECT_EQ(HashOf(TChecksumKind::Xxh128, ""), "99aa06d3014798d86001c324468d497f");
+  EXPECT_EQ(HashOf(TChecksumKind::Sha256, ""),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Checksum, BytesFedInPiecesGiveTheDigestOfTheWholeAndResetStartsAgain) {
+  const std::vector<char> bytes = test::PatternBytes(3 * 8192 + 77);
+  for (const TChecksumKind kind : {TChecksumKind::Xxh128, TChecksumKind::Sha256}) {
+    SCOPED_TRACE(std::string(ChecksumKindText(kind)));
+    const std::string whole = HashOf(kind, std::string(bytes.begin(), bytes.end()));
+    THasher hasher(kind);
+    hasher.Update(bytes.data(), 5);
+    EXPECT_NE(hasher.HexDigest(), whole);  // a digest midway leaves the sum going on
+    for (std::size_t at = 5; at < bytes.size(); at += 8192)
+      hasher.Update(bytes.data() + at, std::min<std::size_t>(8192, bytes.size() - at));
+    EXPECT_EQ(hasher.HexDigest(), whole);
+    EXPECT_EQ(hasher.HexDigest().size(), ChecksumHexLength(kind));
+    hasher.Reset();
+    hasher.Update("hello", 5);
+    EXPECT_EQ(hasher.HexDigest(), HashOf(kind, "hello"));
+  }
+}
+
+TEST(ChecksumList, IsNamedAfterTheOutputPathAndFoundFromTheVolumes) {
+  EXPECT_EQ(ChecksumListPath("/d/REPORT.vol", TChecksumKind::Xxh128), "/d/REPORT.xxh128");
+  EXPECT_EQ(ChecksumListPath("/d.x/DATA.2024.vol", TChecksumKind::Sha256), "/d.x/DATA.2024.sha256");
+  EXPECT_EQ(ChecksumListPath("/d.x/REPORT", TChecksumKind::Xxh128), "/d.x/REPORT.xxh128");
+  // The volumes of those output paths lead back to the same lists.
+  EXPECT_EQ(ChecksumListPath(TVolumeSetName{"/d/REPORT_#", ".vol"}, TMethod::SingleFile,
+                             TChecksumKind::Xxh128),
+            "/d/REPORT.xxh128");
+  EXPECT_EQ(ChecksumListPath(TVolumeSetName{"/d.x/DATA.2024", ".vol"}, TMethod::MultiFile,
+                             TChecksumKind::Sha256),
+            "/d.x/DATA.2024.sha256");
+  EXPECT_EQ(ChecksumListPath(TVolumeSetName{"/d.x/REPORT_#", ""}, TMethod::SingleFile,
+                             TChecksumKind::Xxh128),
+            "/d.x/REPORT.xxh128");
+}
+
+TEST(ChecksumList, ReadsBackWhatItWrites) {
+  const std::string h32(32, 'a');
+  const std::string h64(64, 'b');
+  TChecksumList xxh{TChecksumKind::Xxh128, {{h32, "R_#1.vol"}, {h32, "R_#2.vol"}}};
+  EXPECT_EQ(FormatChecksumList(xxh), h32 + "  R_#1.vol\n" + h32 + "  R_#2.vol\n");
+  // sha256sum marks a line whose name holds "\" and doubles the "\".
+  TChecksumList sha{TChecksumKind::Sha256, {{h64, "a\\b1.vol"}, {h64, "a b2.vol"}}};
+  EXPECT_EQ(FormatChecksumList(sha), "\\" + h64 + "  a\\\\b1.vol\n" + h64 + "  a b2.vol\n");
+  for (const TChecksumList& list : {xxh, sha}) {
+    const TListParse parse = ParseChecksumList(list.kind, FormatChecksumList(list));
+    ASSERT_TRUE(parse.list) << parse.problem;
+    ASSERT_EQ(parse.list->entries.size(), 2u);
+    EXPECT_EQ(parse.list->entries[0].name, list.entries[0].name);
+    EXPECT_EQ(parse.list->entries[1].hex, list.entries[1].hex);
+    EXPECT_EQ(parse.list->Find(list.entries[1].name), &parse.list->entries[1]);
+    EXPECT_EQ(parse.list->Find("other.vol"), nullptr);
+  }
+  // The checking tools' binary marker and uppercase digits read as well.
+  const TListParse marked = ParseChecksumList(TChecksumKind::Xxh128, std::string(32, 'F') + " *R_#1.vol\n");
+  ASSERT_TRUE(marked.list) << marked.problem;
+  EXPECT_EQ(marked.list->entries[0].hex, std::string(32, 'f'));
+}
+
+TEST(ChecksumList, RefusesAnythingButWholeChecksumLines) {
+  const std::string h(32, '0');
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"empty", "", "holds no checksum"},
+      {"no final line feed", h + "  R_#1.vol", "line 1 does not end with a line feed"},
+      {"blank line", h + "  R_#1.vol\n\n", "line 2 is not a checksum line"},
+      {"short checksum", h.substr(1) + "  R_#1.vol\n", "line 1 is not a checksum line"},
+      {"long checksum", h + "0  R_#1.vol\n", "line 1 is not a checksum line"},
+      {"not hex", std::string(31, '0') + "g  R_#1.vol\n", "line 1 is not a checksum line"},
+      {"one blank", h + " R_#1.vol\n", "line 1 is not a checksum line"},
+      {"no name", h + "  \n", "line 1 is not a checksum line"},
+      {"carriage return", h + "  R_#1.vol\r\n", "line 1 does not name a file in the list's folder"},
+      {"path", h + "  ../R_#1.vol\n", "line 1 does not name a file in the list's folder"},
+      {"absolute", h + "  /etc/passwd\n", "line 1 does not name a file in the list's folder"},
+      {"dot dot", h + "  ..\n", "line 1 does not name a file in the list's folder"},
+      {"control character", h + "  R\x1b[2J.vol\n", "line 1 does not name a file in the list's folder"},
+      {"twice", h + "  R_#1.vol\n" + h + "  R_#1.vol\n", "line 2 names R_#1.vol a second time"},
+      {"escape in an xxh128 list", "\\" + h + "  R_#1.vol\n", "line 1 is not a checksum line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TListParse parse = ParseChecksumList(TChecksumKind::Xxh128, c.text);
+    EXPECT_FALSE(parse.list);
+    EXPECT_EQ(parse.problem, c.problem);
+  }
+  // A SHA-256 list's escapes stand only for "\".
+  const TListParse badEscape =
+      ParseChecksumList(TChecksumKind::Sha256, "\\" + std::string(64, '0') + "  a\\nb.vol\n");
+  EXPECT_FALSE(badEscape.list);
+  EXPECT_FALSE(CanListName("a\nb.vol"));
+  EXPECT_FALSE(CanListName("a/b.vol"));
+  EXPECT_TRUE(CanListName("a\\b.vol"));
+}
+
+TEST(ChecksumList, OnDiskIsFoundReadAndJudged) {
+  TempDir dir;
+  platform::FileSystem& fs = platform::SystemFileSystem();
+  const TVolumeSetName set{dir.File("R_#"), ".vol"};
+  EXPECT_EQ(FindChecksumList(fs, set, TMethod::SingleFile).status, TListStatus::Absent);
+
+  test::WriteFile(dir.File("R.sha256"), std::string(64, '1') + "  R_#1.vol\n");
+  TFoundList found = FindChecksumList(fs, set, TMethod::SingleFile);
+  EXPECT_EQ(found.status, TListStatus::Ok);
+  EXPECT_EQ(found.FileName(), "R.sha256");
+  EXPECT_EQ(found.list.kind, TChecksumKind::Sha256);
+
+  // The XXH3-128 list goes first; a damaged one is said to be damaged.
+  test::WriteFile(dir.File("R.xxh128"), std::string(32, '1') + "  R_#1.vol\nrubbish\n");
+  found = FindChecksumList(fs, set, TMethod::SingleFile);
+  EXPECT_EQ(found.status, TListStatus::Damaged);
+  EXPECT_EQ(found.problem, "The checksum list R.xxh128 is damaged: line 2 is not a checksum line.");
+}
+
+// The list as written here is the one the standard tools check.
+TEST(ChecksumList, IsCheckedByTheStandardTools) {
+  struct Tool {
+    TChecksumKind kind;
+    const char* command;
+  };
+  for (const Tool tool : {Tool{TChecksumKind::Xxh128, "xxh128sum"}, Tool{TChecksumKind::Sha256, "sha256sum"}}) {
+    SCOPED_TRACE(tool.command);
+    if (std::system((std::string("command -v ") + tool.command + " >/dev/null 2>&1").c_str()) != 0) {
+      GTEST_SKIP() << tool.command << " is not installed";
+    }
+    TempDir dir;
+    TChecksumList list{tool.kind, {}};
+    // xxh128sum reads names literally, sha256sum through its escapes.
+    for (const std::string name : {"plain_#1.vol", "with blank_#2.vol", "back\\slash_#3.vol"}) {
+      const std::string bytes = "bytes of " + name;
+      test::WriteFile(dir.File(name), bytes);
+      list.entries.push_back({HashOf(tool.kind, bytes), name});
+    }
+    test::WriteFile(dir.File("set.list"), FormatChecksumList(list));
+    const std::string check = "cd '" + dir.Path().string() + "' && " + tool.command + " --strict -c set.list >/dev/null";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    test::WriteFile(dir.File("with blank_#2.vol"), std::string("changed"));
+    EXPECT_NE(std::system((check + " 2>&1").c_str()), 0);
+  }
+}
+
+}  // namespace
+}  // namespace corvelle::engine
