@@ -6,7 +6,7 @@
 #include "cli/exit_status.h"
 #include "cli/json_text.h"
 #include "cli/options.h"
-#include "cli/output_name.h"
+#include "program/output_name.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -182,7 +182,7 @@ int RunVerifyCommand(std::span<const std::string> args) {
   }
   if (!given || volume.empty()) throw EUsage("VOLUME is missing");
 
-  const std::string path = AbsolutePath(volume);
+  const std::string path = program::AbsolutePath(volume);
   platform::FileSystem& fs = platform::SystemFileSystem();
   if (fs.DirectoryExists(path)) throw EBadInput(path + " is a directory, not a volume");
   const TSetCheck check = engine::CheckVolumeSet(fs, path, options);
