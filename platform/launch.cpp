@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/registry.h"
 
@@ -59,7 +62,44 @@ bool DesktopHasBrowser() {
   return OutputOf(query).find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
+// How long an opener may take to say that it found no program: xdg-open
+// fails within a fraction of a second, while on a desktop without a
+// launcher service it runs the program it found in the foreground.
+constexpr auto kOpenerVerdictWait = std::chrono::milliseconds(1500);
+
 }  // namespace
+
+bool OpenWithDesktop(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY,
+                                     0);
+  const char* const argv[] = {"xdg-open", path.c_str(), nullptr};
+  pid_t child = 0;
+  const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
+                                  environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kOpenerVerdictWait;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ended < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Still running: the program it started is open. Reap it when it ends.
+  std::thread([child] {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
 
 bool BrowserRegistered() {
   return OpenKey(Hive::ClassesRoot, "http\\shell\\open\\command").has_value() || DesktopHasBrowser();

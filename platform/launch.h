@@ -1,5 +1,6 @@
 #pragma once
 // Programs the desktop starts for us.
+#include <string>
 
 namespace corvelle::platform {
 
@@ -7,5 +8,12 @@ namespace corvelle::platform {
 // "http\shell\open\command", or the desktop has a handler for http URLs.
 // CORVELLE_NO_DESKTOP_BROWSER=1 leaves the desktop out (for tests).
 bool BrowserRegistered();
+
+// Hands an existing local file to the desktop's handler for its type
+// (xdg-open). False when the file does not exist, when the opener cannot be
+// started, or when it ends with an error within a short wait (no program for
+// the type). An opener still running after the wait has started a program
+// and counts as success; it is reaped in the background.
+bool OpenWithDesktop(const std::string& path);
 
 }  // namespace corvelle::platform

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/launch.h"
 #include "shell/launcher.h"
 
 namespace corvelle::shell {
@@ -9,9 +10,9 @@ namespace {
 
 class DesktopServicesLauncher final : public Launcher {
  public:
-  void OpenDocument(const std::string& path) override {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-  }
+  // Not QDesktopServices: it reports success once the opener has started,
+  // before the opener finds that no program takes the file.
+  bool OpenDocument(const std::string& path) override { return platform::OpenWithDesktop(path); }
   void OpenUrl(const std::string& url) override {
     // StrictMode: an address that does not parse is not opened at all.
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));

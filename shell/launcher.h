@@ -10,14 +10,15 @@ class Launcher {
  public:
   virtual ~Launcher() = default;
   // Opens a local file with the desktop's handler for its type: a text
-  // editor for the documents, the browser for the HTML help.
-  virtual void OpenDocument(const std::string& path) = 0;
+  // editor for the documents, the browser for the HTML help. False when the
+  // file is missing or the desktop has nothing to open it with.
+  virtual bool OpenDocument(const std::string& path) = 0;
   // Opens an address with the desktop's browser.
   virtual void OpenUrl(const std::string& url) = 0;
 };
 
-// The desktop's handlers. The result of a launch is not examined: a missing
-// handler or file gives no message from this program.
+// The desktop's handlers. A web page's launch is not examined; a document's
+// is, so that the user can be told where to open it by hand.
 Launcher& DesktopLauncher();
 
 }  // namespace corvelle::shell

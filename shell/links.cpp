@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 
@@ -34,8 +35,17 @@ std::string_view PagePath(WebPage page) {
 
 }  // namespace
 
-void OpenShippedFile(Launcher& launcher, std::string_view name) {
-  launcher.OpenDocument(platform::ExecutableDirectory() + std::string(name));
+std::string ShippedFilePath(std::string_view name) {
+  return platform::ExecutableDirectory() + std::string(name);
+}
+
+std::string DocumentNotOpenedText(const std::string& path, bool exists) {
+  const std::string name = platform::FileNamePart(path);
+  std::string directory = platform::DirectoryPart(path);
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  if (!exists) return "The document " + name + " could not be opened: it is missing from " + directory + ".";
+  return "The document " + name + " could not be opened: the desktop has no program for it.\n" +
+         "It is in " + directory + "; open it there with a program of your choice.";
 }
 
 bool IsPlainHostName(std::string_view host) {

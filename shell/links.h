@@ -13,9 +13,12 @@ inline constexpr std::string_view kHelpFile = "Corvelle.html";
 inline constexpr std::string_view kInstructionsFile = "instruct.txt";
 inline constexpr std::string_view kNoticesFile = "release.txt";
 
-// Opens a shipped file from the executable's directory, not from the
-// working directory.
-void OpenShippedFile(Launcher& launcher, std::string_view name);
+// A shipped file's path: in the executable's directory, not the working one.
+std::string ShippedFilePath(std::string_view name);
+
+// What the user is told when a document could not be opened: its name, and
+// where it is (or should have been) so that it can be opened by hand.
+std::string DocumentNotOpenedText(const std::string& path, bool exists);
 
 enum class WebPage { Home, TechSupport, Downloads };
 

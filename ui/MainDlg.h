@@ -104,6 +104,9 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   void StyleOptionsStrip();
   void ApplySettings();
   void OpenCommandLineFile(const QStringList& arguments);
+  // Opens a document with the desktop's program for it, or tells the user
+  // which file it is and where, to open it by hand.
+  void OpenDocument(const std::string& path);
   // Opens a page of the web site, or reports that no browser was found.
   void OpenWebPage(shell::WebPage page);
   // The file-type association hooks.

@@ -1,5 +1,7 @@
-// The program::Settings, Internet and Help menus: the dialogs of the shell module, the
+// The Settings, Internet and Help menus: the dialogs of the shell module, the
 // documents and the web pages.
+#include <filesystem>
+
 #include "shell/AboutDlg.h"
 #include "shell/HandlerDlg.h"
 #include "shell/PrefDlg.h"
@@ -7,6 +9,7 @@
 #include "program/program_values.h"
 #include "program/settings_store.h"
 #include "program/status_codes.h"
+#include "program/title.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -37,7 +40,15 @@ void TMainDialog::MIOptionsPreferencesClick() {
 
 void TMainDialog::FileHandling1Click() { ShowModal<shell::THandlerDialog>(*this); }
 
-void TMainDialog::MIOptionsFiltersClick() { launcher_->OpenDocument(settingsFile_); }
+void TMainDialog::OpenDocument(const std::string& path) {
+  if (launcher_->OpenDocument(path)) return;
+  std::error_code error;
+  const bool exists = std::filesystem::exists(path, error);
+  prompt_->Show(this, TBoxKind::Error, program::kProgramTitle,
+                QString::fromStdString(shell::DocumentNotOpenedText(path, exists)));
+}
+
+void TMainDialog::MIOptionsFiltersClick() { OpenDocument(settingsFile_); }
 
 void TMainDialog::OpenWebPage(shell::WebPage page) {
   if (!shell::OpenWebPage(*launcher_, program::BrowserFound(), webHost_, page)) ShowErr(program::kStatusNoBrowser);
@@ -49,11 +60,11 @@ void TMainDialog::MenuItem26Click() { OpenWebPage(shell::WebPage::TechSupport); 
 
 void TMainDialog::Downloads1Click() { OpenWebPage(shell::WebPage::Downloads); }
 
-void TMainDialog::MenuItem28Click() { shell::OpenShippedFile(*launcher_, shell::kHelpFile); }
+void TMainDialog::MenuItem28Click() { OpenDocument(shell::ShippedFilePath(shell::kHelpFile)); }
 
-void TMainDialog::MenuItem30Click() { shell::OpenShippedFile(*launcher_, shell::kInstructionsFile); }
+void TMainDialog::MenuItem30Click() { OpenDocument(shell::ShippedFilePath(shell::kInstructionsFile)); }
 
-void TMainDialog::MenuItem31Click() { shell::OpenShippedFile(*launcher_, shell::kNoticesFile); }
+void TMainDialog::MenuItem31Click() { OpenDocument(shell::ShippedFilePath(shell::kNoticesFile)); }
 
 void TMainDialog::About1Click() { ShowModal<shell::TAboutDialog>(*this); }
 

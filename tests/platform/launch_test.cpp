@@ -57,5 +57,34 @@ TEST(BrowserRegistered, TheDesktopsHandlerForHttp) {
   }
 }
 
+// The desktop's opener, an "xdg-open" of our own first on the PATH.
+TEST(OpenWithDesktop, SucceedsOnlyWhenTheOpenerTookTheFile) {
+  const test::TempDir bin;
+  const std::string document = bin.File("notes.txt");
+  test::WriteFile(document, std::string("text"));
+  const std::string tool = bin.File("xdg-open");
+  const char* path = std::getenv("PATH");
+  const ScopedEnv searched("PATH", bin.Path().string() + ":" + (path ? path : "/usr/bin:/bin"));
+  const struct {
+    const char* script;
+    std::string file;
+    bool opened;
+  } cases[] = {
+      {"exit 0", document, true},
+      {"exit 3", document, false},  // xdg-open: no method available for opening the file
+      {"exit 0", bin.File("missing.txt"), false},
+      {"sleep 3", document, true},  // the opener runs the program it found in the foreground
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    test::WriteFile(tool, "#!/bin/sh\n" + std::string(c.script) + "\n");
+    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+    EXPECT_EQ(OpenWithDesktop(c.file), c.opened);
+  }
+  // Without any opener at all.
+  const ScopedEnv nothing("PATH", bin.Path().string() + "/none");
+  EXPECT_FALSE(OpenWithDesktop(document));
+}
+
 }  // namespace
 }  // namespace corvelle::platform

@@ -42,21 +42,17 @@ TEST(ShippedFiles, ComeFromTheExecutableDirectoryWhateverTheWorkingDirectory) {
   const test::TempDir elsewhere;
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(elsewhere.Path());
-  test::RecordingLauncher launcher;
+  std::vector<std::string> paths;
   for (const auto name : {kHelpFile, kInstructionsFile, kNoticesFile,
                           std::string_view(program::kSettingsFileName)})
-    OpenShippedFile(launcher, name);
+    paths.push_back(ShippedFilePath(name));
   std::filesystem::current_path(previous);
 
   const std::string dir = platform::ExecutableDirectory();
-  ASSERT_EQ(launcher.documents.size(), 4u);
-  EXPECT_EQ(launcher.documents[0], dir + "Corvelle.html");
-  EXPECT_EQ(launcher.documents[1], dir + "instruct.txt");
-  EXPECT_EQ(launcher.documents[2], dir + "release.txt");
-  EXPECT_EQ(launcher.documents[3], dir + "Corvelle.dat");
+  EXPECT_EQ(paths, (std::vector<std::string>{dir + "Corvelle.html", dir + "instruct.txt",
+                                             dir + "release.txt", dir + "Corvelle.dat"}));
   // The build places the shipped files there.
-  for (const auto& path : launcher.documents)
-    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+  for (const auto& path : paths) EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
 }
 
 }  // namespace

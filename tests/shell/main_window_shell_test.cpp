@@ -95,6 +95,33 @@ TEST_F(ShellMenusTest, DocumentsAndHelpComeFromTheProgramDirectoryWhateverTheWor
   EXPECT_TRUE(launcher.urls.empty());
 }
 
+TEST_F(ShellMenusTest, ADocumentTheDesktopCannotOpenIsNamedWithItsDirectory) {
+  launcher.opens = false;
+  Start();
+  std::filesystem::remove(home.File("Corvelle.dat"));
+  window->MenuItem28Click();
+  window->MenuItem30Click();
+  window->MenuItem31Click();
+  window->MIOptionsFiltersClick();
+  const std::string dir = platform::ExecutableDirectory();
+  const auto noProgram = [&](const char* name) {
+    return QString::fromStdString("Corvelle 3.4: The document " + std::string(name) +
+                                  " could not be opened: the desktop has no program for it.\nIt is "
+                                  "in " + dir + "; open it there with a program of your choice.");
+  };
+  EXPECT_EQ(Errors(), (QStringList{noProgram("Corvelle.html"), noProgram("instruct.txt"),
+                                   noProgram("release.txt"),
+                                   QString::fromStdString("Corvelle 3.4: The document Corvelle.dat "
+                                                          "could not be opened: it is missing from " +
+                                                          home.Dir() + ".")}));
+  for (const ShownBox& box : prompt.shown) EXPECT_EQ(box.kind, ui::TBoxKind::Error);
+  // A desktop that opens them shows no box.
+  launcher.opens = true;
+  prompt.shown.clear();
+  window->MenuItem30Click();
+  EXPECT_TRUE(prompt.shown.empty());
+}
+
 TEST_F(ShellMenusTest, WithoutABrowserTheWebCommandsOnlyReportStatusFour) {
   int beeps = 0;
   Start("[Settings]\nSound=1\n");

@@ -11,7 +11,11 @@ class RecordingLauncher final : public shell::Launcher {
  public:
   std::vector<std::string> documents;
   std::vector<std::string> urls;
-  void OpenDocument(const std::string& path) override { documents.push_back(path); }
+  bool opens = true;  // false: the desktop has no program for any document
+  bool OpenDocument(const std::string& path) override {
+    documents.push_back(path);
+    return opens;
+  }
   void OpenUrl(const std::string& url) override { urls.push_back(url); }
 };
 
