@@ -1,5 +1,7 @@
 #include "program/settings_store.h"
 
+#include <type_traits>
+
 #include "platform/integer_text.h"
 #include "platform/process.h"
 
@@ -12,29 +14,37 @@ std::string SectionPath(const std::string& section) {
 
 // Each value goes into `s` as soon as it is read.
 void ReadPreferences(const SettingsStore& store, TSettings& s) {
-  const TSettings defaults;
-  s.Sound = store.ReadBool(kSettingsSection, kSound, defaults.Sound);
-  s.Method = store.ReadInteger(kSettingsSection, kMethod, defaults.Method);
-  s.Size = store.ReadInteger(kSettingsSection, kSize, defaults.Size);
-  s.Mode = store.ReadInteger(kSettingsSection, kMode, defaults.Mode);
-  s.Type = store.ReadInteger(kSettingsSection, kType, defaults.Type);
-  s.Bytes = store.ReadInteger(kSettingsSection, kBytes, defaults.Bytes);
-  s.Restore = store.ReadBool(kSettingsSection, kRestore, defaults.Restore);
-  s.Handler = store.ReadBool(kSettingsSection, kHandler, defaults.Handler);
+  for (const TPreference& preference : kPreferences) ReadPreference(store, preference, s);
 }
 
 void WritePreferences(SettingsStore& store, const TSettings& s) {
-  store.WriteBool(kSettingsSection, kSound, s.Sound);
-  store.WriteInteger(kSettingsSection, kMethod, s.Method);
-  store.WriteInteger(kSettingsSection, kSize, s.Size);
-  store.WriteInteger(kSettingsSection, kMode, s.Mode);
-  store.WriteInteger(kSettingsSection, kType, s.Type);
-  store.WriteInteger(kSettingsSection, kBytes, s.Bytes);
-  store.WriteBool(kSettingsSection, kRestore, s.Restore);
-  store.WriteBool(kSettingsSection, kHandler, s.Handler);
+  for (const TPreference& preference : kPreferences) WritePreference(store, preference, s);
 }
 
 }  // namespace
+
+void ReadPreference(const SettingsStore& store, const TPreference& preference, TSettings& settings) {
+  static const TSettings kDefaults;
+  std::visit(
+      [&](auto member) {
+        if constexpr (std::is_same_v<decltype(member), bool TSettings::*>)
+          settings.*member = store.ReadBool(kSettingsSection, preference.key, kDefaults.*member);
+        else
+          settings.*member = store.ReadInteger(kSettingsSection, preference.key, kDefaults.*member);
+      },
+      preference.value);
+}
+
+void WritePreference(SettingsStore& store, const TPreference& preference, const TSettings& settings) {
+  std::visit(
+      [&](auto member) {
+        if constexpr (std::is_same_v<decltype(member), bool TSettings::*>)
+          store.WriteBool(kSettingsSection, preference.key, settings.*member);
+        else
+          store.WriteInteger(kSettingsSection, preference.key, settings.*member);
+      },
+      preference.value);
+}
 
 TSettings& Settings() {
   static TSettings settings;

@@ -29,6 +29,7 @@
 //   file.WriteBool(kSettingsSection, kRestore, Settings().Restore);
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -57,6 +58,23 @@ inline constexpr char kSound[] = "Sound", kMethod[] = "Method", kSize[] = "Size"
                       kMode[] = "Mode", kType[] = "Type", kBytes[] = "Bytes",
                       kRestore[] = "Restore", kHandler[] = "Handler";
 
+// One preference: its key, where it is kept in TSettings (whose member
+// initialisers are the defaults), and whether the preferences dialog's Save
+// writes it.
+struct TPreference {
+  const char* key;
+  std::variant<bool TSettings::*, std::int32_t TSettings::*> value;
+  bool savedByPreferencesDialog;
+};
+
+// The eight preferences, in the order they are read and written.
+inline constexpr TPreference kPreferences[] = {
+    {kSound, &TSettings::Sound, false},    {kMethod, &TSettings::Method, true},
+    {kSize, &TSettings::Size, true},       {kMode, &TSettings::Mode, true},
+    {kType, &TSettings::Type, true},       {kBytes, &TSettings::Bytes, true},
+    {kRestore, &TSettings::Restore, true}, {kHandler, &TSettings::Handler, false},
+};
+
 // ExecutableDirectory() + "Corvelle.dat".
 std::string SettingsFilePath();
 
@@ -71,6 +89,13 @@ std::string SettingsFilePath();
 // Settings() as it is read, so an error part-way leaves the earlier ones set;
 // the errors are those listed above.
 void LoadSettings(const std::string& settingsFile = SettingsFilePath());
+
+class SettingsStore;
+
+// Reads one preference from the store's [Settings] section into `settings`,
+// with its default; writes one from `settings` (a Boolean as "0" or "1").
+void ReadPreference(const SettingsStore& store, const TPreference& preference, TSettings& settings);
+void WritePreference(SettingsStore& store, const TPreference& preference, const TSettings& settings);
 
 class SettingsStore {
  public:

@@ -3,8 +3,11 @@
 #include <QKeyEvent>
 
 #include "shell/links.h"
-#include "shell/window_style.h"
+#include "controls/window_style.h"
 #include "ui_AboutDlg.h"
+
+// Registers the module's pictures (a static library must do it explicitly).
+static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace corvelle::shell {
 
@@ -13,7 +16,7 @@ TAboutDialog::TAboutDialog(std::string_view productName, std::string_view versio
     : QDialog(parent), ui_(std::make_unique<Ui::TAboutDialog>()) {
   InitShellResources();
   ui_->setupUi(this);
-  SetDialogFrame(*this);
+  controls::SetDialogFrame(*this);
   QFont font = this->font();
   font.setPixelSize(11);
   setFont(font);
@@ -28,7 +31,7 @@ TAboutDialog::~TAboutDialog() = default;
 
 void TAboutDialog::FormCreate(std::string_view productName, std::string_view version,
                               std::string_view webHost) {
-  const WaitCursor wait;
+  const controls::WaitCursor wait;
   const QString name = QString::fromUtf8(productName.data(), qsizetype(productName.size()));
   const QString ver = QString::fromUtf8(version.data(), qsizetype(version.size()));
   setWindowTitle("About " + name + " " + ver);
@@ -41,7 +44,7 @@ void TAboutDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void TAboutDialog::showEvent(QShowEvent* event) {
-  CentreOnScreen(*this);
+  controls::CentreOnScreen(*this);
   QDialog::showEvent(event);
 }
 

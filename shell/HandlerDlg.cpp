@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "shell/file_association.h"
-#include "shell/window_style.h"
+#include "controls/window_style.h"
 #include "program/settings_store.h"
 #include "ui_HandlerDlg.h"
 
@@ -17,7 +17,7 @@ THandlerDialog::THandlerDialog(const QString& programTitle, bool& handler, bool&
       defVolHandler_(defVolHandler),
       errorBox_(std::move(errorBox)) {
   ui_->setupUi(this);
-  SetDialogFrame(*this);
+  controls::SetDialogFrame(*this);
   connect(ui_->ButSave, &QPushButton::clicked, this, &THandlerDialog::ButSaveClick);
   connect(ui_->ButClose, &QPushButton::clicked, this, &THandlerDialog::ButCloseClick);
   FormCreate(programTitle);
@@ -28,7 +28,7 @@ THandlerDialog::~THandlerDialog() = default;
 void THandlerDialog::FormCreate(const QString& programTitle) { setWindowTitle(programTitle); }
 
 void THandlerDialog::showEvent(QShowEvent* event) {
-  CentreOnScreen(*this);
+  controls::CentreOnScreen(*this);
   FormShow();
   QDialog::showEvent(event);
 }

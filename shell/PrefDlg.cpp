@@ -6,7 +6,7 @@
 
 #include "platform/exception.h"
 #include "platform/integer_text.h"
-#include "shell/window_style.h"
+#include "controls/window_style.h"
 #include "ui_PrefDlg.h"
 
 namespace corvelle::shell {
@@ -38,7 +38,7 @@ TPrefDialog::TPrefDialog(const QString& programTitle, program::TSettings& settin
       settingsFile_(std::move(settingsFile)),
       errorBox_(std::move(errorBox)) {
   ui_->setupUi(this);
-  SetDialogFrame(*this);
+  controls::SetDialogFrame(*this);
   // The lists start with nothing chosen. A typed text stays as typed, letter
   // case included: without a completer, leaving the field does not swap it
   // for an item that matches in another case.
@@ -66,7 +66,7 @@ TPrefDialog::~TPrefDialog() {
 void TPrefDialog::FormCreate(const QString& programTitle) { setWindowTitle(programTitle); }
 
 void TPrefDialog::showEvent(QShowEvent* event) {
-  CentreOnScreen(*this);
+  controls::CentreOnScreen(*this);
   FormShow();
   QDialog::showEvent(event);
 }
@@ -116,12 +116,8 @@ void TPrefDialog::Save() {
 }
 
 void TPrefDialog::WriteTo(program::SettingsStore& store) const {
-  store.WriteInteger(program::kSettingsSection, program::kMethod, settings_.Method);
-  store.WriteInteger(program::kSettingsSection, program::kSize, settings_.Size);
-  store.WriteInteger(program::kSettingsSection, program::kMode, settings_.Mode);
-  store.WriteInteger(program::kSettingsSection, program::kType, settings_.Type);
-  store.WriteInteger(program::kSettingsSection, program::kBytes, settings_.Bytes);
-  store.WriteBool(program::kSettingsSection, program::kRestore, settings_.Restore);
+  for (const program::TPreference& preference : program::kPreferences)
+    if (preference.savedByPreferencesDialog) program::WritePreference(store, preference, settings_);
 }
 
 void TPrefDialog::ButCloseClick() { reject(); }

@@ -7,12 +7,13 @@
 #include <QFontDatabase>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QSignalBlocker>
 
 #include "platform/launch.h"
 #include "platform/paths.h"
 #include "shell/file_association.h"
 #include "shell/links.h"
-#include "shell/window_style.h"
+#include "controls/window_style.h"
 #include "ui/artwork.h"
 #include "program/program_values.h"
 #include "program/title.h"
@@ -126,12 +127,12 @@ void TMainDialog::ConnectHandlers() {
 }
 
 void TMainDialog::FormCreate(const TStartOptions& options) {
-  const shell::WaitCursor hourglass;
+  const controls::WaitCursor hourglass;
   try {
     program::SelectedFiles().clear();
     program::LoadSettings(settingsFile_);
     program::BrowserFound() = platform::BrowserRegistered();
-    ApplySettings();
+    ApplySettings(TNoChoice::KeepsDesignText);
     // Step 7, the file list sharing the tree's icons, is done by ReloadListView.
     program::DefVolHandler() = true;
     if (program::Settings().Handler) IsFileHandler();
@@ -148,13 +149,20 @@ void TMainDialog::FormCreate(const TStartOptions& options) {
   }
 }
 
-void TMainDialog::ApplySettings() {
+void TMainDialog::ApplySettings(TNoChoice noChoice) {
   const program::TSettings& s = program::Settings();
-  // -1 (and an index the box does not have) keeps the text of the design.
   const std::pair<QComboBox*, std::int32_t> choices[] = {
       {ui_->ComboBoxMethod, s.Method}, {ui_->ComboBoxSize, s.Size}, {ui_->ComboBoxMode, s.Mode}};
-  for (const auto& [box, index] : choices)
-    if (index >= 0 && index < box->count()) box->setCurrentIndex(index);
+  for (const auto& [box, index] : choices) {
+    const QSignalBlocker quiet(box);  // no change handler: the user chose nothing
+    if (index >= 0 && index < box->count()) {
+      box->setCurrentIndex(index);
+    } else if (noChoice == TNoChoice::ShowsNothing) {
+      box->setCurrentIndex(-1);
+      box->setEditText(QString());
+    }
+  }
+  // The block count too, so that "Blocks:" shows what the next split uses.
   ui_->EditNum->setEnabled(ui_->ComboBoxSize->currentText() == "Custom");
   ui_->EditNum->setText(QString::number(s.Bytes));
   ui_->CBRestore->setChecked(s.Restore);

@@ -102,7 +102,11 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   void FormCreate(const TStartOptions& options);
   void ConnectHandlers();
   void StyleOptionsStrip();
-  void ApplySettings();
+  // Shows the preferences in the options strip. A list whose stored index is
+  // none of its entries keeps the text it was designed with at start-up, and
+  // shows nothing after the preferences dialog, as the dialog did.
+  enum class TNoChoice { KeepsDesignText, ShowsNothing };
+  void ApplySettings(TNoChoice noChoice);
   void OpenCommandLineFile(const QStringList& arguments);
   // Opens a document with the desktop's program for it, or tells the user
   // which file it is and where, to open it by hand.

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 
 #include "platform/paths.h"
-#include "shell/window_style.h"
+#include "controls/window_style.h"
 #include "ui/file_list.h"
 #include "ui/MainDlg.h"
 #include "program/program_values.h"
@@ -15,7 +15,7 @@
 namespace corvelle::ui {
 
 void TMainDialog::ReloadListView() {
-  const shell::WaitCursor hourglass;
+  const controls::WaitCursor hourglass;
   QListWidget* list = ui_->ListView;
   list->setUpdatesEnabled(false);
   list->clear();

@@ -28,14 +28,7 @@ void TMainDialog::MIOptionsPreferencesClick() {
   ShowModal<shell::TPrefDialog>(*this);
   // Whichever button closed it: the lists show the settings in memory now,
   // which a failed Save may already have changed.
-  const program::TSettings& s = program::Settings();
-  const std::pair<QComboBox*, std::int32_t> lists[] = {
-      {ui_->ComboBoxMethod, s.Method}, {ui_->ComboBoxSize, s.Size}, {ui_->ComboBoxMode, s.Mode}};
-  for (const auto& [box, index] : lists) shell::SelectItemIndex(*box, index);
-  ui_->CBRestore->setChecked(s.Restore);
-  // The block count too, so that "Blocks:" shows what the next split uses.
-  ui_->EditNum->setEnabled(ui_->ComboBoxSize->currentText() == "Custom");
-  ui_->EditNum->setText(QString::number(s.Bytes));
+  ApplySettings(TNoChoice::ShowsNothing);
 }
 
 void TMainDialog::FileHandling1Click() { ShowModal<shell::THandlerDialog>(*this); }

@@ -4,7 +4,7 @@
 
 #include "inspect/StatDlg.h"
 #include "inspect/stat_command.h"
-#include "shell/window_style.h"
+#include "controls/window_style.h"
 #include "ui/MainDlg.h"
 #include "program/status_codes.h"
 #include "ui_MainDlg.h"
@@ -27,7 +27,7 @@ void TMainDialog::ViewStat1Click() {
 void TMainDialog::ShowStat(const std::string& path) {
   inspect::TStatReading reading;
   {
-    const shell::WaitCursor hourglass;
+    const controls::WaitCursor hourglass;
     reading = inspect::ReadStat(path, *fs_);
   }
   if (!reading.info) {

@@ -1,11 +1,9 @@
-#include "shell/window_style.h"
+#include "controls/window_style.h"
 
 #include <QScreen>
 #include <QWidget>
 
-void InitShellResources() { Q_INIT_RESOURCE(shell); }
-
-namespace corvelle::shell {
+namespace corvelle::controls {
 
 void SetDialogFrame(QWidget& dialog) {
   dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -21,4 +19,4 @@ void CentreOnScreen(QWidget& window) {
   window.move(frame.topLeft());
 }
 
-}  // namespace corvelle::shell
+}  // namespace corvelle::controls

@@ -7,10 +7,7 @@
 
 class QWidget;
 
-// Registers the module's pictures (a static library must do it explicitly).
-void InitShellResources();
-
-namespace corvelle::shell {
+namespace corvelle::controls {
 
 // Dialog border with the system menu and close box, no other title-bar
 // buttons and no "?" button.
@@ -28,4 +25,4 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-}  // namespace corvelle::shell
+}  // namespace corvelle::controls
