@@ -1,22 +1,29 @@
 #include "engine/restore_support.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/errors.h"
+#include "engine/split_support.h"
 #include "platform/paths.h"
 
 namespace corvelle::engine {
 
-TRestoreOutput::~TRestoreOutput() {
-  // Not closed: the restore did not complete, and a part of the file is no file.
-  if (file_) {
-    file_->Close();
-    file_.reset();
-    ctx_.Fs().Remove(path_);
-  }
+std::string RestoreTemporaryFor(const std::string& path) {
+  return platform::DirectoryPrefix(path) + "." + platform::FileNamePart(path) + ".corvelle-part";
+}
+
+TRestoreOutput::~TRestoreOutput() { Discard(); }
+
+void TRestoreOutput::Discard() {
+  if (!file_) return;
+  file_->Close();
+  file_.reset();
+  ctx_.Fs().Remove(temporary_);
 }
 
 bool TRestoreOutput::Fail(const std::string& text) {
+  Discard();
   ctx_.AskUser(text + "\n\rRestore canceled.", TAskKind::Error);
   ctx_.SetResultCode(kResultRestoreFailed);
   return false;
@@ -31,18 +38,42 @@ bool TRestoreOutput::CheckDirectory(const std::string& directory) {
 bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
                             const std::string& pickedPath) {
   platform::FileSystem& fs = ctx_.Fs();
-  if (ctx_.Job().SecureMode && fs.FileExists(path)) throw ENoOverwrite(kRestoreExistsMessage);
-  if (const auto existing = fs.Identity(path)) {
-    bool isInput = fs.Identity(pickedPath) == existing;
-    for (std::int64_t v = 1; !isInput && fs.FileExists(set.PathOf(v)); ++v)
-      isInput = fs.Identity(set.PathOf(v)) == existing;
-    if (isInput) return Fail("The restored file " + path + " would overwrite a volume of the set.");
-  }
+  const bool secure = ctx_.Job().SecureMode;
+  // Any entry at the name counts, a dangling link included. Told now, before
+  // anything is copied; the final rename tests again in the same step.
+  if (secure && fs.EntryIdentity(path)) throw ENoOverwrite(kRestoreExistsMessage);
+  const std::string refused = "The restored file " + path + " would overwrite a volume of the set.";
+  // A volume that is missing now may be inserted later.
+  if (set.HasVolumeForm(fs, path)) return Fail(refused);
+  std::vector<platform::FileIdentity> inputs;
+  if (const auto picked = fs.Identity(pickedPath)) inputs.push_back(*picked);
+  for (std::int64_t v = 1; fs.FileExists(set.PathOf(v)); ++v)
+    if (const auto id = fs.Identity(set.PathOf(v))) inputs.push_back(*id);
+  if (const auto existing = fs.Identity(path);
+      existing && std::find(inputs.begin(), inputs.end(), *existing) != inputs.end())
+    return Fail(refused);
+
+  // Told now rather than after the whole copy, when the rename would fail.
+  if (fs.DirectoryExists(path))
+    return Fail("The restored file " + path + " cannot be created: " + platform::SystemErrorText(EISDIR) + ".");
   path_ = path;
-  file_ = fs.Create(path);
-  if (!file_) return Fail("The restored file " + path + " cannot be created.");
-  identity_ = file_->Identity();
-  return true;
+  temporary_ = RestoreTemporaryFor(path);
+  // A temporary left by a killed run is replaced; one that another running
+  // restore holds is not.
+  platform::CreatedFile created = fs.CreateOutput(temporary_, platform::CreateMode::Replace, inputs);
+  switch (created.status) {
+    case platform::CreateStatus::Created:
+      file_ = std::move(created.file);
+      identity_ = file_->Identity();
+      return true;
+    case platform::CreateStatus::Locked:
+      return Fail("The restored file " + path + " is being restored by another job.");
+    case platform::CreateStatus::Failed:
+      return Fail("The restored file " + path + " cannot be created: " + platform::SystemErrorText(created.error) + ".");
+    default:
+      return Fail("The restored file " + path + " cannot be created: " + temporary_ +
+                  " is in the way.");
+  }
 }
 
 bool TRestoreOutput::CheckNotOutput(platform::File& volume, const std::string& volumePath) {
@@ -52,15 +83,28 @@ bool TRestoreOutput::CheckNotOutput(platform::File& volume, const std::string& v
 
 bool TRestoreOutput::Write(const char* data, std::int64_t count) {
   if (file_->Write(data, count) == count) return true;
-  return Fail("The restored file " + path_ + " cannot be written; the destination disk may be full.");
+  const int error = file_->LastError();
+  return Fail("The restored file " + path_ + " cannot be written: " +
+              platform::SystemErrorText(error != 0 ? error : ENOSPC) + ".");
 }
 
 bool TRestoreOutput::Close() {
   if (!file_) return true;
-  const bool closed = file_->Close();
-  file_.reset();
-  if (!closed) ctx_.Fs().Remove(path_);
-  return closed || Fail("The restored file " + path_ + " cannot be written; the destination disk may be full.");
+  if (!file_->Flush() || !file_->Close()) {
+    const int error = file_->LastError();
+    return Fail("The restored file " + path_ + " cannot be written: " +
+                platform::SystemErrorText(error != 0 ? error : ENOSPC) + ".");
+  }
+  const bool secure = ctx_.Job().SecureMode;
+  const int moved = ctx_.Fs().MoveIntoPlace(
+      temporary_, path_, secure ? platform::CreateMode::Exclusive : platform::CreateMode::Replace);
+  if (moved == 0) {
+    file_.reset();
+    return true;
+  }
+  Discard();
+  if (secure && moved == EEXIST) throw ENoOverwrite(kRestoreExistsMessage);
+  return Fail("The restored file " + path_ + " cannot be given its name: " + platform::SystemErrorText(moved) + ".");
 }
 
 TVolumeCopy CopyVolumeData(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,

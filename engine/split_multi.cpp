@@ -42,21 +42,27 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
 
     std::int32_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
+    // Volume 1 stays locked while the set is written to its disk, so that a
+    // second split onto the same names stops at once instead of mixing sets.
+    // A disk change lets it go: the disk must be free to leave.
+    std::unique_ptr<platform::LockHold> setLock;
     for (;;) {
       ctx.StopPoint();
       const std::optional<std::string> record = ComposeVolumeRecord(
           TMethod::MultiFile, *name, size, source->age, volume, job.SelectedCount);
       if (!record) throw EUnHandled("record too long");
-      const std::optional<std::string> path = WritableVolumePath(ctx, TMethod::MultiFile, volume, inputId);
-      if (!path) return;
+      const std::string path = VolumeFileName(job.OutputPath, volume, TMethod::MultiFile);
 
-      TVolumeWriter writer(fs, *path, *record);
-      if (!writer.Open()) {
+      TVolumeWriter writer(fs, path, *record);
+      const TVolumeOpen opened = writer.Open(ctx, inputId);
+      if (opened == TVolumeOpen::Refused) return;
+      if (opened == TVolumeOpen::NoDisk) {
         // Nothing was written: ask for another disk and try the same number again.
-        if (ctx.AskUser(kMultiFileEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
-          return;
+        setLock.reset();
+        if (ctx.AskUser(kMultiFileEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
         continue;
       }
+      if (volume == 1) setLock = writer.HoldLock();
       if (!input->SeekTo(position)) throw EUnHandled("seek");
 
       TVolumeEnding ending;
@@ -82,6 +88,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       }
 
       // A short read ends the source, whether or not its block filled the volume.
+      if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;
       const bool movedOn = CloseVolume(writer, ending, position, volume);
       ctx.SetVolumesClosed(volume - 1);
       if (!movedOn && n < kBlockSize) {
@@ -89,8 +96,9 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         return;
       }
       ctx.SetJobState(kSplitContinuing);
-      if (movedOn && ctx.AskUser(kMultiFileEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
-        return;
+      if (!movedOn) continue;
+      setLock.reset();
+      if (ctx.AskUser(kMultiFileEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
     }
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);

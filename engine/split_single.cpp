@@ -52,24 +52,32 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
 
     std::int32_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
+    // Volume 1 stays locked while the set is written to its disk, so that a
+    // second split onto the same names stops at once instead of mixing sets.
+    // A disk change lets it go: the disk must be free to leave.
+    std::unique_ptr<platform::LockHold> setLock;
     for (;;) {
       ctx.StopPoint();
       // Room for two blocks before each volume.
       while (fs.DriveFreeBytes(job.OutputPath) < kMinimumFree) {
+        setLock.reset();
         if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
       }
       const std::optional<std::string> record = ComposeVolumeRecord(
           TMethod::SingleFile, *name, size, source->age, volume, volumeCount);
       if (!record) throw EUnHandled("record too long");
-      const std::optional<std::string> path = WritableVolumePath(ctx, TMethod::SingleFile, volume, inputId);
-      if (!path) return;
+      const std::string path = VolumeFileName(job.OutputPath, volume, TMethod::SingleFile);
 
-      TVolumeWriter writer(fs, *path, *record);
-      if (!writer.Open()) {
+      TVolumeWriter writer(fs, path, *record);
+      const TVolumeOpen opened = writer.Open(ctx, inputId);
+      if (opened == TVolumeOpen::Refused) return;
+      if (opened == TVolumeOpen::NoDisk) {
         // Nothing was written: ask for another disk and try the same number again.
+        setLock.reset();
         if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
         continue;
       }
+      if (volume == 1) setLock = writer.HoldLock();
       if (!input->SeekTo(position)) throw EUnHandled("seek");
 
       TVolumeEnding ending;
@@ -103,6 +111,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         }
       }
 
+      if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;
       const bool movedOn = CloseVolume(writer, ending, position, volume);
       ctx.SetVolumesClosed(volume - 1);
       if (ending == TVolumeEnding::SourceEnd && !movedOn) {
@@ -110,7 +119,9 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         return;
       }
       ctx.SetJobState(kSplitContinuing);
-      if (movedOn && ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
+      if (!movedOn) continue;
+      setLock.reset();
+      if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
     }
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);

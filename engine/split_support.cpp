@@ -1,6 +1,7 @@
 #include "engine/split_support.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/errors.h"
 #include "engine/volume_set.h"
@@ -75,23 +76,20 @@ std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t bu
   return fitted;
 }
 
-bool CheckNotSource(TJobContext& ctx, const std::string& volumePath,
-                    const std::optional<platform::FileIdentity>& source) {
-  const auto existing = ctx.Fs().Identity(volumePath);
-  if (!existing || !source || *existing != *source) return true;
-  ctx.AskUser("The volume " + volumePath + " would overwrite the file being split.\n\rSplit canceled.",
-              TAskKind::Error);
-  ctx.SetResultCode(kResultSplitFailed);
-  return false;
+bool IsDiskError(int error) {
+  return error == ENOSPC || error == EDQUOT || error == ENOENT || error == ENOMEDIUM ||
+         error == ENODEV;
 }
 
-std::optional<std::string> WritableVolumePath(TJobContext& ctx, TMethod method, std::int32_t volume,
-                                              const std::optional<platform::FileIdentity>& source) {
-  std::string path = VolumeFileName(ctx.Job().OutputPath, volume, method);
-  if (ctx.Job().SecureMode && ctx.Fs().FileExists(path)) throw ENoOverwrite(kSplitExistsMessage);
-  if (!CheckNotSource(ctx, path, source)) return std::nullopt;
-  return path;
+namespace {
+
+TVolumeOpen RefuseVolume(TJobContext& ctx, const std::string& text) {
+  ctx.AskUser(text + "\n\rSplit canceled.", TAskKind::Error);
+  ctx.SetResultCode(kResultSplitFailed);
+  return TVolumeOpen::Refused;
 }
+
+}  // namespace
 
 std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t offset,
                              std::int64_t size) {
@@ -120,10 +118,40 @@ TVolumeWriter::~TVolumeWriter() {
   if (file_) Discard();
 }
 
-bool TVolumeWriter::Open() {
-  file_ = fs_.Create(path_);
+TVolumeOpen TVolumeWriter::Open(TJobContext& ctx, const std::optional<platform::FileIdentity>& source) {
+  const bool secure = ctx.Job().SecureMode;
+  std::span<const platform::FileIdentity> inputs;
+  if (source) inputs = std::span(&*source, 1);
+  platform::CreatedFile created = fs_.CreateOutput(
+      path_, secure ? platform::CreateMode::Exclusive : platform::CreateMode::Replace, inputs);
   dataLength_ = 0;
-  return file_ != nullptr;
+  switch (created.status) {
+    case platform::CreateStatus::Created:
+      file_ = std::move(created.file);
+      return TVolumeOpen::Opened;
+    case platform::CreateStatus::Exists:
+      throw ENoOverwrite(kSplitExistsMessage);
+    case platform::CreateStatus::IsInput:
+      return RefuseVolume(ctx, "The volume " + path_ + " would overwrite the file being split.");
+    case platform::CreateStatus::Locked:
+      return RefuseVolume(ctx, "The volume " + path_ + " is being written by another job.");
+    case platform::CreateStatus::NotRegular:
+      if (secure) throw ENoOverwrite(kSplitExistsMessage);
+      return RefuseVolume(ctx, "The volume " + path_ + " cannot be created: something that is not a "
+                                                      "file has its name.");
+    case platform::CreateStatus::Failed:
+      break;
+  }
+  if (IsDiskError(created.error)) return TVolumeOpen::NoDisk;
+  return RefuseVolume(ctx, "The volume " + path_ + " cannot be created: " + platform::SystemErrorText(created.error) + ".");
+}
+
+bool TVolumeWriter::DiskFull(TJobContext& ctx) {
+  const int error = file_ ? file_->LastError() : 0;
+  // A write that stored less without an error number ran out of room.
+  if (error == 0 || IsDiskError(error)) return true;
+  RefuseVolume(ctx, "The volume " + path_ + " cannot be written: " + platform::SystemErrorText(error) + ".");
+  return false;
 }
 
 bool TVolumeWriter::Append(const char* data, std::int64_t count) {

@@ -34,16 +34,12 @@ bool CheckVolumeSize(TJobContext& ctx, std::int64_t volumeSize, TSizePreset pres
 // to fit is shown to the user, who may stop (nullopt, result unchanged).
 std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t budget);
 
-// A volume must never be the source itself (through a link or otherwise);
-// tells the user and sets result 1010 when it would be.
-bool CheckNotSource(TJobContext& ctx, const std::string& volumePath,
-                    const std::optional<platform::FileIdentity>& source);
-
-// The path of volume `volume`, when it may be written: throws ENoOverwrite
-// when it exists in secure mode; nullopt (told, result 1010) when it is the
-// source itself.
-std::optional<std::string> WritableVolumePath(TJobContext& ctx, TMethod method, std::int32_t volume,
-                                              const std::optional<platform::FileIdentity>& source);
+// How opening a volume went.
+enum class TVolumeOpen {
+  Opened,
+  NoDisk,   // the disk is full or gone: ask for another and try the same number
+  Refused,  // told to the user, result 1010: the split ends
+};
 
 // Writes one volume: data blocks, then the record. A volume that is not
 // finished (a failure on the way) is removed when the writer goes away, so
@@ -55,12 +51,23 @@ class TVolumeWriter {
   TVolumeWriter(const TVolumeWriter&) = delete;
   TVolumeWriter& operator=(const TVolumeWriter&) = delete;
 
-  // Creates the volume file; false when it cannot be created.
-  bool Open();
+  // Creates the volume file, locked while it is written: in secure mode only
+  // under a name that nothing has (throws ENoOverwrite otherwise), in
+  // overwrite mode over a file or a link of that name, never through the
+  // link. A volume that would be the source, one another job is writing, or
+  // one the system refuses for a reason other than a full or missing disk is
+  // told to the user with result 1010.
+  TVolumeOpen Open(TJobContext& ctx, const std::optional<platform::FileIdentity>& source);
   // True when all bytes were stored. Bytes of a partly stored block do not
   // count as data and are cut off by Finish.
   bool Append(const char* data, std::int64_t count);
+  // After a failed Append: true when the disk is full (the block goes to the
+  // next disk); otherwise the failure is told to the user, with result 1010.
+  bool DiskFull(TJobContext& ctx);
   std::int64_t DataLength() const { return dataLength_; }
+  const std::string& Path() const { return path_; }
+  // The volume's lock, kept after the volume is closed.
+  std::unique_ptr<platform::LockHold> HoldLock() { return file_ ? file_->HoldLock() : nullptr; }
   // Ends the volume with its record. While the record does not fit, the data
   // is cut back block by block (DataLength shrinks accordingly). Returns false,
   // and removes the file, when not even the record fits, or when the volume
@@ -77,6 +84,10 @@ class TVolumeWriter {
   std::unique_ptr<platform::File> file_;
   std::int64_t dataLength_ = 0;
 };
+
+// True for the errors a disk change can mend: no room, no quota left, or the
+// medium (or the directory on it) gone.
+bool IsDiskError(int error);
 
 // Reads the block of the source that starts at `offset`, never past `size`,
 // the size the records announce: a source that grows while it is split gives

@@ -29,6 +29,27 @@ bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int64
          dataLength <= fields.sourceSize - restored;
 }
 
+bool TVolumeSetName::HasVolumeForm(platform::FileSystem& fs, const std::string& path) const {
+  const std::string base = platform::FileNamePart(stem);
+  const std::string name = platform::FileNamePart(path);
+  if (name.size() <= base.size() + extension.size() || !name.starts_with(base) ||
+      !name.ends_with(extension))
+    return false;
+  const std::string_view number =
+      std::string_view(name).substr(base.size(), name.size() - base.size() - extension.size());
+  if (number.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  // The same directory, however its path is written.
+  const auto directoryOf = [](const std::string& p) {
+    const std::string dir = platform::DirectoryPrefix(p);
+    return dir.empty() ? std::string(".") : dir;
+  };
+  const std::string ours = directoryOf(stem);
+  const std::string theirs = directoryOf(path);
+  if (ours == theirs) return true;
+  const auto id = fs.Identity(ours);
+  return id && id == fs.Identity(theirs);
+}
+
 TVolumeSetName LocateVolumeSet(platform::FileSystem& fs, const std::string& pickedPath) {
   const std::string directory = platform::DirectoryPrefix(pickedPath);
   const std::string name = platform::FileNamePart(pickedPath);

@@ -14,6 +14,10 @@ struct TVolumeSetName {
   std::string extension;  // the picked file's extension, "" when it has none
 
   std::string PathOf(std::int64_t volume) const { return stem + std::to_string(volume) + extension; }
+  // True when the path has the form of a volume name of this set, whether
+  // such a volume exists or not: in the set's directory, the stem's name, a
+  // number and the extension.
+  bool HasVolumeForm(platform::FileSystem& fs, const std::string& path) const;
 };
 
 // The stem is the picked path less its extension and less the picked

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace corvelle::platform {
@@ -14,6 +15,12 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
+};
+
+// Keeps a file's advisory lock after the file itself was closed.
+class LockHold {
+ public:
+  virtual ~LockHold() = default;
 };
 
 // An open file. Closed when the object goes away.
@@ -39,6 +46,32 @@ class File {
   virtual bool Flush() = 0;
   // Closes; false when the data may not be stored. Closing twice is harmless.
   virtual bool Close() = 0;
+  // The system's error number of the last call that failed, 0 when unknown.
+  virtual int LastError() const { return 0; }
+  // The lock an output was created with, held on until the hold goes away
+  // (also after Close); nullptr when the file holds no lock.
+  virtual std::unique_ptr<LockHold> HoldLock() { return nullptr; }
+};
+
+// How an output file may take its name.
+enum class CreateMode {
+  Exclusive,  // only a name that does not exist in any form, a dangling link included
+  Replace,    // an existing file is replaced; a symbolic link is replaced itself, never followed
+};
+
+enum class CreateStatus {
+  Created,
+  Exists,      // Exclusive, and something has the name
+  IsInput,     // the name is one of the inputs (device and inode): left untouched
+  Locked,      // another job holds the file's lock: left untouched
+  NotRegular,  // a directory, pipe or device has the name: left untouched
+  Failed,      // the system refused; `error` says why
+};
+
+struct CreatedFile {
+  std::unique_ptr<File> file;  // open for writing, empty and locked, when Created
+  CreateStatus status = CreateStatus::Failed;
+  int error = 0;  // the system's error number when Failed
 };
 
 // The services of the system that the volume operations call.
@@ -47,8 +80,18 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens for reading; others may read the file but not write it.
   virtual std::unique_ptr<File> OpenRead(const std::string& path) = 0;
-  // Creates the file anew for writing, replacing a file of that name.
-  virtual std::unique_ptr<File> Create(const std::string& path) = 0;
+  // Creates an output file, empty, for writing, with an exclusive advisory
+  // lock held while it is open. The file is opened before anything is cut, so
+  // that an existing file is left whole when it is one of `inputs` or locked
+  // by another job; no test of the name comes before the open.
+  virtual CreatedFile CreateOutput(const std::string& path, CreateMode mode,
+                                   std::span<const FileIdentity> inputs) = 0;
+  // Gives the file at `from` the name `to` in one step: Exclusive fails with
+  // EEXIST when `to` exists in any form; Replace replaces what has the name
+  // (a link itself, not its target). 0, or the system's error number.
+  virtual int MoveIntoPlace(const std::string& from, const std::string& to, CreateMode mode) = 0;
+  // Device and inode of the name itself, a link not followed.
+  virtual std::optional<FileIdentity> EntryIdentity(const std::string& path) = 0;
   // True when a file (not a directory) exists at the path.
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool DirectoryExists(const std::string& path) = 0;
@@ -67,5 +110,8 @@ class FileSystem {
 
 // The real system.
 FileSystem& SystemFileSystem();
+
+// The system's own words for an error number ("Read-only file system").
+std::string SystemErrorText(int error);
 
 }  // namespace corvelle::platform

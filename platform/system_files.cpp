@@ -1,8 +1,12 @@
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -25,6 +29,22 @@ int RegularFileOnly(int fd) {
   return fd;
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// A duplicate of a locked descriptor: the lock lasts as long as either.
+class DescriptorHold final : public LockHold {
+ public:
+  explicit DescriptorHold(int fd) : fd_(fd) {}
+  ~DescriptorHold() override { ::close(fd_); }
+  DescriptorHold(const DescriptorHold&) = delete;
+  DescriptorHold& operator=(const DescriptorHold&) = delete;
+
+ private:
+  int fd_;
+};
+
 class PosixFile final : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -39,6 +59,7 @@ class PosixFile final : public File {
       const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(count - done));
       if (n < 0) {
         if (errno == EINTR) continue;
+        error_ = errno;
         return done > 0 ? done : -1;
       }
       if (n == 0) break;
@@ -54,6 +75,7 @@ class PosixFile final : public File {
       const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
       if (n < 0) {
         if (errno == EINTR) continue;
+        error_ = errno;
         return done > 0 ? done : -1;
       }
       if (n == 0) break;
@@ -67,7 +89,9 @@ class PosixFile final : public File {
   bool SeekFromEnd(std::int64_t back) override { return ::lseek(fd_, -back, SEEK_END) >= 0; }
 
   bool Truncate(std::int64_t length) override {
-    return ::ftruncate(fd_, length) == 0 && ::lseek(fd_, length, SEEK_SET) >= 0;
+    if (::ftruncate(fd_, length) == 0 && ::lseek(fd_, length, SEEK_SET) >= 0) return true;
+    error_ = errno;
+    return false;
   }
 
   std::int64_t Size() override {
@@ -78,21 +102,33 @@ class PosixFile final : public File {
   std::optional<FileIdentity> Identity() override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return IdentityOf(st);
   }
 
   bool Flush() override {
     if (fd_ < 0 || !writable_) return fd_ >= 0;
-    return ::fsync(fd_) == 0 || errno == EINVAL || errno == EROFS;
+    if (::fsync(fd_) == 0 || errno == EINVAL || errno == EROFS) return true;
+    error_ = errno;
+    return false;
   }
 
   bool Close() override {
     if (fd_ < 0) return true;
     const bool flushed = Flush();
     const bool closed = ::close(fd_) == 0;
+    if (!closed) error_ = errno;
     fd_ = -1;
     return flushed && closed;
   }
+
+  int LastError() const override { return error_; }
+
+  std::unique_ptr<LockHold> HoldLock() override {
+    if (!locked_ || fd_ < 0) return nullptr;
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    return copy < 0 ? nullptr : std::make_unique<DescriptorHold>(copy);
+  }
+  void MarkLocked() { locked_ = true; }
 
   void MarkWritable() { writable_ = true; }
 
@@ -111,7 +147,84 @@ class PosixFile final : public File {
   std::int64_t pending_ = 0;
   int fd_;
   bool writable_ = false;
+  bool locked_ = false;
+  int error_ = 0;
 };
+
+// Opens `path` for writing under `mode` without ever following a link at
+// the name itself, and without cutting anything before the checks.
+CreatedFile CreatePosixOutput(const std::string& path, CreateMode mode,
+                              std::span<const FileIdentity> inputs) {
+  CreatedFile out;
+  // A link at the name is removed and the open tried again; a few rounds
+  // cover another process putting a link back in between.
+  for (int round = 0; round < 8; ++round) {
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (mode == CreateMode::Exclusive) flags |= O_EXCL;
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EEXIST && mode == CreateMode::Exclusive) {
+        out.status = CreateStatus::Exists;
+        return out;
+      }
+      struct stat st {};
+      if (mode == CreateMode::Replace && error == ELOOP && ::lstat(path.c_str(), &st) == 0 &&
+          S_ISLNK(st.st_mode)) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+          out.error = errno;
+          return out;
+        }
+        continue;
+      }
+      // A pipe without a reader (ENXIO) or a directory.
+      if (error == ENXIO || error == EISDIR) {
+        out.status = CreateStatus::NotRegular;
+        return out;
+      }
+      out.error = error;
+      return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      out.error = errno;
+      ::close(fd);
+      return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      out.status = CreateStatus::NotRegular;
+      return out;
+    }
+    if (std::find(inputs.begin(), inputs.end(), IdentityOf(st)) != inputs.end()) {
+      ::close(fd);
+      out.status = CreateStatus::IsInput;
+      return out;
+    }
+    // A filesystem without locks still gets its file; a lock held elsewhere
+    // means another job writes this file now.
+    bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno == EWOULDBLOCK) {
+      ::close(fd);
+      out.status = CreateStatus::Locked;
+      return out;
+    }
+    if ((st.st_size > 0 && ::ftruncate(fd, 0) != 0) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      out.error = errno;
+      ::close(fd);
+      return out;
+    }
+    auto file = std::make_unique<PosixFile>(fd);
+    file->MarkWritable();
+    if (locked) file->MarkLocked();
+    out.file = std::move(file);
+    out.status = CreateStatus::Created;
+    return out;
+  }
+  out.error = ELOOP;
+  return out;
+}
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -123,16 +236,30 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixFile>(fd);
   }
 
-  std::unique_ptr<File> Create(const std::string& path) override {
-    // Non-blocking for the same reason as OpenRead: a pipe named like the
-    // output would hold the open until a reader comes. Only regular files are
-    // created or replaced.
-    const int fd = RegularFileOnly(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
-    if (fd < 0) return nullptr;
-    auto file = std::make_unique<PosixFile>(fd);
-    file->MarkWritable();
-    return file;
+  // Non-blocking for the same reason as OpenRead: a pipe named like the
+  // output would hold the open until a reader comes.
+  CreatedFile CreateOutput(const std::string& path, CreateMode mode,
+                           std::span<const FileIdentity> inputs) override {
+    return CreatePosixOutput(path, mode, inputs);
+  }
+
+  int MoveIntoPlace(const std::string& from, const std::string& to, CreateMode mode) override {
+    if (mode == CreateMode::Replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A filesystem without the no-replace rename: a hard link fails on any
+    // existing name as well; one without hard links gets the plain test.
+    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()), 0;
+    if (errno == EEXIST) return EEXIST;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+
+  std::optional<FileIdentity> EntryIdentity(const std::string& path) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return IdentityOf(st);
   }
 
   bool FileExists(const std::string& path) override {
@@ -159,7 +286,7 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileIdentity> Identity(const std::string& path) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return IdentityOf(st);
   }
 
   bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
@@ -173,6 +300,12 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+std::string SystemErrorText(int error) {
+  if (error == 0) return "unknown error";
+  char buffer[256];
+  return ::strerror_r(error, buffer, sizeof buffer);  // the GNU form returns the text
+}
 
 FileSystem& SystemFileSystem() {
   static PosixFileSystem fs;

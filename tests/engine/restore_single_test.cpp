@@ -292,7 +292,7 @@ TEST_F(SingleRestore, FreeSpaceQuestion) {
   ASSERT_EQ(user.questions.size(), 2u);
   EXPECT_EQ(user.questions[0].text, kNoRoom);
   EXPECT_EQ(user.questions[1].kind, TAskKind::Error);
-  EXPECT_NE(user.questions[1].text.find("disk may be full"), std::string::npos);
+  EXPECT_NE(user.questions[1].text.find("cannot be written: No space left on device."), std::string::npos);
 }
 
 TEST_F(SingleRestore, DestinationMustExistAndNeverBeAVolume) {
@@ -319,8 +319,8 @@ TEST_F(SingleRestore, DestinationMustExistAndNeverBeAVolume) {
 
 TEST_F(SingleRestore, LaterVolumeThatIsTheRestoredFileIsRefused) {
   // The source was named like volume 2, which is still on another disk: the
-  // output takes that name beside volume 1, and must not then be read as
-  // volume 2.
+  // output would take that name beside volume 1, and the real volume 2 could
+  // never be restored from there. Refused before anything is written.
   fs::create_directories(tmp_.Path() / "shelf");
   const auto paths = MakeSet(In() + "set_#", test::PatternBytes(200), 100, "set_#2.vol");
   fs::rename(paths[1], tmp_.File("shelf/set_#2.vol"));
@@ -331,7 +331,8 @@ TEST_F(SingleRestore, LaterVolumeThatIsTheRestoredFileIsRefused) {
   EXPECT_EQ(test::RunJob(job, user).resultCode, kResultRestoreFailed);
   ASSERT_EQ(user.questions.size(), 1u);
   EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
-  EXPECT_NE(user.questions[0].text.find("is the restored file itself"), std::string::npos);
+  EXPECT_NE(user.questions[0].text.find("would overwrite a volume of the set"), std::string::npos);
+  EXPECT_EQ(test::FileNames(In()), std::vector<std::string>{"set_#1.vol"});
 }
 
 TEST_F(SingleRestore, VolumeThatCannotBeOpenedIsUnhandled) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ TEST(SystemFiles, CreateWriteReadSeekTruncate) {
   FileSystem& fs = SystemFileSystem();
   const std::string path = dir.File("f.bin");
   {
-    auto f = fs.Create(path);
+    auto f = fs.CreateOutput(path, CreateMode::Exclusive, {}).file;
     ASSERT_TRUE(f);
     EXPECT_EQ(f->Write("hello world", 11), 11);
     EXPECT_TRUE(f->Truncate(5));
@@ -48,11 +49,123 @@ TEST(SystemFiles, CreateWriteReadSeekTruncate) {
   EXPECT_FALSE(fs.OpenRead(dir.File("fifo")));
   // Nor is a FIFO created over, with or without a reader: a volume or a
   // restored file is a regular file, and the open must not wait.
-  EXPECT_FALSE(fs.Create(dir.File("fifo")));
+  EXPECT_EQ(fs.CreateOutput(dir.File("fifo"), CreateMode::Replace, {}).status, CreateStatus::NotRegular);
   const int reader = ::open(dir.File("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_FALSE(fs.Create(dir.File("fifo")));
+  EXPECT_EQ(fs.CreateOutput(dir.File("fifo"), CreateMode::Replace, {}).status, CreateStatus::NotRegular);
   ::close(reader);
+}
+
+// What stands at an output's name, and what each mode does with it. Nothing
+// is ever written outside the name itself: not through a link, not into an
+// input, not into a file another job has locked.
+TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
+  enum class Put { Nothing, File, DanglingLink, LinkToFile, HardLinkToInput, Input, LockedFile, Fifo, Directory };
+  struct Case {
+    const char* what;
+    Put put;
+    CreateMode mode;
+    CreateStatus status;
+  };
+  const Case cases[] = {
+      {"secure, free name", Put::Nothing, CreateMode::Exclusive, CreateStatus::Created},
+      {"secure, a file", Put::File, CreateMode::Exclusive, CreateStatus::Exists},
+      {"secure, a dangling link", Put::DanglingLink, CreateMode::Exclusive, CreateStatus::Exists},
+      {"secure, a link to a file", Put::LinkToFile, CreateMode::Exclusive, CreateStatus::Exists},
+      {"secure, a pipe", Put::Fifo, CreateMode::Exclusive, CreateStatus::Exists},
+      {"overwrite, free name", Put::Nothing, CreateMode::Replace, CreateStatus::Created},
+      {"overwrite, a file", Put::File, CreateMode::Replace, CreateStatus::Created},
+      {"overwrite, a dangling link", Put::DanglingLink, CreateMode::Replace, CreateStatus::Created},
+      {"overwrite, a link to a file", Put::LinkToFile, CreateMode::Replace, CreateStatus::Created},
+      {"overwrite, the input", Put::Input, CreateMode::Replace, CreateStatus::IsInput},
+      {"overwrite, a hard link to the input", Put::HardLinkToInput, CreateMode::Replace, CreateStatus::IsInput},
+      {"overwrite, a file locked by another job", Put::LockedFile, CreateMode::Replace, CreateStatus::Locked},
+      {"overwrite, a pipe", Put::Fifo, CreateMode::Replace, CreateStatus::NotRegular},
+      {"overwrite, a directory", Put::Directory, CreateMode::Replace, CreateStatus::NotRegular},
+  };
+  FileSystem& fs = SystemFileSystem();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string out = dir.File("out.vol");
+    const std::string elsewhere = dir.File("elsewhere");
+    const std::string input = dir.File("input");
+    test::WriteFile(input, std::string("input bytes"));
+    test::WriteFile(dir.File("target"), std::string("target bytes"));
+    int lockFd = -1;
+    switch (c.put) {
+      case Put::Nothing: break;
+      case Put::File: test::WriteFile(out, std::string("old bytes")); break;
+      case Put::DanglingLink: ASSERT_EQ(::symlink(elsewhere.c_str(), out.c_str()), 0); break;
+      case Put::LinkToFile: ASSERT_EQ(::symlink(dir.File("target").c_str(), out.c_str()), 0); break;
+      case Put::HardLinkToInput: ASSERT_EQ(::link(input.c_str(), out.c_str()), 0); break;
+      case Put::Input: break;
+      case Put::LockedFile:
+        test::WriteFile(out, std::string("old bytes"));
+        lockFd = ::open(out.c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+        break;
+      case Put::Fifo: ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0); break;
+      case Put::Directory: std::filesystem::create_directory(out); break;
+    }
+    const std::string path = c.put == Put::Input ? input : out;
+    const auto inputId = fs.Identity(input);
+    ASSERT_TRUE(inputId);
+    CreatedFile created = fs.CreateOutput(path, c.mode, std::span(&*inputId, 1));
+    EXPECT_EQ(created.status, c.status);
+    EXPECT_EQ(created.file != nullptr, c.status == CreateStatus::Created);
+    if (created.file) {
+      EXPECT_EQ(created.file->Size(), 0);
+      EXPECT_EQ(created.file->Write("new", 3), 3);
+      EXPECT_TRUE(created.file->Close());
+      struct stat st {};
+      ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << "a new file takes the link's name";
+      EXPECT_EQ(test::ReadText(out), "new");
+    }
+    if (lockFd >= 0) ::close(lockFd);
+    // Nothing else changed.
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_EQ(test::ReadText(input), "input bytes");
+    EXPECT_EQ(test::ReadText(dir.File("target")), "target bytes");
+    if (c.status != CreateStatus::Created && c.put == Put::File) EXPECT_EQ(test::ReadText(out), "old bytes");
+    if (c.put == Put::LockedFile) EXPECT_EQ(test::ReadText(out), "old bytes");
+  }
+}
+
+TEST(SystemFiles, AnOutputsLockOutlivesItsFileWhileHeld) {
+  TempDir dir;
+  FileSystem& fs = SystemFileSystem();
+  const std::string path = dir.File("v.vol");
+  CreatedFile first = fs.CreateOutput(path, CreateMode::Replace, {});
+  ASSERT_TRUE(first.file);
+  auto hold = first.file->HoldLock();
+  ASSERT_TRUE(hold);
+  ASSERT_TRUE(first.file->Close());
+  EXPECT_EQ(fs.CreateOutput(path, CreateMode::Replace, {}).status, CreateStatus::Locked);
+  hold.reset();
+  EXPECT_EQ(fs.CreateOutput(path, CreateMode::Replace, {}).status, CreateStatus::Created);
+}
+
+TEST(SystemFiles, MoveIntoPlace) {
+  TempDir dir;
+  FileSystem& fs = SystemFileSystem();
+  const std::string from = dir.File(".part");
+  const std::string to = dir.File("final");
+  // Secure: any entry at the name, a dangling link included, stops the move.
+  test::WriteFile(from, std::string("new"));
+  ASSERT_EQ(::symlink(dir.File("nowhere").c_str(), to.c_str()), 0);
+  EXPECT_EQ(fs.MoveIntoPlace(from, to, CreateMode::Exclusive), EEXIST);
+  EXPECT_TRUE(std::filesystem::exists(from));
+  // Overwrite: the link itself is replaced.
+  EXPECT_EQ(fs.MoveIntoPlace(from, to, CreateMode::Replace), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));
+  EXPECT_EQ(test::ReadText(to), "new");
+  test::WriteFile(from, std::string("again"));
+  std::filesystem::remove(to);
+  EXPECT_EQ(fs.MoveIntoPlace(from, to, CreateMode::Exclusive), 0);
+  EXPECT_EQ(test::ReadText(to), "again");
+  EXPECT_FALSE(std::filesystem::exists(from));
 }
 
 TEST(SystemFiles, DriveOfAPath) {

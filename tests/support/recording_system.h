@@ -26,7 +26,16 @@ class ForwardingFile : public platform::File {
 class ForwardingSystem : public platform::FileSystem {
  public:
   std::unique_ptr<platform::File> OpenRead(const std::string& p) override { return Real().OpenRead(p); }
-  std::unique_ptr<platform::File> Create(const std::string& p) override { return Real().Create(p); }
+  platform::CreatedFile CreateOutput(const std::string& p, platform::CreateMode m,
+                                     std::span<const platform::FileIdentity> in) override {
+    return Real().CreateOutput(p, m, in);
+  }
+  int MoveIntoPlace(const std::string& f, const std::string& t, platform::CreateMode m) override {
+    return Real().MoveIntoPlace(f, t, m);
+  }
+  std::optional<platform::FileIdentity> EntryIdentity(const std::string& p) override {
+    return Real().EntryIdentity(p);
+  }
   bool FileExists(const std::string& p) override { return Real().FileExists(p); }
   bool DirectoryExists(const std::string& p) override { return Real().DirectoryExists(p); }
   std::int64_t FileSize(const std::string& p) override { return Real().FileSize(p); }

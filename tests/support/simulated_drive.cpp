@@ -1,6 +1,7 @@
 #include "tests/support/simulated_drive.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace corvelle::test {
 namespace fs = std::filesystem;
@@ -19,7 +20,10 @@ class DriveFile final : public platform::File {
   }
   std::int64_t Write(const void* b, std::int64_t n) override {
     const std::int64_t room = drive_.Room(n);
-    if (room <= 0) return -1;
+    if (room <= 0) {
+      error_ = ENOSPC;  // as a full disk says
+      return -1;
+    }
     const std::int64_t done = real_->Write(b, room);
     if (done > 0) drive_.Consumed(done);
     return done;
@@ -31,8 +35,11 @@ class DriveFile final : public platform::File {
   std::optional<platform::FileIdentity> Identity() override { return real_->Identity(); }
   bool Flush() override { return real_->Flush(); }
   bool Close() override { return real_->Close(); }
+  int LastError() const override { return error_ != 0 ? error_ : real_->LastError(); }
+  std::unique_ptr<platform::LockHold> HoldLock() override { return real_->HoldLock(); }
 
  private:
+  int error_ = 0;
   std::unique_ptr<platform::File> real_;
   SimulatedDrive& drive_;
 };
@@ -102,10 +109,19 @@ std::unique_ptr<platform::File> SimulatedDrive::OpenRead(const std::string& path
   return std::make_unique<DriveFile>(std::move(real), *this);
 }
 
-std::unique_ptr<platform::File> SimulatedDrive::Create(const std::string& path) {
-  auto real = SystemFileSystem().Create(path);
-  if (!real || !OnDrive(path)) return real;
-  return std::make_unique<DriveFile>(std::move(real), *this);
+platform::CreatedFile SimulatedDrive::CreateOutput(const std::string& path, platform::CreateMode mode,
+                                                   std::span<const platform::FileIdentity> inputs) {
+  platform::CreatedFile created = SystemFileSystem().CreateOutput(path, mode, inputs);
+  if (created.file && OnDrive(path)) created.file = std::make_unique<DriveFile>(std::move(created.file), *this);
+  return created;
+}
+
+int SimulatedDrive::MoveIntoPlace(const std::string& from, const std::string& to, platform::CreateMode mode) {
+  return SystemFileSystem().MoveIntoPlace(from, to, mode);
+}
+
+std::optional<platform::FileIdentity> SimulatedDrive::EntryIdentity(const std::string& p) {
+  return SystemFileSystem().EntryIdentity(p);
 }
 
 bool SimulatedDrive::FileExists(const std::string& p) { return SystemFileSystem().FileExists(p); }

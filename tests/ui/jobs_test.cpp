@@ -177,16 +177,18 @@ TEST_F(JobsTest, AFailureTheWorkerShowedGetsNoSecondBox) {
   }
   EXPECT_TRUE(FileNames(files.Path() / "vols").empty());
 
-  // A restore whose output cannot be created: a directory holds its name.
+  // A restore whose output cannot be created: a directory holds its name (in
+  // secure mode that is a name that exists).
   MakeVolumes(Options());
   fs::create_directory(files.Path() / "back" / "source.bin");
+  Form().ComboBoxMode->setCurrentText("Overwrite");
   Boxes(Dir("vols") + "source_#1.vol", Dir("back"));
   Form().DirTreeTo->SetDirectory(Dir("back"));
   window->FileRestoreClick();
   WaitForJob();
   ASSERT_EQ(prompt.shown.size(), 1u);
   EXPECT_EQ(prompt.shown[0].text.toStdString(),
-            "The restored file " + Dir("back") + "source.bin cannot be created.\n\rRestore canceled.");
+            "The restored file " + Dir("back") + "source.bin cannot be created: Is a directory.\n\rRestore canceled.");
   EXPECT_EQ(Status(), "Interrupted by an error");
 }
 
