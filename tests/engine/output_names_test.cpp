@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/job.h"
 #include "engine/restore_support.h"
 #include "engine/volume_format.h"
 #include "tests/engine/multi_volumes.h"
+#include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,6 +40,37 @@ TSplitJob Restore(const std::string& picked, const std::string& out, bool single
   job.SecureMode = secure;
   return job;
 }
+
+// Calls `watch` on the worker, with the bytes written so far, after every
+// write to a file the job created: a look at the disk while the job runs.
+class WatchWrites final : public test::ForwardingSystem {
+ public:
+  explicit WatchWrites(std::function<void(std::int64_t)> watch) : watch_(std::move(watch)) {}
+
+  platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
+                                     std::span<const platform::FileIdentity> inputs) override {
+    platform::CreatedFile created = Real().CreateOutput(path, mode, inputs);
+    if (created.file) created.file = std::make_unique<Watching>(std::move(created.file), *this);
+    return created;
+  }
+
+ private:
+  class Watching final : public test::ForwardingFile {
+   public:
+    Watching(std::unique_ptr<platform::File> real, WatchWrites& owner)
+        : ForwardingFile(std::move(real)), owner_(owner) {}
+    std::int64_t Write(const void* b, std::int64_t n) override {
+      const std::int64_t done = real_->Write(b, n);
+      if (done > 0) owner_.watch_(owner_.written_ += done);
+      return done;
+    }
+
+   private:
+    WatchWrites& owner_;
+  };
+  std::function<void(std::int64_t)> watch_;
+  std::int64_t written_ = 0;
+};
 
 class OutputNames : public ::testing::Test {
  protected:
@@ -154,11 +187,11 @@ TEST_F(OutputNames, TheRestoredNameAppearsOnlyWhenTheFileIsComplete) {
     user.fallback = TAnswer::Ok;
     bool sawFinalEarly = false;
     bool sawTemporary = false;
-    user.onStep = [&](int) {
+    WatchWrites watch([&](std::int64_t) {
       sawFinalEarly |= fs::exists(final);
       sawTemporary |= fs::exists(temporary);
-    };
-    const auto outcome = test::RunJob(Restore(Vol(single, 1), Out(), single, true), user);
+    });
+    const auto outcome = test::RunJob(Restore(Vol(single, 1), Out(), single, true), user, watch);
     EXPECT_EQ(outcome.jobState, kJobComplete);
     EXPECT_FALSE(sawFinalEarly);
     EXPECT_TRUE(sawTemporary);
@@ -183,13 +216,14 @@ TEST_F(OutputNames, TwoJobsNeverWriteOneSetAtOnce) {
     // While a split runs, volume 1 stays locked, also once it is closed.
     ScriptedUser user;
     platform::CreateStatus whileRunning = platform::CreateStatus::Created;
-    user.onStep = [&](int step) {
-      if (step == 4)
+    WatchWrites watch([&](std::int64_t written) {
+      if (written >= static_cast<std::int64_t>(4 * kBlock) && fs::exists(Vol(single, 2)))
         whileRunning = platform::SystemFileSystem()
                            .CreateOutput(Vol(single, 1), platform::CreateMode::Replace, {})
                            .status;
-    };
-    ASSERT_EQ(test::RunJob(Split(Src(), Vols() + "s.vol", single, false), user).jobState, kJobComplete);
+    });
+    ASSERT_EQ(test::RunJob(Split(Src(), Vols() + "s.vol", single, false), user, watch).jobState,
+              kJobComplete);
     EXPECT_EQ(whileRunning, platform::CreateStatus::Locked);
 
     // A second split onto names another job is writing stops at once, and

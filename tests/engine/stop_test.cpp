@@ -60,10 +60,11 @@ class StopAfterWrites final : public test::ForwardingSystem {
   StopAfterWrites(std::int64_t blocks, ScriptedUser& user)
       : budget_(blocks * static_cast<std::int64_t>(kBlock)), user_(user) {}
 
-  std::unique_ptr<platform::File> Create(const std::string& path) override {
-    auto real = Real().Create(path);
-    if (!real) return real;
-    return std::make_unique<Counting>(std::move(real), *this);
+  platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
+                                     std::span<const platform::FileIdentity> inputs) override {
+    platform::CreatedFile created = Real().CreateOutput(path, mode, inputs);
+    if (created.file) created.file = std::make_unique<Counting>(std::move(created.file), *this);
+    return created;
   }
 
  private:

@@ -17,6 +17,8 @@ class ForwardingFile : public platform::File {
   std::optional<platform::FileIdentity> Identity() override { return real_->Identity(); }
   bool Flush() override { return real_->Flush(); }
   bool Close() override { return real_->Close(); }
+  int LastError() const override { return real_->LastError(); }
+  std::unique_ptr<platform::LockHold> HoldLock() override { return real_->HoldLock(); }
 
  protected:
   std::unique_ptr<platform::File> real_;
