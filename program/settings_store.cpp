@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "platform/integer_text.h"
-#include "platform/process.h"
+#include "platform/shipped_files.h"
 
 namespace corvelle::program {
 namespace {
@@ -56,7 +56,7 @@ std::string& FilterString() {
   return filters;
 }
 
-std::string SettingsFilePath() { return platform::ExecutableDirectory() + kSettingsFileName; }
+std::string SettingsFilePath() { return platform::ShippedFilePath(kSettingsFileName); }
 
 void LoadSettings(const std::string& settingsFile) {
   RegistrySettings registry;

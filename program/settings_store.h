@@ -5,8 +5,8 @@
 // Stores. The preferences live in the registry under HKEY_CURRENT_USER
 // "Software\Thrandor\Corvelle", one subkey per section (the preferences are
 // in "Settings"), every value a string: an integer as its decimal text, a
-// Boolean as "0" or "1". The settings file "Corvelle.dat" beside the
-// executable holds the same keys in its [Settings] section (first-run
+// Boolean as "0" or "1". The settings file "Corvelle.dat" shipped with
+// the programs holds the same keys in its [Settings] section (first-run
 // defaults) and the file masks in [Filters].
 //
 // Reading and writing, the same on either store (SettingsStore):
@@ -75,7 +75,7 @@ inline constexpr TPreference kPreferences[] = {
     {kRestore, &TSettings::Restore, true}, {kHandler, &TSettings::Handler, false},
 };
 
-// ExecutableDirectory() + "Corvelle.dat".
+// The shipped settings file: platform::ShippedFilePath("Corvelle.dat").
 std::string SettingsFilePath();
 
 // Reads the preferences once at start-up, in this order:

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "platform/paths.h"
-#include "platform/process.h"
+#include "platform/shipped_files.h"
 #include "platform/profile.h"
 
 namespace corvelle::shell {
@@ -36,7 +36,7 @@ std::string_view PagePath(WebPage page) {
 }  // namespace
 
 std::string ShippedFilePath(std::string_view name) {
-  return platform::ExecutableDirectory() + std::string(name);
+  return platform::ShippedFilePath(name);
 }
 
 std::string DocumentNotOpenedText(const std::string& path, bool exists) {

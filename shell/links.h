@@ -8,12 +8,13 @@
 
 namespace corvelle::shell {
 
-// Files shipped beside the executable.
+// Files shipped with the programs.
 inline constexpr std::string_view kHelpFile = "Corvelle.html";
 inline constexpr std::string_view kInstructionsFile = "instruct.txt";
 inline constexpr std::string_view kNoticesFile = "release.txt";
 
-// A shipped file's path: in the executable's directory, not the working one.
+// A shipped file's path where the programs keep them (platform/shipped_files.h),
+// never in the working directory.
 std::string ShippedFilePath(std::string_view name);
 
 // What the user is told when a document could not be opened: its name, and
