@@ -136,13 +136,25 @@ QPixmap SplashArtwork() {
   return pixmap;
 }
 
-QIcon ProgramIcon() {
-  return IconFrom([](QPainter& p, qreal s) {
-    DrawDisk(p, s * 0.04, s * 0.04, s * 0.92, kNavy, QString());
-    p.setPen(QPen(kYellow, s / 10, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(s * 0.3, s * 0.7), QPointF(s * 0.7, s * 0.7));
-  });
+void DrawProgramIcon(QPainter& p, qreal s) {
+  DrawDisk(p, s * 0.04, s * 0.04, s * 0.92, kNavy, QString());
+  // On the label, one bar cut into three numbered pieces: what a split makes.
+  const QColor pieces[] = {kMaroon, kGreen, kTeal};
+  const qreal left = s * 0.24, top = s * 0.62, height = s * 0.2;
+  const qreal width = s * 0.16, gap = s * 0.04;
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < 3; ++i) {
+    p.setBrush(pieces[i]);
+    p.drawRect(QRectF(left + i * (width + gap), top, width, height));
+  }
+  p.setPen(QPen(kYellow, std::max<qreal>(1, s / 32), Qt::SolidLine, Qt::FlatCap));
+  for (int i = 1; i < 3; ++i) {
+    const qreal x = left + i * (width + gap) - gap / 2;
+    p.drawLine(QPointF(x, top - s * 0.06), QPointF(x, top + height + s * 0.06));
+  }
 }
+
+QIcon ProgramIcon() { return IconFrom(DrawProgramIcon); }
 
 QIcon SplitIcon() {
   return IconFrom([](QPainter& p, qreal s) {

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix, then both programs run from there
+# and find their shipped files in <prefix>/share/corvelle/.
+# usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/checks.sh"
+tmp=$(mktemp -d)
+gui_pid=""
+cleanup() {
+  [[ -n $gui_pid ]] && kill "$gui_pid" 2>/dev/null && wait "$gui_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+prefix=$tmp/prefix
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
+
+for file in bin/corvelle bin/corvelle-cli \
+    share/corvelle/Corvelle.dat share/corvelle/Corvelle.html share/corvelle/instruct.txt \
+    share/corvelle/release.txt share/applications/corvelle.desktop \
+    share/mime/packages/corvelle.xml share/metainfo/example.corvelle.Corvelle.metainfo.xml \
+    share/man/man1/corvelle.1.gz share/man/man1/corvelle-cli.1.gz \
+    share/bash-completion/completions/corvelle-cli share/doc/corvelle/copyright \
+    share/icons/hicolor/scalable/apps/corvelle.svg; do
+  [[ -f "$prefix/$file" ]] || fail "not installed: $file"
+done
+for size in 16 22 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/corvelle.png
+  file "$png" | grep -q "PNG image data, $size x $size" || fail "icon $png: $(file "$png")"
+done
+[[ ! -e "$prefix/bin/Corvelle.dat" ]] || fail "shipped files belong under share/, not bin/"
+
+# The terminal program.
+"$prefix/bin/corvelle-cli" --version | grep -qx "Corvelle 3.4" || fail "--version"
+cli_round_trip "$prefix/bin/corvelle-cli" "$tmp/cli"
+
+# The window program, offscreen, from a working directory without the shipped
+# files: the first start copies the preferences of share/corvelle/Corvelle.dat
+# (Size=1, where the built-in default is 0) into a registry of its own.
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
+export XDG_DATA_DIRS=$prefix/share:/usr/local/share:/usr/share
+export CORVELLE_REGISTRY_DIR=$tmp/registry QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME" "$CORVELLE_REGISTRY_DIR"
+(cd "$tmp" && exec "$prefix/bin/corvelle") >"$tmp/gui.log" 2>&1 &
+gui_pid=$!
+hive=$CORVELLE_REGISTRY_DIR/HKEY_CURRENT_USER.reg
+for _ in $(seq 1 100); do
+  grep -q '"Handler"="1"' "$hive" 2>/dev/null && break
+  kill -0 "$gui_pid" 2>/dev/null || fail "corvelle ended early: $(cat "$tmp/gui.log")"
+  sleep 0.2
+done
+grep -q '"Size"="1"' "$hive" 2>/dev/null || fail "corvelle did not read the installed Corvelle.dat: $(cat "$hive" 2>&1)"
+kill -0 "$gui_pid" 2>/dev/null || fail "corvelle ended early: $(cat "$tmp/gui.log")"
+
+# Desktop entry, metainfo and the MIME type as a desktop reads them.
+desktop-file-validate "$prefix/share/applications/corvelle.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$prefix/share/metainfo/example.corvelle.Corvelle.metainfo.xml" >/dev/null \
+  || fail "appstreamcli validate: $(appstreamcli validate --no-net "$prefix/share/metainfo/"*.xml)"
+update-mime-database "$prefix/share/mime" || fail "update-mime-database"
+grep -q '^application/x-corvelle-volume:\*\.vol$' "$prefix/share/mime/globs" \
+  || fail "the .vol glob is not in the MIME database"
+
+# Manual pages and the options they must describe.
+for page in corvelle corvelle-cli; do manual_renders "$prefix/share/man/man1/$page.1.gz"; done
+help_options_in_manual "$prefix/bin/corvelle-cli" "$prefix/share/man/man1/corvelle-cli.1.gz"
+
+# Bash completion: commands, then the command's options, then option values.
+complete_words() {
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _corvelle_cli; echo "${COMPREPLY[*]}"' \
+    _ "$prefix/share/bash-completion/completions/corvelle-cli" "$@"
+}
+[[ $(complete_words corvelle-cli re) == restore ]] || fail "completion of a command: $(complete_words corvelle-cli re)"
+complete_words corvelle-cli split --me | grep -qw -- --method || fail "completion of an option"
+[[ $(complete_words corvelle-cli split --mode o) == overwrite ]] || fail "completion of a value"
+
+echo "install test passed"
