@@ -9,7 +9,10 @@ source "$here/checks.sh"
 tmp=$(mktemp -d)
 gui_pid=""
 cleanup() {
-  [[ -n $gui_pid ]] && kill "$gui_pid" 2>/dev/null && wait "$gui_pid" 2>/dev/null
+  if [[ -n $gui_pid ]]; then
+    kill "$gui_pid" 2>/dev/null || true
+    wait "$gui_pid" 2>/dev/null || true
+  fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
