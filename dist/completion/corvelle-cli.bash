@@ -16,7 +16,7 @@ _corvelle_cli()
     done
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'split restore stat --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'split restore stat verify --help --version' -- "$cur"))
         return
     fi
 
@@ -33,6 +33,7 @@ _corvelle_cli()
             split) options='--method --size --blocks --mode --yes --help' ;;
             restore) options='--method --mode --yes --help' ;;
             stat) options='--help' ;;
+            verify) options='--data --json --help' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
