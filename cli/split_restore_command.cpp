@@ -7,6 +7,7 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "program/output_name.h"
+#include "engine/errors.h"
 #include "engine/queue_hand_over.h"
 #include "cli/terminal_user.h"
 #include "engine/split_thread.h"
@@ -14,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "program/result_texts.h"
+#include "program/split_input.h"
 #include "program/status_codes.h"
 
 namespace corvelle::cli {
@@ -29,15 +31,20 @@ int RunSplitCommand(std::span<const std::string> args) {
 
   // The main window's tests, in its order.
   platform::FileSystem& fs = platform::SystemFileSystem();
-  if (options.input.empty()) throw EBadInput("Error - No input file specified");
-  if (!fs.FileExists(options.input))
-    throw EBadInput("Error - Specified input file is not available: " + options.input);
-  if (options.output.empty()) throw EBadInput("Error - No output path specified");
-  const std::string output =
-      program::CompleteOutputPath(options.input, options.output, fs.DirectoryExists(options.output));
+  std::string output;
+  try {
+    output = program::TestSplitPaths(
+        fs, options.input,
+        program::CompleteOutputPath(options.input, options.output, fs.DirectoryExists(options.output)));
+    program::TestSplitDirectory(fs, output);
+  } catch (const ENoInputSpecified& e) {
+    throw EBadInput(e.what());
+  } catch (const ENoOutputSpecified& e) {
+    throw EBadInput(e.what());
+  } catch (const ENoMedia& e) {
+    throw EBadInput(e.what());
+  }
   const std::string directory = program::OutputDirectoryOf(output);
-  if (!fs.DirectoryExists(directory))
-    throw EBadInput("Error - Specified output path not available: " + directory);
 
   engine::TSplitJob job;
   job.Operation = engine::kSplitRequested;

@@ -6,6 +6,11 @@
 
 namespace corvelle::program {
 
+std::string CompleteOutputName(std::string_view input, std::string_view output) {
+  if (!platform::FileNamePart(output).empty()) return std::string(output);
+  return std::string(output) + platform::StemOf(platform::FileNamePart(input)) + ".vol";
+}
+
 std::string AbsolutePath(std::string_view path) {
   if (path.empty()) return {};
   std::error_code error;
@@ -16,8 +21,7 @@ std::string AbsolutePath(std::string_view path) {
 std::string CompleteOutputPath(std::string_view source, std::string_view output,
                                bool outputIsDirectory) {
   if (!platform::EndsWithSeparator(output) && !outputIsDirectory) return std::string(output);
-  return platform::WithTrailingSeparator(output) +
-         platform::StemOf(platform::FileNamePart(source)) + ".vol";
+  return CompleteOutputName(source, platform::WithTrailingSeparator(output));
 }
 
 std::string OutputDirectoryOf(std::string_view output) {

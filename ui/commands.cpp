@@ -13,7 +13,7 @@
 #include "program/program_values.h"
 #include "program/result_texts.h"
 #include "program/settings_store.h"
-#include "program/split_target.h"
+#include "program/split_input.h"
 #include "program/status_codes.h"
 #include "ui_MainDlg.h"
 
@@ -35,16 +35,10 @@ void TMainDialog::FileSplitClick() {
   platform::FileSystem& fs = *fs_;
   try {
     const std::string input = TextOf(ui_->EditIn);
-    if (input.empty()) throw ENoInputSpecified("Error - No input file specified");
-    if (!fs.FileExists(input)) throw ENoMedia("Error - Specified input file is not available");
-    std::string output = TextOf(ui_->EditOut);
-    if (output.empty()) throw ENoOutputSpecified("Error - No output path specified");
-    if (platform::FileNamePart(output).empty()) {
-      output = program::CompleteOutputName(input, output);
-      ui_->EditOut->setText(QFile::decodeName(QByteArray::fromStdString(output)));
-    }
-    if (!fs.DirectoryExists(platform::DirectoryPart(output)))
-      throw ENoMedia("Error - Specified output path not available");
+    const std::string typed = TextOf(ui_->EditOut);
+    const std::string output = program::TestSplitPaths(fs, input, typed);
+    if (output != typed) ui_->EditOut->setText(QFile::decodeName(QByteArray::fromStdString(output)));
+    program::TestSplitDirectory(fs, output);
     if (program::VolumesCoverInput(fs, input, output, TextOf(ui_->ComboBoxMethod)))
       throw EOutputIsInput("Error - The volumes would overwrite the input file");
     StartNewThread(TOperation::Split);

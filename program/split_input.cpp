@@ -1,14 +1,27 @@
-#include "program/split_target.h"
+#include "program/split_input.h"
 
 #include <filesystem>
 
+#include "engine/errors.h"
 #include "engine/volume_format.h"
 #include "platform/paths.h"
+#include "program/output_name.h"
 
 namespace corvelle::program {
 
-std::string CompleteOutputName(const std::string& input, const std::string& outputDirectory) {
-  return outputDirectory + platform::StemOf(platform::FileNamePart(input)) + ".vol";
+std::string TestSplitPaths(platform::FileSystem& fs, const std::string& input,
+                           const std::string& output) {
+  if (input.empty()) throw ENoInputSpecified("Error - No input file specified");
+  if (!fs.FileExists(input))
+    throw ENoMedia("Error - Specified input file is not available: " + input);
+  if (output.empty()) throw ENoOutputSpecified("Error - No output path specified");
+  return CompleteOutputName(input, output);
+}
+
+void TestSplitDirectory(platform::FileSystem& fs, const std::string& completedOutput) {
+  const std::string directory = platform::DirectoryPart(completedOutput);
+  if (!fs.DirectoryExists(directory))
+    throw ENoMedia("Error - Specified output path not available: " + directory);
 }
 
 bool VolumesCoverInput(platform::FileSystem& fs, const std::string& input,
