@@ -101,10 +101,13 @@ class FileSystem {
   virtual std::optional<std::time_t> LastWriteTime(const std::string& path) = 0;
   virtual std::optional<FileIdentity> Identity(const std::string& path) = 0;
   virtual bool Remove(const std::string& path) = 0;
-  // Capacity and free bytes of the drive that holds the path, clamped to
-  // 2147483647; -1 when the query fails.
-  virtual std::int32_t DriveCapacity(const std::string& path) = 0;
-  virtual std::int32_t DriveFreeBytes(const std::string& path) = 0;
+  // Capacity and free bytes of the drive that holds the path; -1 when the
+  // query fails.
+  virtual std::int64_t DriveCapacity(const std::string& path) = 0;
+  virtual std::int64_t DriveFreeBytes(const std::string& path) = 0;
+  // The largest file the drive's filesystem stores, when it is known before
+  // writing (4294967295 on FAT32); nullopt otherwise.
+  virtual std::optional<std::int64_t> LargestFileSize(const std::string& path) = 0;
   virtual void Sleep(std::int32_t milliseconds) = 0;
 };
 

@@ -291,8 +291,11 @@ class PosixFileSystem final : public FileSystem {
 
   bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
 
-  std::int32_t DriveCapacity(const std::string& path) override { return QueryDrive(path).capacity; }
-  std::int32_t DriveFreeBytes(const std::string& path) override { return QueryDrive(path).freeBytes; }
+  std::int64_t DriveCapacity(const std::string& path) override { return QueryDrive(path).capacity; }
+  std::int64_t DriveFreeBytes(const std::string& path) override { return QueryDrive(path).freeBytes; }
+  std::optional<std::int64_t> LargestFileSize(const std::string& path) override {
+    return platform::LargestFileSize(path);
+  }
 
   void Sleep(std::int32_t ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

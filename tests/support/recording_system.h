@@ -44,8 +44,11 @@ class ForwardingSystem : public platform::FileSystem {
   std::optional<std::time_t> LastWriteTime(const std::string& p) override { return Real().LastWriteTime(p); }
   std::optional<platform::FileIdentity> Identity(const std::string& p) override { return Real().Identity(p); }
   bool Remove(const std::string& p) override { return Real().Remove(p); }
-  std::int32_t DriveCapacity(const std::string& p) override { return Real().DriveCapacity(p); }
-  std::int32_t DriveFreeBytes(const std::string& p) override { return Real().DriveFreeBytes(p); }
+  std::int64_t DriveCapacity(const std::string& p) override { return Real().DriveCapacity(p); }
+  std::int64_t DriveFreeBytes(const std::string& p) override { return Real().DriveFreeBytes(p); }
+  std::optional<std::int64_t> LargestFileSize(const std::string& p) override {
+    return Real().LargestFileSize(p);
+  }
   void Sleep(std::int32_t ms) override { Real().Sleep(ms); }
 
  protected:

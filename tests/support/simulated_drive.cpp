@@ -46,7 +46,7 @@ class DriveFile final : public platform::File {
 
 }  // namespace
 
-SimulatedDrive::SimulatedDrive(fs::path root, fs::path shelf, std::int32_t capacity)
+SimulatedDrive::SimulatedDrive(fs::path root, fs::path shelf, std::int64_t capacity)
     : root_(std::move(root)), shelf_(std::move(shelf)), capacity_(capacity) {}
 
 bool SimulatedDrive::OnDrive(const std::string& path) const {
@@ -135,15 +135,20 @@ std::optional<platform::FileIdentity> SimulatedDrive::Identity(const std::string
 }
 bool SimulatedDrive::Remove(const std::string& p) { return SystemFileSystem().Remove(p); }
 
-std::int32_t SimulatedDrive::DriveCapacity(const std::string& path) {
+std::int64_t SimulatedDrive::DriveCapacity(const std::string& path) {
   if (!OnDrive(path)) return SystemFileSystem().DriveCapacity(path);
   return noMedia_ ? -1 : capacity_;
 }
 
-std::int32_t SimulatedDrive::DriveFreeBytes(const std::string& path) {
+std::int64_t SimulatedDrive::DriveFreeBytes(const std::string& path) {
   if (!OnDrive(path)) return SystemFileSystem().DriveFreeBytes(path);
   if (noMedia_) return -1;
-  return static_cast<std::int32_t>(std::max<std::int64_t>(capacity_ - UsedBytes(), 0));
+  return std::max<std::int64_t>(capacity_ - UsedBytes(), 0);
+}
+
+std::optional<std::int64_t> SimulatedDrive::LargestFileSize(const std::string& path) {
+  if (!OnDrive(path)) return SystemFileSystem().LargestFileSize(path);
+  return std::nullopt;
 }
 
 void SimulatedDrive::Sleep(std::int32_t ms) {

@@ -18,7 +18,7 @@ class SimulatedDrive final : public platform::FileSystem {
  public:
   // `root` is the drive's mount point (an existing, empty directory); `shelf`
   // an existing directory where disks wait while out of the drive.
-  SimulatedDrive(std::filesystem::path root, std::filesystem::path shelf, std::int32_t capacity);
+  SimulatedDrive(std::filesystem::path root, std::filesystem::path shelf, std::int64_t capacity);
 
   // Takes the disk out (onto the shelf) and puts a new, empty one in.
   void InsertNewDisk();
@@ -57,8 +57,9 @@ class SimulatedDrive final : public platform::FileSystem {
   std::optional<std::time_t> LastWriteTime(const std::string& path) override;
   std::optional<platform::FileIdentity> Identity(const std::string& path) override;
   bool Remove(const std::string& path) override;
-  std::int32_t DriveCapacity(const std::string& path) override;
-  std::int32_t DriveFreeBytes(const std::string& path) override;
+  std::int64_t DriveCapacity(const std::string& path) override;
+  std::int64_t DriveFreeBytes(const std::string& path) override;
+  std::optional<std::int64_t> LargestFileSize(const std::string& path) override;
   void Sleep(std::int32_t milliseconds) override;
 
  private:
@@ -67,7 +68,7 @@ class SimulatedDrive final : public platform::FileSystem {
 
   std::filesystem::path root_;
   std::filesystem::path shelf_;
-  std::int32_t capacity_;
+  std::int64_t capacity_;
   int current_ = 1;
   int count_ = 1;
   std::optional<std::int64_t> writeBudget_;
