@@ -39,6 +39,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       return;
     }
     const auto inputId = input->Identity();
+    TSourceWatch watch(*input, job.InputPath);
 
     std::int32_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
@@ -89,6 +90,8 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
 
       // A short read ends the source, whether or not its block filled the volume.
       if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;
+      // No volume is closed with bytes of a source that changed under it.
+      if (!watch.CheckUnchanged(ctx)) return;
       const bool movedOn = CloseVolume(writer, ending, position, volume);
       ctx.SetVolumesClosed(volume - 1);
       if (!movedOn && n < kBlockSize) {

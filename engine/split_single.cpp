@@ -49,6 +49,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       return;
     }
     const auto inputId = input->Identity();
+    TSourceWatch watch(*input, job.InputPath);
 
     std::int32_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
@@ -112,6 +113,8 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       }
 
       if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;
+      // No volume is closed with bytes of a source that changed under it.
+      if (!watch.CheckUnchanged(ctx)) return;
       const bool movedOn = CloseVolume(writer, ending, position, volume);
       ctx.SetVolumesClosed(volume - 1);
       if (ending == TVolumeEnding::SourceEnd && !movedOn) {

@@ -91,6 +91,14 @@ TVolumeOpen RefuseVolume(TJobContext& ctx, const std::string& text) {
 
 }  // namespace
 
+bool TSourceWatch::CheckUnchanged(TJobContext& ctx) {
+  if (!start_ || source_.Stamp() == start_) return true;
+  ctx.AskUser("The file " + path_ + " changed while it was being split.\n\rSplit canceled.",
+              TAskKind::Error);
+  ctx.SetResultCode(kResultSplitFailed);
+  return false;
+}
+
 std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t offset,
                              std::int64_t size) {
   const std::int64_t wanted = std::clamp<std::int64_t>(size - offset, 0, kBlockSize);

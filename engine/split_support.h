@@ -89,6 +89,21 @@ class TVolumeWriter {
 // medium (or the directory on it) gone.
 bool IsDiskError(int error);
 
+// The source as it was when the split opened it. A set is cut from one
+// version of the file: when its size, last-write time or inode change time
+// moved, the split is told "changed while it was being split" (result 1010)
+// and CheckUnchanged returns false.
+class TSourceWatch {
+ public:
+  TSourceWatch(platform::File& source, std::string path) : source_(source), path_(std::move(path)), start_(source.Stamp()) {}
+  bool CheckUnchanged(TJobContext& ctx);
+
+ private:
+  platform::File& source_;
+  std::string path_;
+  std::optional<platform::FileStamp> start_;
+};
+
 // Reads the block of the source that starts at `offset`, never past `size`,
 // the size the records announce: a source that grows while it is split gives
 // a set of its first `size` bytes. Throws EUnHandled when the read fails or

@@ -19,13 +19,14 @@ TRestoreFields RestoreFieldsOf(const TVolumeRecord& record) {
   if (!size || *size < 0 || !volume || *volume < 1 || !platform::IsPlainFileName(name) ||
       record.DataLength() > *size)
     throw ENotSplitFile(kNotSplitFileMessage);
-  return TRestoreFields{*size, *volume, name};
+  return TRestoreFields{*size, *volume, name, record.Field(7)};
 }
 
 bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int64_t index,
                const std::optional<TRestoreFields>& first, std::int64_t restored) {
   return fields.volume == index &&
-         (!first || (fields.sourceSize == first->sourceSize && fields.sourceName == first->sourceName)) &&
+         (!first || (fields.sourceSize == first->sourceSize && fields.sourceName == first->sourceName &&
+                     fields.age == first->age)) &&
          dataLength <= fields.sourceSize - restored;
 }
 

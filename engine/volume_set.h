@@ -33,6 +33,9 @@ struct TRestoreFields {
   std::int64_t sourceSize = 0;
   std::int64_t volume = 0;
   std::string sourceName;
+  // Field 7 as written: the source's age, the same in every volume of a
+  // split, and what tells two splits of one name and size apart.
+  std::string age;
 };
 
 // Throws ENotSplitFile "Specified file is not a split file" when the record
@@ -43,7 +46,7 @@ TRestoreFields RestoreFieldsOf(const TVolumeRecord& record);
 // True when a volume with these fields and this much data can stand at
 // `index` of the set whose volume 1 gave `first` (none while volume 1 is
 // read), after `restored` bytes: it carries that number, names the same
-// source and size, and its data does not pass the end of the source.
+// source, size and age, and its data does not pass the end of the source.
 bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int64_t index,
                const std::optional<TRestoreFields>& first, std::int64_t restored);
 

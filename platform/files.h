@@ -17,6 +17,15 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// What changes when a file's contents change: its size, its last-write time
+// and its inode's change time, to the nanosecond.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 // Keeps a file's advisory lock after the file itself was closed.
 class LockHold {
  public:
@@ -41,6 +50,8 @@ class File {
   // Current size of the open file, -1 on failure.
   virtual std::int64_t Size() = 0;
   virtual std::optional<FileIdentity> Identity() = 0;
+  // The open file's stamp now; nullopt when it cannot be read.
+  virtual std::optional<FileStamp> Stamp() { return std::nullopt; }
   // Pushes written data to the medium; false when it may not be stored (a
   // full disk can show here first on some filesystems).
   virtual bool Flush() = 0;

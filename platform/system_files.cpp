@@ -105,6 +105,14 @@ class PosixFile final : public File {
     return IdentityOf(st);
   }
 
+  std::optional<FileStamp> Stamp() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return std::nullopt;
+    constexpr std::int64_t kNs = 1000000000;
+    return FileStamp{st.st_size, st.st_mtim.tv_sec * kNs + st.st_mtim.tv_nsec,
+                     st.st_ctim.tv_sec * kNs + st.st_ctim.tv_nsec};
+  }
+
   bool Flush() override {
     if (fd_ < 0 || !writable_) return fd_ >= 0;
     if (::fsync(fd_) == 0 || errno == EINVAL || errno == EROFS) return true;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "engine/job.h"
 #include "tests/engine/multi_volumes.h"
@@ -73,6 +75,78 @@ TEST(ChangingSource, TheSetHoldsTheSizeTakenAtTheStartOrTheSplitFails) {
     EXPECT_EQ(restored.jobState, kJobComplete);
     EXPECT_EQ(test::ReadFile(dir.File("back/data.bin")),
               std::vector<char>(bytes.begin(), bytes.end() + c.delta));
+  }
+}
+
+// Runs `change` once, on the worker, when the volumes have taken `after`
+// bytes: the source is changed while the split reads it.
+class ChangeDuringSplit final : public test::ForwardingSystem {
+ public:
+  ChangeDuringSplit(std::int64_t after, std::function<void()> change)
+      : after_(after), change_(std::move(change)) {}
+
+  platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
+                                     std::span<const platform::FileIdentity> inputs) override {
+    platform::CreatedFile created = Real().CreateOutput(path, mode, inputs);
+    if (created.file) created.file = std::make_unique<Watching>(std::move(created.file), *this);
+    return created;
+  }
+
+ private:
+  class Watching final : public test::ForwardingFile {
+   public:
+    Watching(std::unique_ptr<platform::File> real, ChangeDuringSplit& owner)
+        : ForwardingFile(std::move(real)), owner_(owner) {}
+    std::int64_t Write(const void* b, std::int64_t n) override {
+      const std::int64_t done = real_->Write(b, n);
+      if (done > 0 && (owner_.written_ += done) >= owner_.after_ && owner_.change_) {
+        owner_.change_();
+        owner_.change_ = nullptr;
+      }
+      return done;
+    }
+
+   private:
+    ChangeDuringSplit& owner_;
+  };
+  std::int64_t after_;
+  std::function<void()> change_;
+  std::int64_t written_ = 0;
+};
+
+TEST(ChangingSource, ASourceChangedDuringTheSplitFailsIt) {
+  struct Case {
+    const char* what;
+    std::int64_t after;  // bytes the volumes hold when the source changes
+    bool grow;           // appended to, else rewritten in place
+  };
+  const Case cases[] = {{"rewritten in the first volume", 100, false},
+                        {"rewritten at its last block", 7 * 8192 + 300, false},
+                        {"grown", 3 * 8192, true}};
+  for (const char* method : {"Single-File", ""}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string("method \"") + method + "\" " + c.what);
+      TempDir dir;
+      fs::create_directories(dir.Path() / "vols");
+      const std::string source = dir.File("data.bin");
+      test::WriteFile(source, test::PatternBytes(7 * 8192 + 300, 9));
+      ChangeDuringSplit system(c.after, [&] {
+        std::fstream f(source, std::ios::in | std::ios::out | std::ios::binary);
+        if (c.grow) f.seekp(0, std::ios::end);
+        f.write("changed", 7);
+      });
+      TSplitJob split = test::MultiSplitJob(source, dir.File("vols/data.vol"), "Custom", 3);
+      split.MethodText = method;
+      ScriptedUser user;
+      const auto outcome = test::RunJob(split, user, system);
+      EXPECT_EQ(outcome.resultCode, kResultSplitFailed);
+      EXPECT_NE(outcome.jobState, kJobComplete);
+      ASSERT_EQ(user.questions.size(), 1u);
+      EXPECT_EQ(user.questions[0].text,
+                "The file " + source + " changed while it was being split.\n\rSplit canceled.");
+      // The volume it was writing is gone; no set claims to be complete.
+      EXPECT_LT(test::FileNames(dir.Path() / "vols").size(), std::string(method).empty() ? 3u : 4u);
+    }
   }
 }
 

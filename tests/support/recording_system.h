@@ -15,6 +15,7 @@ class ForwardingFile : public platform::File {
   bool Truncate(std::int64_t l) override { return real_->Truncate(l); }
   std::int64_t Size() override { return real_->Size(); }
   std::optional<platform::FileIdentity> Identity() override { return real_->Identity(); }
+  std::optional<platform::FileStamp> Stamp() override { return real_->Stamp(); }
   bool Flush() override { return real_->Flush(); }
   bool Close() override { return real_->Close(); }
   int LastError() const override { return real_->LastError(); }

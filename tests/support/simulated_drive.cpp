@@ -33,6 +33,7 @@ class DriveFile final : public platform::File {
   bool Truncate(std::int64_t l) override { return real_->Truncate(l); }
   std::int64_t Size() override { return real_->Size(); }
   std::optional<platform::FileIdentity> Identity() override { return real_->Identity(); }
+  std::optional<platform::FileStamp> Stamp() override { return real_->Stamp(); }
   bool Flush() override { return real_->Flush(); }
   bool Close() override { return real_->Close(); }
   int LastError() const override { return error_ != 0 ? error_ : real_->LastError(); }
