@@ -1,7 +1,12 @@
 #include "controls/window_style.h"
 
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
+#include <algorithm>
 
 namespace corvelle::controls {
 
@@ -17,6 +22,45 @@ void CentreOnScreen(QWidget& window) {
   QRect frame = window.frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   window.move(frame.topLeft());
+}
+
+int TextRoom(const QLineEdit& field) {
+  // The rectangle QLineEdit itself paints its text into.
+  QStyleOptionFrame option;
+  option.initFrom(&field);
+  option.rect = field.rect();
+  option.lineWidth =
+      field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
+  option.state |= QStyle::State_Sunken;
+  QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+  contents = contents.marginsRemoved(field.textMargins());
+  constexpr int kEditMargin = 2;  // QLineEdit's fixed horizontal margin
+  return contents.width() - 2 * kEditMargin;
+}
+
+QString WidestText(const QLineEdit& field, const QString& characters, int count) {
+  const QFontMetrics metrics(field.font());
+  QChar widest = characters.isEmpty() ? QChar(u'0') : characters.front();
+  for (const QChar c : characters)
+    if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest)) widest = c;
+  return QString(count, widest);
+}
+
+void WidenToShow(QLineEdit& field, const QString& text, int minLeft, int maxRight) {
+  field.ensurePolished();  // a style sheet changes the frame and the font
+  // As QLineEdit measures what it must scroll: the text, a pixel for the
+  // cursor, and the font's overhang on either side.
+  const QFontMetrics metrics(field.font());
+  const int needed = metrics.horizontalAdvance(text) + 1 + std::max(0, -metrics.minLeftBearing()) +
+                     std::max(0, -metrics.minRightBearing());
+  int missing = needed - TextRoom(field);
+  if (missing <= 0) return;
+  QRect frame = field.geometry();
+  const int right = std::min(frame.right() + missing, std::max(maxRight, frame.right()));
+  missing -= right - frame.right();
+  frame.setRight(right);
+  frame.setLeft(std::max(frame.left() - missing, std::min(minLeft, frame.left())));
+  field.setGeometry(frame);
 }
 
 }  // namespace corvelle::controls

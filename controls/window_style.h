@@ -4,7 +4,9 @@
 // form is built.
 #include <QCursor>
 #include <QGuiApplication>
+#include <QString>
 
+class QLineEdit;
 class QWidget;
 
 namespace corvelle::controls {
@@ -15,6 +17,19 @@ void SetDialogFrame(QWidget& dialog);
 
 // Moves the window to the middle of the screen it is on.
 void CentreOnScreen(QWidget& window);
+
+// The width a line edit gives its text: inside the frame, the text margins
+// and the edit's own small margin on either side.
+int TextRoom(const QLineEdit& field);
+
+// `count` of the widest of `characters` in the field's font: the longest
+// text of that many characters the field may have to show.
+QString WidestText(const QLineEdit& field, const QString& characters, int count);
+
+// Widens the field until `text` fits whole: to the right first, as far as
+// `maxRight`, then to the left, as far as `minLeft` (its parent's
+// coordinates, both included).
+void WidenToShow(QLineEdit& field, const QString& text, int minLeft, int maxRight);
 
 // The hourglass for as long as the object lives, also when a step throws.
 class WaitCursor {

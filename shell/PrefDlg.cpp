@@ -12,6 +12,7 @@
 namespace corvelle::shell {
 namespace {
 constexpr int kCountLength = 6;  // what the block-count field lets the user type
+constexpr int kFieldGap = 6;     // between a field and the buttons beside it
 }  // namespace
 
 int ShownItemIndex(const QComboBox& box) {
@@ -46,6 +47,11 @@ TPrefDialog::TPrefDialog(const QString& programTitle, program::TSettings& settin
     box->setCompleter(nullptr);
     SelectItemIndex(*box, -1);
   }
+  // Six characters in the dialog's font need more than the field's designed
+  // width: it grows to the right, towards the buttons, so that none is cut.
+  controls::WidenToShow(*ui_->EditNum,
+                        controls::WidestText(*ui_->EditNum, "0123456789-", kCountLength),
+                        ui_->EditNum->x(), ui_->ButSave->x() - kFieldGap);
   connect(ui_->ComboBoxSize, &QComboBox::editTextChanged, this, &TPrefDialog::ComboBoxSizeChange);
   // Typing is limited to six characters, but a longer stored count is shown
   // whole rather than cut, so that Save does not change it unnoticed.

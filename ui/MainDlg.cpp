@@ -22,6 +22,9 @@
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
+namespace {
+constexpr int kFieldGap = 2;  // between a field and the text beside it
+}  // namespace
 
 TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
     : QMainWindow(parent),
@@ -68,12 +71,20 @@ void TMainDialog::StyleOptionsStrip() {
       "QComboBox, QLineEdit { color: lime; background-color: black; selection-color: black;"
       " selection-background-color: lime; }"
       "QComboBox QAbstractItemView { color: lime; background-color: black; }"
-      "QLineEdit:disabled { color: #3c7a3c; }");
+      // Disabled, a dimmer lime that still reads well on black (7:1).
+      "QLineEdit:disabled { color: #00b000; }");
   // A thin line along the top and the bottom of the tool strip.
   ui_->Panel2->setFrameShape(QFrame::NoFrame);
   ui_->Panel2->setStyleSheet(
       "#Panel2 { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }");
   ui_->ListView->setIconSize(QSize(16, 16));
+  // Six digits in the fixed font need a pixel or two more than the designed
+  // width; the right-aligned labels on either side leave them.
+  const QLabel& before = *ui_->LabelBlocks;
+  const QLabel& after = *ui_->LabelRestore;
+  const int afterText = after.geometry().right() + 1 - after.fontMetrics().horizontalAdvance(after.text());
+  controls::WidenToShow(*ui_->EditNum, controls::WidestText(*ui_->EditNum, "0123456789", 6),
+                        before.geometry().right() + kFieldGap, afterText - kFieldGap);
   ui_->EditNum->setValidator(
       new QRegularExpressionValidator(QRegularExpression("[0-9]{0,6}"), ui_->EditNum));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers for looking into the program's dialogs.
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -33,6 +35,23 @@ inline QStringList TabOrder(QWidget& window, const char* first) {
 inline bool OpenModal(QDialog& dialog) {
   dialog.open();
   return QTest::qWaitForWindowExposed(&dialog);
+}
+
+// Whether the field shows `text` whole, as painted: a text wider than the
+// field is scrolled so that the cursor at its end stays visible, and the
+// cursor then stands less than the text's width from where it stands at
+// the start.
+inline bool ShowsWhole(QLineEdit& field, const QString& text) {
+  const QString kept = field.text();
+  field.setText(text);
+  const auto cursorX = [&field](bool atEnd) {
+    atEnd ? field.end(false) : field.home(false);
+    field.grab();  // the scroll position is worked out while painting
+    return field.inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+  };
+  const int span = cursorX(true) - cursorX(false);
+  field.setText(kept);
+  return span >= QFontMetrics(field.font()).horizontalAdvance(text);
 }
 
 }  // namespace corvelle::test

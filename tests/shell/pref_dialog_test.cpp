@@ -63,8 +63,13 @@ TEST_F(PrefDialogTest, FormMatchesItsDesign) {
             QStringList({"ButSave", "ButClose", "CBRestore", "ComboBoxMode", "ComboBoxSize",
                          "ComboBoxMethod", "EditNum"}));
   settings.Size = 3;
-  settings.Bytes = 120;
+  settings.Bytes = 128000;
   Open();
+  // All six characters the field takes are readable, and the dialog keeps its size.
+  for (const char* text : {"128000", "999999", "-99999", "000000"})
+    EXPECT_TRUE(test::ShowsWhole(*Count(), text)) << text;
+  EXPECT_LE(Count()->geometry().right(), dialog.findChild<QPushButton*>("ButSave")->x());
+  EXPECT_EQ(dialog.size(), QSize(460, 205));
   test::SaveScreenshot(dialog, "pref_dialog");
 }
 

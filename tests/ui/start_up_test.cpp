@@ -1,15 +1,35 @@
 // The main window's creation: settings applied, the command line, the caption.
+#include <QImage>
+#include <cmath>
 #include <filesystem>
 
 #include "platform/registry.h"
 #include "program/program_values.h"
 
+#include "tests/shell/dialog_helpers.h"
+#include "tests/shell/screenshot.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace corvelle::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The relative luminance of a colour, as contrast ratios are defined on it.
+double Luminance(const QColor& colour) {
+  const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// The brightest pixel of the text inside a field, as painted.
+QColor BrightestText(QWidget& field) {
+  const QImage image = field.grab().toImage();
+  QColor brightest(Qt::black);
+  for (int y = 4; y < image.height() - 4; ++y)
+    for (int x = 4; x < image.width() - 4; ++x)
+      if (Luminance(image.pixelColor(x, y)) > Luminance(brightest)) brightest = image.pixelColor(x, y);
+  return brightest;
+}
 
 class StartUpTest : public MainWindowTest {};
 
@@ -37,6 +57,23 @@ TEST_F(StartUpTest, SizeThreeShowsCustomAndEnablesTheBlockCount) {
   EXPECT_EQ(Form().EditNum->text(), "12");
   EXPECT_EQ(Form().ComboBoxMode->currentText(), "Overwrite");
   EXPECT_TRUE(Form().CBRestore->isChecked());
+}
+
+TEST_F(StartUpTest, TheBlockCountIsReadableEnabledOrNot) {
+  Open("[Settings]\nSize=3\nBytes=128000\n");
+  window->show();
+  QLineEdit& count = *Form().EditNum;
+  for (const char* text : {"128000", "999999", "000000"})
+    EXPECT_TRUE(ShowsWhole(count, text)) << text;
+  const QColor enabled = BrightestText(count);
+  count.setEnabled(false);
+  const QColor disabled = BrightestText(count);
+  // On black: lime when enabled, a dimmer lime when not, both well readable.
+  EXPECT_EQ(enabled, QColor(Qt::green));
+  EXPECT_LT(Luminance(disabled), Luminance(enabled));
+  EXPECT_GE((Luminance(disabled) + 0.05) / 0.05, 7.0) << disabled.name().toStdString();
+  EXPECT_GT(disabled.green(), 2 * std::max(disabled.red(), disabled.blue())) << "still green";
+  SaveScreenshot(*window, "main_window_blocks_disabled");
 }
 
 TEST_F(StartUpTest, NoChoiceKeepsTheTextsOfTheDesign) {
