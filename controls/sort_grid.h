@@ -27,6 +27,8 @@ class TSortGrid : public QTableWidget {
 
   void SetColWidth(int column, int width) { setColumnWidth(column, width); }
   int ColWidth(int column) const { return columnWidth(column); }
+  // The width the column's cells need to show their texts whole.
+  int ColContentWidth(int column) const { return sizeHintForColumn(column); }
 
   // Sorts the data rows by a column's text, ignoring case; rows that compare
   // equal keep their order.

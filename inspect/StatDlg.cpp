@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
+#include <ctime>
 
 #include "controls/sort_grid.h"
 #include "inspect/stat_texts.h"
@@ -20,6 +22,32 @@ constexpr Column kColumns[] = {
 };
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+
+constexpr int kTimeStampColumn = 4;
+constexpr int kGridGap = 12;  // between the grid and the Close button
+
+// The widest time stamp the locale writes: every month, a one- and a
+// two-digit day, a morning and an evening hour, so that names, digits and
+// AM/PM marks of every width are tried.
+QString LongestTimeStamp(const QFontMetrics& metrics) {
+  const std::locale locale = SystemLocale();
+  QString longest;
+  for (int month = 0; month < 12; ++month)
+    for (const int day : {8, 28})
+      for (const int hour : {8, 23}) {
+        std::tm moment{};
+        moment.tm_year = 2026 - 1900;
+        moment.tm_mon = month;
+        moment.tm_mday = day;
+        moment.tm_hour = hour;
+        moment.tm_min = 58;
+        moment.tm_sec = 58;
+        moment.tm_isdst = -1;
+        const QString text = Local(TimeStampText(std::mktime(&moment), locale));
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(longest)) longest = text;
+      }
+  return longest;
+}
 
 }  // namespace
 
@@ -46,6 +74,18 @@ void TStatDialog::FormCreate(const QString& programTitle) {
     grid->SetCell(c, 0, QString::fromLatin1(kColumns[c].title));
     grid->SetColWidth(c, kColumns[c].width);
   }
+  // The time stamp is read whole or not at all: its column grows to the
+  // locale's longest, as the grid's cells measure it.
+  grid->SetCell(kTimeStampColumn, 1, LongestTimeStamp(grid->fontMetrics()));
+  grid->SetColWidth(kTimeStampColumn, std::max(grid->ColWidth(kTimeStampColumn),
+                                               grid->ColContentWidth(kTimeStampColumn)));
+  grid->SetCell(kTimeStampColumn, 1, QString());
+  // The grid grows as far as the Close button to keep the row in view
+  // without a scroll bar for the last few pixels.
+  int columns = 2 * grid->frameWidth();
+  for (int c = 0; c < grid->ColCount(); ++c) columns += grid->ColWidth(c);
+  const int widest = ui_->ButClose->x() - kGridGap - grid->x();
+  if (columns > grid->width()) grid->resize(std::min(columns, widest), grid->height());
 }
 
 void TStatDialog::ShowModal(const TStatInfo& info) {
@@ -66,7 +106,7 @@ void TStatDialog::FormShow() {
   grid->SetCell(1, 1, Local(SizeText(info_.size, SystemLocale())));
   grid->SetCell(2, 1, Local(info_.splitType));
   grid->SetCell(3, 1, Local(VolumeText(info_.volumeNumber, info_.volumeCount)));
-  grid->SetCell(4, 1, Local(info_.timeStamp));
+  grid->SetCell(kTimeStampColumn, 1, Local(info_.timeStamp));
   emit Shown();
 }
 

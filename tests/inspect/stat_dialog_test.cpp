@@ -4,12 +4,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "controls/sort_grid.h"
+#include "inspect/stat_texts.h"
 
 namespace corvelle::inspect {
 namespace {
@@ -45,14 +47,50 @@ TEST_F(StatDialogTest, FormAsDesigned) {
   EXPECT_EQ(label->text(), "The selected Banuko archive has the following contents.");
   EXPECT_EQ(label->geometry(), QRect(20, 14, 291, 25));
   controls::TSortGrid* grid = dialog_.Grid();
-  EXPECT_EQ(grid->geometry(), QRect(20, 50, 409, 229));
+  // At least as designed; wider only for a longer time stamp, never up to the button.
+  EXPECT_EQ(grid->geometry().topLeft(), QPoint(20, 50));
+  EXPECT_EQ(grid->height(), 229);
+  EXPECT_GE(grid->width(), 409);
+  EXPECT_LT(grid->geometry().right(), Close()->x());
   QWidget* next = Close()->nextInFocusChain();
   while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
   EXPECT_EQ(next, grid) << "Close first, the grid second";
   EXPECT_EQ(Row(0), QStringList({"File Name", "File Size", "Split Type", "Volume", "Time Stamp"}));
   EXPECT_EQ(grid->RowCount(), 2);
-  const int widths[] = {110, 70, 70, 50, 100};
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(grid->ColWidth(c), widths[c]) << c;
+  const int widths[] = {110, 70, 70, 50};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(grid->ColWidth(c), widths[c]) << c;
+  EXPECT_GE(grid->ColWidth(4), 100);
+}
+
+TEST_F(StatDialogTest, TheTimeStampColumnShowsTheLocalesLongestWhole) {
+  // The widest moments of the year in the system's locale.
+  QStringList stamps;
+  for (int month = 0; month < 12; ++month) {
+    std::tm moment{};
+    moment.tm_year = 126;
+    moment.tm_mon = month;
+    moment.tm_mday = 28;
+    moment.tm_hour = 23;
+    moment.tm_min = 58;
+    moment.tm_sec = 58;
+    moment.tm_isdst = -1;
+    stamps << QString::fromLocal8Bit(TimeStampText(std::mktime(&moment), SystemLocale()));
+  }
+  ShowModal({"report.doc", 1457664, "Single-File", 3, "12", stamps.front().toStdString()},
+            [&] {
+              controls::TSortGrid* grid = dialog_.Grid();
+              for (const QString& stamp : stamps) {
+                grid->SetCell(4, 1, stamp);
+                // Room for the text and the cell's margins: nothing is elided.
+                EXPECT_LE(grid->ColContentWidth(4), grid->ColWidth(4)) << stamp.toStdString();
+                const QRect cell = grid->visualRect(grid->model()->index(0, 4));
+                EXPECT_LT(grid->fontMetrics().horizontalAdvance(stamp), cell.width());
+              }
+              EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+              const QString shot = QDir::current().filePath("stat_dialog_time_stamp.png");
+              EXPECT_TRUE(dialog_.grab().save(shot));
+              dialog_.close();
+            });
 }
 
 TEST_F(StatDialogTest, EachShowingHoldsOnlyItsOwnVolume) {
