@@ -39,7 +39,8 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
   ui_->setupUi(this);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
-  setWindowIcon(ProgramIcon());
+  volumeIcon_ = ProgramIcon();
+  setWindowIcon(volumeIcon_);
   ui_->SButSplit->setIcon(SplitIcon());
   ui_->SButRestore->setIcon(RestoreIcon());
   ui_->SButStat->setIcon(StatIcon());

@@ -140,6 +140,9 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   engine::TJobShared shared_;
   TQtHandOver handOver_;
   bool jobCursor_ = false;
+  // What the file list shows for volumes: the picture the desktop shows for
+  // the program and its files.
+  QIcon volumeIcon_;
   // The running job has shown an error message of its own.
   bool workerToldUser_ = false;
 };

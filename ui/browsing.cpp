@@ -20,7 +20,7 @@ void TMainDialog::ReloadListView() {
   list->setUpdatesEnabled(false);
   list->clear();
   const std::string directory = platform::WithTrailingSeparator(ui_->DirTreeFrom->Directory());
-  FillFileList(*list, directory, *ui_->DirTreeFrom->ShellIcons());
+  FillFileList(*list, directory, *ui_->DirTreeFrom->ShellIcons(), volumeIcon_);
   list->setUpdatesEnabled(true);
 }
 

@@ -32,7 +32,7 @@ QString ListCaption(const QString& displayName, const QString& fileName) {
 }
 
 void FillFileList(QListWidget& list, const std::string& directory,
-                  const QAbstractFileIconProvider& icons) {
+                  const QAbstractFileIconProvider& icons, const QIcon& volumeIcon) {
   // Only a full path names the directory: a relative one ("?/" when the tree
   // has no selection) would be read from the working directory.
   const QDir dir(QFile::decodeName(QByteArray::fromStdString(directory)));
@@ -41,7 +41,8 @@ void FillFileList(QListWidget& list, const std::string& directory,
   for (const QFileInfo& file : files) {
     // This system shows every name as it is stored, extension included.
     const QString name = file.fileName();
-    auto* item = new TFileListItem(icons.icon(file), ListCaption(name, name));
+    const bool volume = ExtensionOf(name).compare(".vol", Qt::CaseInsensitive) == 0;
+    auto* item = new TFileListItem(volume ? volumeIcon : icons.icon(file), ListCaption(name, name));
     item->setData(kFileNameRole, QFile::encodeName(name));
     list.addItem(item);  // the list takes ownership
   }

@@ -13,9 +13,11 @@ QString ListCaption(const QString& displayName, const QString& fileName);
 
 // Adds an entry for every file of the directory (hidden ones included, no
 // subdirectories). `directory` is a full path ending with the separator;
-// any other text adds nothing.
+// any other text adds nothing. Volumes (".vol" in any letter case, as the
+// desktop's file type matches them) show `volumeIcon`, other files the
+// provider's icon.
 void FillFileList(QListWidget& list, const std::string& directory,
-                  const QAbstractFileIconProvider& icons);
+                  const QAbstractFileIconProvider& icons, const QIcon& volumeIcon);
 
 // The name of the file an entry stands for.
 std::string FileNameOf(const QListWidgetItem& item);

@@ -3,7 +3,9 @@
 #include <QTest>
 #include <filesystem>
 
+#include "tests/shell/screenshot.h"
 #include "tests/ui/main_window_fixture.h"
+#include "ui/artwork.h"
 #include "ui/file_list.h"
 #include "program/program_values.h"
 #include "program/settings_store.h"
@@ -185,6 +187,20 @@ TEST_F(BrowsingTest, TheSoundFollowsEveryStatusTextButNotTheClickTexts) {
   window->ShowErr(6);
   EXPECT_EQ(Status(), "Spliting...");
   EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(BrowsingTest, VolumesShowTheProgramsVolumePicture) {
+  for (const char* name : {"set_#1.vol", "OLD2.VOL", "vol", "notes.vol.txt"})
+    WriteFile(files.File(name), std::string("data"));
+  Form().DirTreeFrom->SetDirectory(files.Dir());
+  const QImage volume = ui::ProgramIcon().pixmap(16).toImage();
+  QStringList volumes;
+  for (int row = 0; row < Form().ListView->count(); ++row) {
+    const QListWidgetItem* item = Form().ListView->item(row);
+    if (item->icon().pixmap(16).toImage() == volume) volumes << item->text();
+  }
+  EXPECT_EQ(volumes, (QStringList{"OLD2.VOL", "set_#1.vol"}));
+  SaveScreenshot(*window, "main_window_volume_icons");
 }
 
 }  // namespace
