@@ -1,14 +1,12 @@
 #include "platform/registry.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/file_replace.h"
 #include "platform/name_text.h"
 #include "platform/registry_hive.h"
+#include "platform/user_dirs.h"
 
 namespace corvelle::platform {
 namespace {
@@ -19,12 +17,6 @@ using registry_detail::HiveData;
 std::string EnvOrEmpty(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
-}
-
-std::string HomeDirectory() {
-  if (std::string home = EnvOrEmpty("HOME"); !home.empty()) return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return ".";
 }
 
 // The hive as it stands on disk; a missing file is an empty hive.
@@ -59,10 +51,7 @@ std::string HiveRootName(Hive hive) {
 
 std::string RegistryDirectory() {
   if (std::string dir = EnvOrEmpty("CORVELLE_REGISTRY_DIR"); !dir.empty()) return dir;
-  // XDG directories must be absolute; a relative value is ignored.
-  if (std::string config = EnvOrEmpty("XDG_CONFIG_HOME"); !config.empty() && config.front() == '/')
-    return config + "/corvelle/registry";
-  return HomeDirectory() + "/.config/corvelle/registry";
+  return UserConfigHome() + "/corvelle/registry";
 }
 
 std::string HiveFilePath(Hive hive) { return RegistryDirectory() + "/" + HiveRootName(hive) + ".reg"; }

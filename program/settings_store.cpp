@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "platform/integer_text.h"
-#include "platform/shipped_files.h"
+#include "program/settings_file.h"
 
 namespace corvelle::program {
 namespace {
@@ -56,7 +56,7 @@ std::string& FilterString() {
   return filters;
 }
 
-std::string SettingsFilePath() { return platform::ShippedFilePath(kSettingsFileName); }
+std::string SettingsFilePath() { return UserSettingsFilePath(); }
 
 void LoadSettings(const std::string& settingsFile) {
   RegistrySettings registry;

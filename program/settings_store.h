@@ -5,8 +5,8 @@
 // Stores. The preferences live in the registry under HKEY_CURRENT_USER
 // "Software\Thrandor\Corvelle", one subkey per section (the preferences are
 // in "Settings"), every value a string: an integer as its decimal text, a
-// Boolean as "0" or "1". The settings file "Corvelle.dat" shipped with
-// the programs holds the same keys in its [Settings] section (first-run
+// Boolean as "0" or "1". The settings file "Corvelle.dat", the user's
+// copy of the one shipped with the programs (settings_file.h), holds the same keys in its [Settings] section (first-run
 // defaults) and the file masks in [Filters].
 //
 // Reading and writing, the same on either store (SettingsStore):
@@ -25,7 +25,7 @@
 // Example, the preferences dialog's Save:
 //   RegistrySettings registry;                  // opens, creating if needed
 //   registry.WriteInteger(kSettingsSection, kMethod, Settings().Method);
-//   FileSettings file;                          // the file beside the executable
+//   FileSettings file;                          // the user's settings file
 //   file.WriteBool(kSettingsSection, kRestore, Settings().Restore);
 #include <cstdint>
 #include <string>
@@ -75,7 +75,8 @@ inline constexpr TPreference kPreferences[] = {
     {kRestore, &TSettings::Restore, true}, {kHandler, &TSettings::Handler, false},
 };
 
-// The shipped settings file: platform::ShippedFilePath("Corvelle.dat").
+// The settings file the program reads and writes: the user's copy
+// (settings_file.h).
 std::string SettingsFilePath();
 
 // Reads the preferences once at start-up, in this order:
@@ -128,7 +129,7 @@ class RegistrySettings final : public SettingsStore {
   platform::RegistryKey key_;
 };
 
-// A settings file; by default the one beside the executable.
+// A settings file; by default the user's own.
 class FileSettings final : public SettingsStore {
  public:
   explicit FileSettings(std::string path = SettingsFilePath()) : file_(std::move(path)) {}

@@ -17,6 +17,7 @@
 #include "ui/artwork.h"
 #include "program/program_values.h"
 #include "program/title.h"
+#include "program/settings_file.h"
 #include "program/settings_store.h"
 #include "program/status_codes.h"
 #include "ui_MainDlg.h"
@@ -33,7 +34,8 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
       fs_(options.fileSystem ? options.fileSystem : &platform::SystemFileSystem()),
       launcher_(options.launcher ? options.launcher : &shell::DesktopLauncher()),
       settingsFile_(options.settingsFile.empty() ? program::SettingsFilePath() : options.settingsFile),
-      webHost_(shell::ReadWebHost(settingsFile_)),
+      settingsSource_(options.settingsFile.empty() ? program::PrepareUserSettingsFile() : options.settingsFile),
+      webHost_(shell::ReadWebHost(settingsSource_)),
       beep_([] { QApplication::beep(); }),
       handOver_(this) {
   ui_->setupUi(this);
@@ -142,7 +144,7 @@ void TMainDialog::FormCreate(const TStartOptions& options) {
   const controls::WaitCursor hourglass;
   try {
     program::SelectedFiles().clear();
-    program::LoadSettings(settingsFile_);
+    program::LoadSettings(settingsSource_);
     program::BrowserFound() = platform::BrowserRegistered();
     ApplySettings(TNoChoice::KeepsDesignText);
     // Step 7, the file list sharing the tree's icons, is done by ReloadListView.

@@ -22,7 +22,7 @@ namespace corvelle::ui {
 // What the program start hands to the main window.
 struct TStartOptions {
   QStringList arguments;     // the command line after the program's name
-  std::string settingsFile;  // "" for the settings file beside the executable
+  std::string settingsFile;  // "" for the user's settings file, made from the shipped one
   TPrompt* prompt = nullptr; // nullptr for real message boxes
   // The files and drives the commands and jobs use; nullptr for the system's.
   platform::FileSystem* fileSystem = nullptr;
@@ -134,7 +134,9 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   TPrompt* prompt_;
   platform::FileSystem* fs_;
   shell::Launcher* launcher_;
-  std::string settingsFile_;
+  std::string settingsFile_;    // written by the dialogs, opened by File Filters
+  std::string settingsSource_;  // read at start: settingsFile_, or the shipped file
+                                // when no user copy could be made
   std::string webHost_;
   std::function<void()> beep_;
   engine::TJobShared shared_;

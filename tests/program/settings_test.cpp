@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/process.h"
+#include "program/settings_file.h"
 #include "program/settings_store.h"
 #include "tests/support/scoped_registry.h"
 #include "tests/support/temp_dir.h"
@@ -208,11 +209,9 @@ TEST_F(SettingsTest, RegistryThatCannotChangeFailsTheFirstRunCopy) {
   EXPECT_FALSE(OpenKey(Hive::CurrentUser, kSettingsKey));
 }
 
-TEST(SettingsFile, LivesBesideTheExecutable) {
-  EXPECT_EQ(SettingsFilePath(), platform::ExecutableDirectory() + "Corvelle.dat");
-  // The build places the shipped file there.
-  const FileSettings shipped;
-  EXPECT_EQ(shipped.Path(), SettingsFilePath());
+TEST(SettingsFile, TheShippedDefaultLivesBesideTheBuiltExecutable) {
+  EXPECT_EQ(ShippedSettingsFilePath(), platform::ExecutableDirectory() + "Corvelle.dat");
+  const FileSettings shipped(ShippedSettingsFilePath());
   EXPECT_EQ(shipped.ReadInteger(kSettingsSection, kSize, -7), 1);
   EXPECT_TRUE(shipped.ReadBool(kSettingsSection, kHandler, false));
   EXPECT_TRUE(shipped.Filters().starts_with("*.*|*.vol|")) << shipped.Filters();

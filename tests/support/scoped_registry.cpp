@@ -20,6 +20,10 @@ ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
 
 ScopedEnv::~ScopedEnv() { Set(name_, old_); }
 
-ScopedRegistry::ScopedRegistry() : env_("CORVELLE_REGISTRY_DIR", dir_.File("registry")) {}
+ScopedRegistry::ScopedRegistry()
+    : env_("CORVELLE_REGISTRY_DIR", dir_.File("registry")),
+      config_("XDG_CONFIG_HOME", dir_.File("config")),
+      dataHome_("XDG_DATA_HOME", dir_.File("data")),
+      dataDirs_("XDG_DATA_DIRS", dir_.File("system-data")) {}
 
 }  // namespace corvelle::test

@@ -21,16 +21,20 @@ class ScopedEnv {
 };
 
 // A private, empty registry for one test: CORVELLE_REGISTRY_DIR points into
-// a temporary directory while the object lives.
+// a temporary directory while the object lives. The user's freedesktop
+// directories (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS) point there
+// too, all empty, so that no test reads or writes the real account's.
 class ScopedRegistry {
  public:
   ScopedRegistry();
   // The directory that holds the hive files.
   std::string Dir() const { return dir_.File("registry"); }
+  std::string ConfigHome() const { return dir_.File("config"); }
+  std::string DataHome() const { return dir_.File("data"); }
 
  private:
   TempDir dir_;
-  ScopedEnv env_;
+  ScopedEnv env_, config_, dataHome_, dataDirs_;
 };
 
 }  // namespace corvelle::test

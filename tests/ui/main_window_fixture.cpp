@@ -6,12 +6,17 @@ namespace corvelle::test {
 
 MainWindowTest::MainWindowTest() {
   qputenv("CORVELLE_REGISTRY_DIR", QByteArray::fromStdString(home.Path().string()));
+  // The account's own desktop settings are never touched.
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.File("config")));
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.File("data")));
+  qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(home.File("system-data")));
 }
 
 MainWindowTest::~MainWindowTest() {
   if (window) WaitForJob();
   window.reset();
-  qunsetenv("CORVELLE_REGISTRY_DIR");
+  for (const char* name : {"CORVELLE_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+    qunsetenv(name);
 }
 
 ui::TMainDialog& MainWindowTest::Open(const std::string& settingsText, const QStringList& arguments) {
