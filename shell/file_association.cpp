@@ -1,5 +1,6 @@
 #include "shell/file_association.h"
 
+#include "platform/desktop_defaults.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 
@@ -25,13 +26,21 @@ void Ensure(const std::string& path, std::string_view value) {
   if (DefaultValue(*key) != value) key->WriteString("", std::string(value));
 }
 
+// The freedesktop side applies to the volumes' own extension only, and only
+// where a desktop could start the program from its entry.
+bool DesktopAssociationApplies(const std::string& extension) {
+  return extension == kVolumeExtension && platform::DesktopEntryInstalled(kDesktopEntryId);
+}
+
 }  // namespace
 
 std::string OpenCommand() { return platform::ExecutablePath() + " %1"; }
 
 void IsFileHandler(const std::string& extension, bool& defVolHandler) {
   if (!KeyHolds("." + extension, kFileTypeName) ||
-      !KeyHolds(std::string(kOpenCommandKey), OpenCommand()))
+      !KeyHolds(std::string(kOpenCommandKey), OpenCommand()) ||
+      (DesktopAssociationApplies(extension) &&
+       !platform::IsUserDefaultApplication(kVolumeMimeType, kDesktopEntryId)))
     defVolHandler = false;
 }
 
@@ -39,6 +48,8 @@ void MakeDefHandler(const std::string& extension) {
   Ensure("." + extension, kFileTypeName);
   Ensure(std::string(kFileTypeName), kFileTypeDescription);
   Ensure(std::string(kOpenCommandKey), OpenCommand());
+  if (DesktopAssociationApplies(extension))
+    platform::MakeUserDefaultApplication(kVolumeMimeType, kDesktopEntryId);
 }
 
 }  // namespace corvelle::shell

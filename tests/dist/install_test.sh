@@ -50,12 +50,20 @@ mkdir -p "$HOME" "$CORVELLE_REGISTRY_DIR"
 gui_pid=$!
 hive=$CORVELLE_REGISTRY_DIR/HKEY_CURRENT_USER.reg
 for _ in $(seq 1 100); do
-  grep -q '"Handler"="1"' "$hive" 2>/dev/null && break
+  # The association is taken last, as the main window's creation ends.
+  [[ -s "$XDG_CONFIG_HOME/mimeapps.list" ]] && break
   kill -0 "$gui_pid" 2>/dev/null || fail "corvelle ended early: $(cat "$tmp/gui.log")"
   sleep 0.2
 done
 grep -q '"Size"="1"' "$hive" 2>/dev/null || fail "corvelle did not read the installed Corvelle.dat: $(cat "$hive" 2>&1)"
 kill -0 "$gui_pid" 2>/dev/null || fail "corvelle ended early: $(cat "$tmp/gui.log")"
+# It reads and writes the user's own copy, made from the shipped file.
+cmp "$XDG_CONFIG_HOME/corvelle/Corvelle.dat" "$prefix/share/corvelle/Corvelle.dat" \
+  || fail "no user copy of the settings file"
+# Taking the .vol association with its desktop entry installed (in the
+# prefix, on XDG_DATA_DIRS) made it the user's default for volumes.
+grep -qx 'application/x-corvelle-volume=corvelle.desktop;' "$XDG_CONFIG_HOME/mimeapps.list" \
+  || fail "not the user's default for volumes: $(cat "$XDG_CONFIG_HOME/mimeapps.list" 2>&1)"
 
 # Desktop entry, metainfo and the MIME type as a desktop reads them.
 desktop-file-validate "$prefix/share/applications/corvelle.desktop" || fail "desktop-file-validate"

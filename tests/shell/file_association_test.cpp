@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/process.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "shell/file_association.h"
 #include "tests/shell/registry_faults.h"
 #include "tests/support/scoped_registry.h"
+#include "tests/support/temp_dir.h"
 
 namespace corvelle::shell {
 namespace {
@@ -156,6 +160,77 @@ TEST(FileAssociation, RegistryFailuresReachTheCaller) {
   } catch (const platform::ERegistryError& e) {
     EXPECT_STREQ(e.what(), "Failed to create key \\.vol");
   }
+}
+
+// The freedesktop side: with the desktop entry where a desktop finds it, the
+// association also names the program first in the user's mimeapps.list.
+class DesktopAssociation : public ::testing::Test {
+ protected:
+  void InstallEntry(const std::string& dataDir) {
+    std::filesystem::create_directories(dataDir + "/applications");
+    test::WriteFile(dataDir + "/applications/corvelle.desktop", std::string("[Desktop Entry]\n"));
+  }
+  std::string MimeApps() const { return registry.ConfigHome() + "/mimeapps.list"; }
+  std::string UserDefault() const {
+    return platform::ProfileFile(MimeApps()).Read("Default Applications", kVolumeMimeType).value_or("<none>");
+  }
+
+  test::ScopedRegistry registry;
+  const std::string systemData = std::string(std::getenv("XDG_DATA_DIRS"));
+};
+
+TEST_F(DesktopAssociation, RegistrationPutsTheProgramFirstAndKeepsEveryOtherLine) {
+  InstallEntry(systemData);
+  std::filesystem::create_directories(registry.ConfigHome());
+  test::WriteFile(MimeApps(), std::string("[Default Applications]\ntext/plain=editor.desktop\n"
+                                          "application/x-corvelle-volume=other.desktop;\n"
+                                          "[Added Associations]\nimage/png=viewer.desktop;\n"));
+  MakeDefHandler("vol");
+  EXPECT_EQ(Default(".vol"), "Corvelle_File") << "the registry hive is written as before";
+  EXPECT_EQ(UserDefault(), "corvelle.desktop;other.desktop;");
+  const std::string text = test::ReadText(MimeApps());
+  EXPECT_NE(text.find("text/plain=editor.desktop\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Added Associations]\nimage/png=viewer.desktop;\n"), std::string::npos) << text;
+  EXPECT_TRUE(Checked());
+
+  // Nothing is written outside the user's configuration: the data folders
+  // hold only the entry, and a second registration writes nothing at all.
+  EXPECT_EQ(test::FileNames(systemData + "/applications"), std::vector<std::string>{"corvelle.desktop"});
+  EXPECT_FALSE(std::filesystem::exists(registry.DataHome()));
+  const auto written = std::filesystem::last_write_time(MimeApps());
+  MakeDefHandler("vol");
+  EXPECT_EQ(std::filesystem::last_write_time(MimeApps()), written);
+
+  // Another program made the default: the check notices, though the registry
+  // is still ours, and the registration takes the type back.
+  platform::ProfileFile(MimeApps()).WriteString("Default Applications", kVolumeMimeType, "other.desktop;");
+  EXPECT_FALSE(Checked());
+  MakeDefHandler("vol");
+  EXPECT_EQ(UserDefault(), "corvelle.desktop;other.desktop;");
+}
+
+TEST_F(DesktopAssociation, WithoutTheDesktopEntryOnlyTheRegistryCounts) {
+  MakeDefHandler("vol");
+  EXPECT_TRUE(Checked());
+  EXPECT_FALSE(std::filesystem::exists(MimeApps()));
+  // An entry in the user's own data folder counts as installed.
+  InstallEntry(registry.DataHome());
+  EXPECT_FALSE(Checked());
+  MakeDefHandler("vol");
+  EXPECT_EQ(UserDefault(), "corvelle.desktop;");
+}
+
+TEST_F(DesktopAssociation, AnUnwritableConfigurationFailsWithTheProfileMessage) {
+  InstallEntry(systemData);
+  // The configuration "folder" is a file: nothing can be created in it.
+  test::WriteFile(registry.ConfigHome(), std::string("not a directory"));
+  try {
+    MakeDefHandler("vol");
+    ADD_FAILURE() << "no error";
+  } catch (const platform::EProfileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + MimeApps());
+  }
+  EXPECT_EQ(Default(".vol"), "Corvelle_File") << "the registry part is written first";
 }
 
 }  // namespace

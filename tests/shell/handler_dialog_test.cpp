@@ -3,8 +3,11 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "shell/HandlerDlg.h"
 #include "shell/file_association.h"
@@ -12,6 +15,7 @@
 #include "tests/shell/dialog_helpers.h"
 #include "tests/shell/screenshot.h"
 #include "tests/support/scoped_registry.h"
+#include "tests/support/temp_dir.h"
 
 namespace corvelle::shell {
 namespace {
@@ -121,6 +125,30 @@ TEST_F(HandlerDialogTest, CloseChangesNothing) {
   EXPECT_TRUE(defVolHandler);
   EXPECT_EQ(Stored(), std::nullopt);
   EXPECT_FALSE(Registered());
+}
+
+// With the desktop entry installed, Save's registration also makes the
+// program the user's default for volumes; Close writes neither.
+TEST_F(HandlerDialogTest, TheDesktopDefaultFollowsSaveAndNotClose) {
+  const std::string applications = std::string(std::getenv("XDG_DATA_DIRS")) + "/applications";
+  std::filesystem::create_directories(applications);
+  test::WriteFile(applications + "/corvelle.desktop", std::string("[Desktop Entry]\n"));
+  const std::string mimeApps = registry.ConfigHome() + "/mimeapps.list";
+
+  ASSERT_TRUE(test::OpenModal(dialog));
+  Box("CBDefVOL")->setChecked(true);
+  Box("CBHandler")->setChecked(true);
+  Click("ButClose");
+  EXPECT_FALSE(std::filesystem::exists(mimeApps));
+  EXPECT_FALSE(Registered());
+
+  ASSERT_TRUE(test::OpenModal(dialog));
+  Box("CBHandler")->setChecked(true);
+  Click("ButSave");
+  EXPECT_TRUE(Registered());
+  EXPECT_EQ(platform::ProfileFile(mimeApps).Read("Default Applications", kVolumeMimeType),
+            "corvelle.desktop;");
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(HandlerDialogTest, ARegistryErrorClosesTheDialogAndGoesToTheErrorBox) {
