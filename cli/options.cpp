@@ -26,13 +26,16 @@ std::optional<engine::TSizePreset> SizePresetFor(std::string_view value) {
 
 // A single-file volume must hold more than one block, so its smallest count
 // is 2; a multi-file volume holds one block at the least, whatever the count.
-std::int32_t ParseBlocks(std::string_view value, bool singleFile) {
-  const std::int32_t smallest = singleFile ? 2 : 1;
-  std::int32_t blocks = 0;
+// The largest count is the largest whose volume size fits 64 bits.
+std::int64_t ParseBlocks(std::string_view value, bool singleFile) {
+  const std::int64_t smallest = singleFile ? 2 : 1;
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max() / engine::kBlockSize;
+  std::int64_t blocks = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), blocks);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || blocks < smallest)
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || blocks < smallest ||
+      blocks > kLargest)
     throw EUsage("--blocks needs a whole number from " + std::to_string(smallest) + " to " +
-                 std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                 std::to_string(kLargest) +
                  (singleFile ? " (a single-file volume holds more than one block of 8192 bytes)" : "") +
                  ", not \"" + std::string(value) + "\"");
   return blocks;

@@ -30,7 +30,7 @@ struct TJobOptions {
   std::string output;  // OUTPUT of a split, DESTDIR of a restore
   engine::TMethod method = engine::TMethod::SingleFile;
   engine::TSizePreset size = engine::TSizePreset::Automatic;
-  std::int32_t customBlocks = 0;
+  std::int64_t customBlocks = 0;
   bool secureMode = true;
   bool yes = false;
   bool help = false;   // --help: print the command's usage and do nothing else

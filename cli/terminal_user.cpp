@@ -27,7 +27,7 @@ std::string Lowered(std::string text) {
 TTerminalUser::TTerminalUser(std::istream& in, std::ostream& err, TTerminalSettings settings)
     : in_(in), err_(err), settings_(settings), start_(Clock::now()), lastDraw_(start_) {}
 
-void TTerminalUser::SetProgressMax(std::int32_t blocks) {
+void TTerminalUser::SetProgressMax(std::int64_t blocks) {
   max_ = blocks;
   start_ = Clock::now();
   if (settings_.progress) DrawProgress(start_);

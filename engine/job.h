@@ -32,7 +32,7 @@ struct TSplitJob {
   std::string DestDirectory;
   std::string MethodText;
   std::string SizeText;
-  std::int32_t CustomBlocks = 0;
+  std::int64_t CustomBlocks = 0;
   bool SecureMode = true;
   std::int32_t SelectedCount = 0;
 };
@@ -68,7 +68,7 @@ enum class TAnswer { Ok, Cancel };
 class TUserCalls {
  public:
   virtual ~TUserCalls() = default;
-  virtual void SetProgressMax(std::int32_t blocks) = 0;
+  virtual void SetProgressMax(std::int64_t blocks) = 0;
   // One block's step.
   virtual void StepProgress() = 0;
   // `blocks` steps at once; a user that can show them in one update says so.

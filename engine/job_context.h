@@ -34,7 +34,7 @@ class TJobContext {
   }
 
   // Both run on the user-interface thread; the worker waits for them.
-  void SetProgressMax(std::int32_t blocks);
+  void SetProgressMax(std::int64_t blocks);
   // A stop point before and after the question: a job asked to stop asks
   // nothing more, whatever the answer to a question already on the screen.
   TAnswer AskUser(const std::string& text, TAskKind kind);

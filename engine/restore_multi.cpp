@@ -84,8 +84,7 @@ void RestoreMultiFile(TJobContext& ctx) {
         if (fs.DriveFreeBytes(directory) < first->sourceSize &&
             ctx.AskUser(kNoRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
-        ctx.SetProgressMax(static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(first->sourceSize / kBlockSize, 1, INT32_MAX)));
+        ctx.SetProgressMax(std::max<std::int64_t>(first->sourceSize / kBlockSize, 1));
         if (!output.Create(directory + first->sourceName, set, job.InputPath)) return;
       }
 

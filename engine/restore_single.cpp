@@ -61,8 +61,7 @@ void RestoreSingleFile(TJobContext& ctx) {
         if (fs.DriveFreeBytes(job.DestDirectory) < fields.sourceSize &&
             ctx.AskUser(kNoRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
-        ctx.SetProgressMax(static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(fields.sourceSize / kBlockSize, 1, INT32_MAX)));
+        ctx.SetProgressMax(std::max<std::int64_t>(fields.sourceSize / kBlockSize, 1));
         if (!output.Create(destination + fields.sourceName, set, job.InputPath)) return;
       }
 

@@ -18,7 +18,7 @@ void TJobContext::DrainProgress() {
   if (steps > 0) user_.StepProgressBy(steps);
 }
 
-void TJobContext::SetProgressMax(std::int32_t blocks) {
+void TJobContext::SetProgressMax(std::int64_t blocks) {
   handOver_.RunAndWait([&] {
     DrainProgress();
     user_.SetProgressMax(blocks);

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "shell/launcher.h"
 #include "shell/links.h"
+#include "ui/progress_scale.h"
 #include "ui/prompt.h"
 #include "ui/qt_hand_over.h"
 
@@ -125,7 +126,7 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   void RestoreJobCursor();
 
   // The worker's calls, run on this thread.
-  void SetProgressMax(std::int32_t blocks) override;
+  void SetProgressMax(std::int64_t blocks) override;
   void StepProgress() override;
   void StepProgressBy(std::int64_t blocks) override;
   engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
@@ -147,6 +148,8 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   QIcon volumeIcon_;
   // The running job has shown an error message of its own.
   bool workerToldUser_ = false;
+  TBarScale barScale_;
+  std::int64_t blocksDone_ = 0;  // progress steps of the running job
 };
 
 }  // namespace corvelle::ui

@@ -138,13 +138,16 @@ void TMainDialog::ThreadFinished() {
     ShowErr(shared_.JobState == engine::kJobComplete ? program::kStatusFinished : program::kStatusInterrupted);
   }
   ui_->ProgressBar->setValue(0);
+  blocksDone_ = 0;
   shared_.ResultCode = engine::kResultNone;
 }
 
-void TMainDialog::SetProgressMax(std::int32_t blocks) {
+void TMainDialog::SetProgressMax(std::int64_t blocks) {
   // A range of 0 to 0 would turn the bar into a busy animation that outlives
-  // the job: a job without blocks gets an empty bar of one step.
-  ui_->ProgressBar->setRange(0, std::max(blocks, 1));
+  // the job: the scale gives a job without blocks an empty bar of one step.
+  barScale_ = TBarScale(blocks);
+  blocksDone_ = 0;
+  ui_->ProgressBar->setRange(0, barScale_.Maximum());
   ui_->ProgressBar->setValue(0);
 }
 
@@ -152,9 +155,9 @@ void TMainDialog::StepProgress() { StepProgressBy(1); }
 
 void TMainDialog::StepProgressBy(std::int64_t blocks) {
   // One update for the whole batch; the bar never passes its maximum.
-  QProgressBar* bar = ui_->ProgressBar;
-  const std::int64_t room = std::int64_t{bar->maximum()} - bar->value();
-  if (blocks > 0 && room > 0) bar->setValue(bar->value() + static_cast<int>(std::min(blocks, room)));
+  if (blocks <= 0) return;
+  blocksDone_ += blocks;
+  ui_->ProgressBar->setValue(barScale_.ValueFor(blocksDone_));
 }
 
 engine::TAnswer TMainDialog::AskUser(const std::string& text, engine::TAskKind kind) {

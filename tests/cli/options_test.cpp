@@ -29,7 +29,7 @@ TEST(ParseJobOptions, AcceptedForms) {
     TCommandKind kind;
     Args args;
     std::string input, output, size;
-    std::int32_t blocks;
+    std::int64_t blocks;
     bool secure, yes;
   };
   const Case cases[] = {
@@ -38,6 +38,9 @@ TEST(ParseJobOptions, AcceptedForms) {
       {TCommandKind::Split, {"a", "b", "--size", "automatic"}, "a", "b", "Automatic", 0, true, false},
       {TCommandKind::Split, {"--size", "custom", "a", "--blocks=12800", "b"}, "a", "b", "Custom", 12800, true, false},
       {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "2"}, "a", "b", "Custom", 2, true, false},
+      // Volumes past 16 TiB, and the largest count whose size fits 64 bits.
+      {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "2147483648"}, "a", "b", "Custom", 2147483648, true, false},
+      {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "1125899906842623"}, "a", "b", "Custom", 1125899906842623, true, false},
       // A multi-file volume holds one block at the least, so 1 is a size of its own.
       {TCommandKind::Split, {"a", "b", "--blocks", "1", "--size", "custom", "--method", "multi"}, "a", "b", "Custom", 1, true, false},
       {TCommandKind::Split, {"--yes", "a", "--mode=overwrite", "b", "--method", "single"}, "a", "b", "Automatic", 0, false, true},
@@ -64,7 +67,7 @@ TEST(ParseJobOptions, RefusedWithAMessageThatNamesTheProblem) {
     Args args;
     std::string message;
   };
-  const std::string blocks = "--blocks needs a whole number from 2 to 2147483647";
+  const std::string blocks = "--blocks needs a whole number from 2 to 1125899906842623";
   const Case cases[] = {
       {TCommandKind::Split, {}, "split needs SOURCE and OUTPUT"},
       {TCommandKind::Split, {"a"}, "split needs SOURCE and OUTPUT"},
@@ -80,9 +83,10 @@ TEST(ParseJobOptions, RefusedWithAMessageThatNamesTheProblem) {
       {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "-3"}, blocks},
       {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "12x"}, blocks},
       {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks="}, blocks},
-      {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "2147483648"}, blocks},
+      {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "1125899906842624"}, blocks},
+      {TCommandKind::Split, {"a", "b", "--size", "custom", "--blocks", "9223372036854775808"}, blocks},
       {TCommandKind::Split, {"a", "b", "--method", "multi", "--size", "custom", "--blocks", "0"},
-       "--blocks needs a whole number from 1 to 2147483647"},
+       "--blocks needs a whole number from 1 to 1125899906842623"},
       {TCommandKind::Split, {"a", "b", "--mode", "fast"}, "--mode is secure or overwrite"},
       {TCommandKind::Split, {"a", "b", "--method", "double"}, "--method is single or multi"},
       {TCommandKind::Split, {"a", "b", "--frobnicate"}, "unknown option --frobnicate"},

@@ -87,7 +87,7 @@ TEST_F(MultiRestore, RoundTripsFromAnyVolume) {
     EXPECT_EQ(outcome.resultCode, kResultNone);
     EXPECT_EQ(outcome.jobState, kJobComplete);
     EXPECT_EQ(test::ReadFile(source), original);
-    EXPECT_EQ(user.progressMax, std::vector<std::int32_t>{std::max<std::int32_t>(c.size / kBlock, 1)});
+    EXPECT_EQ(user.progressMax, std::vector<std::int64_t>{std::max<std::int32_t>(c.size / kBlock, 1)});
     // The end-of-volume question after every volume but the last, although
     // all are present.
     EXPECT_EQ(user.questions.size(), static_cast<std::size_t>(c.volumesRead - 1));

@@ -94,7 +94,7 @@ TEST_F(MultiSplit, VolumeBoundariesAndRecords) {
     EXPECT_EQ(outcome.resultCode, kResultNone);
     EXPECT_EQ(outcome.jobState, kJobComplete);
     EXPECT_TRUE(user.questions.empty());
-    EXPECT_EQ(user.progressMax, std::vector<std::int32_t>{std::max<std::int32_t>(c.size / kBlock, 1)});
+    EXPECT_EQ(user.progressMax, std::vector<std::int64_t>{std::max<std::int32_t>(c.size / kBlock, 1)});
     EXPECT_EQ(user.steps, c.steps);
 
     std::vector<std::string> names;

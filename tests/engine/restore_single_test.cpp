@@ -116,7 +116,7 @@ TEST_F(SingleRestore, RoundTripsThroughTheSplit) {
     EXPECT_EQ(outcome.jobState, kJobComplete);
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(test::ReadFile(dir.File("back/data.bin")), test::ReadFile(source));
-    EXPECT_EQ(user.progressMax, std::vector<std::int32_t>{std::max<std::int32_t>(c.size / 8192, 1)});
+    EXPECT_EQ(user.progressMax, std::vector<std::int64_t>{std::max<std::int32_t>(c.size / 8192, 1)});
   }
 }
 

@@ -63,7 +63,7 @@ TEST_F(SingleSplit, ThreeBlocksIntoOneVolume) {
   EXPECT_EQ(outcome.resultCode, kResultNone);
   EXPECT_EQ(outcome.jobState, kJobComplete);
   EXPECT_EQ(user.steps, 4);
-  EXPECT_EQ(user.progressMax, std::vector<std::int32_t>{3});
+  EXPECT_EQ(user.progressMax, std::vector<std::int64_t>{3});
   EXPECT_TRUE(user.questions.empty());
   EXPECT_EQ(drive.Pauses(), 0) << "no pause on a large drive";
   EXPECT_EQ(test::FileNames(tmp_.Path() / "drive"), std::vector<std::string>{"report_#1.vol"});

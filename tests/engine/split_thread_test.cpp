@@ -90,7 +90,7 @@ TEST(SplitThread, MethodAndOperationChooseTheOperation) {
 TEST(SplitThread, EscapingFailureBecomesTheOperationsCode) {
   // A user interface that fails is "anything else" for Execute.
   struct Failing : TUserCalls {
-    void SetProgressMax(std::int32_t) override { throw std::runtime_error("boom"); }
+    void SetProgressMax(std::int64_t) override { throw std::runtime_error("boom"); }
     void StepProgress() override {}
     TAnswer AskUser(const std::string&, TAskKind) override { return TAnswer::Ok; }
   } failing;

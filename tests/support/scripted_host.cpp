@@ -5,7 +5,7 @@
 
 namespace corvelle::test {
 
-void ScriptedUser::SetProgressMax(std::int32_t blocks) {
+void ScriptedUser::SetProgressMax(std::int64_t blocks) {
   progressMax.push_back(blocks);
   callThreads.push_back(std::this_thread::get_id());
   log.push_back("max:" + std::to_string(blocks));

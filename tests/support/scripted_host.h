@@ -30,7 +30,7 @@ class ScriptedUser final : public engine::TUserCalls {
   engine::TJobShared* shared = nullptr;
 
   std::vector<Question> questions;
-  std::vector<std::int32_t> progressMax;
+  std::vector<std::int64_t> progressMax;
   int steps = 0;
   // How many hand-overs brought the steps (fewer than the steps when batched).
   int stepBatches = 0;
@@ -41,7 +41,7 @@ class ScriptedUser final : public engine::TUserCalls {
   // Calls in the order they came: "max:N", "step", "ask".
   std::vector<std::string> log;
 
-  void SetProgressMax(std::int32_t blocks) override;
+  void SetProgressMax(std::int64_t blocks) override;
   void StepProgress() override;
   void StepProgressBy(std::int64_t blocks) override;
   engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
