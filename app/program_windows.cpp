@@ -4,6 +4,7 @@
 #include "shell/AboutDlg.h"
 #include "shell/HandlerDlg.h"
 #include "shell/PrefDlg.h"
+#include "shell/desktop_launcher.h"
 #include "program/program_values.h"
 #include "program/title.h"
 #include "program/settings_store.h"
@@ -36,8 +37,10 @@ QDialog* CreateHandlerDialog(ui::TMainDialog& main, const std::string&) {
 }  // namespace
 
 TProgramWindows CreateProgramWindows(const ui::TStartOptions& options) {
+  ui::TStartOptions withLauncher = options;
+  if (!withLauncher.launcher) withLauncher.launcher = &shell::DesktopLauncher();
   TProgramWindows windows;
-  windows.MainDialog = std::make_unique<ui::TMainDialog>(options);
+  windows.MainDialog = std::make_unique<ui::TMainDialog>(withLauncher);
   ui::TMainDialog& main = *windows.MainDialog;
   const std::string& settingsFile = main.SettingsFile();
   const std::pair<QDialog* TProgramWindows::*, TFactory> dialogs[] = {
@@ -53,6 +56,10 @@ TProgramWindows CreateProgramWindows(const ui::TStartOptions& options) {
       ui::ShowDefaultError(main.Prompt(), &main, error);
     }
   }
+  main.SetDialogs({.stat = qobject_cast<inspect::TStatDialog*>(windows.StatDialog),
+                   .about = windows.AboutDialog,
+                   .preferences = windows.PrefDialog,
+                   .fileHandler = windows.HandlerDialog});
   return windows;
 }
 

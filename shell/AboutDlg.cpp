@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "shell/links.h"
+#include "program/links.h"
 #include "controls/window_style.h"
 #include "ui_AboutDlg.h"
 
@@ -36,7 +36,7 @@ void TAboutDialog::FormCreate(std::string_view productName, std::string_view ver
   const QString ver = QString::fromUtf8(version.data(), qsizetype(version.size()));
   setWindowTitle("About " + name + " " + ver);
   ui_->LabProd_1->setText(name + " " + ver + " for Windows");
-  ui_->LabWeb->setText("Web: " + QString::fromStdString(WebAddress(webHost, WebPage::Home)));
+  ui_->LabWeb->setText("Web: " + QString::fromStdString(program::WebAddress(webHost, program::WebPage::Home)));
 }
 
 void TAboutDialog::keyPressEvent(QKeyEvent* event) {

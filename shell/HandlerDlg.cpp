@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "shell/file_association.h"
+#include "program/file_association.h"
 #include "controls/window_style.h"
 #include "program/settings_store.h"
 #include "ui_HandlerDlg.h"
@@ -47,7 +47,7 @@ void THandlerDialog::ButSaveClick() {
   try {
     if (ui_->CBDefVOL->isChecked())
       program::RegistrySettings().WriteBool(program::kSettingsSection, program::kHandler, handler_);
-    if (ui_->CBHandler->isChecked()) MakeDefHandler(std::string(kVolumeExtension));
+    if (ui_->CBHandler->isChecked()) program::MakeDefHandler(std::string(program::kVolumeExtension));
   } catch (const std::exception& e) {
     accept();
     errorBox_(parentWidget(), e);

@@ -3,12 +3,12 @@
 #include <QUrl>
 
 #include "platform/launch.h"
-#include "shell/launcher.h"
+#include "shell/desktop_launcher.h"
 
 namespace corvelle::shell {
 namespace {
 
-class DesktopServicesLauncher final : public Launcher {
+class DesktopServicesLauncher final : public program::Launcher {
  public:
   // Not QDesktopServices: it reports success once the opener has started,
   // before the opener finds that no program takes the file.
@@ -21,7 +21,7 @@ class DesktopServicesLauncher final : public Launcher {
 
 }  // namespace
 
-Launcher& DesktopLauncher() {
+program::Launcher& DesktopLauncher() {
   static DesktopServicesLauncher launcher;
   return launcher;
 }

@@ -11,8 +11,8 @@
 
 #include "platform/launch.h"
 #include "platform/paths.h"
-#include "shell/file_association.h"
-#include "shell/links.h"
+#include "program/file_association.h"
+#include "program/links.h"
 #include "controls/window_style.h"
 #include "ui/artwork.h"
 #include "program/program_values.h"
@@ -25,6 +25,18 @@
 namespace corvelle::ui {
 namespace {
 constexpr int kFieldGap = 2;  // between a field and the text beside it
+
+// For a window started without a launcher: the menus open nothing.
+program::Launcher& NoLauncher() {
+  class TNoLauncher final : public program::Launcher {
+   public:
+    bool OpenDocument(const std::string&) override { return false; }
+    void OpenUrl(const std::string&) override {}
+  };
+  static TNoLauncher launcher;
+  return launcher;
+}
+
 }  // namespace
 
 TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
@@ -32,10 +44,10 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
       ui_(std::make_unique<Ui::TMainDialog>()),
       prompt_(options.prompt ? options.prompt : &MessageBoxPrompt()),
       fs_(options.fileSystem ? options.fileSystem : &platform::SystemFileSystem()),
-      launcher_(options.launcher ? options.launcher : &shell::DesktopLauncher()),
+      launcher_(options.launcher ? options.launcher : &NoLauncher()),
       settingsFile_(options.settingsFile.empty() ? program::SettingsFilePath() : options.settingsFile),
       settingsSource_(options.settingsFile.empty() ? program::PrepareUserSettingsFile() : options.settingsFile),
-      webHost_(shell::ReadWebHost(settingsSource_)),
+      webHost_(program::ReadWebHost(settingsSource_)),
       beep_([] { QApplication::beep(); }),
       handOver_(this) {
   ui_->setupUi(this);
@@ -203,10 +215,10 @@ void TMainDialog::OpenCommandLineFile(const QStringList& arguments) {
 }
 
 void TMainDialog::IsFileHandler() {
-  shell::IsFileHandler(std::string(shell::kVolumeExtension), program::DefVolHandler());
+  program::IsFileHandler(std::string(program::kVolumeExtension), program::DefVolHandler());
 }
 
-void TMainDialog::MakeDefHandler() { shell::MakeDefHandler(std::string(shell::kVolumeExtension)); }
+void TMainDialog::MakeDefHandler() { program::MakeDefHandler(std::string(program::kVolumeExtension)); }
 
 void TMainDialog::ShowErr(unsigned code) {
   ui_->StatusBar->setText(QString::fromStdString(program::StatusText(code)));

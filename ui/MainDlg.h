@@ -8,14 +8,19 @@
 
 #include "engine/job.h"
 #include "platform/files.h"
-#include "shell/launcher.h"
-#include "shell/links.h"
+#include "program/launcher.h"
+#include "program/links.h"
 #include "ui/progress_scale.h"
 #include "ui/prompt.h"
 #include "ui/qt_hand_over.h"
 
 namespace Ui {
 class TMainDialog;
+}
+class QDialog;
+
+namespace corvelle::inspect {
+class TStatDialog;
 }
 
 namespace corvelle::ui {
@@ -27,9 +32,19 @@ struct TStartOptions {
   TPrompt* prompt = nullptr; // nullptr for real message boxes
   // The files and drives the commands and jobs use; nullptr for the system's.
   platform::FileSystem* fileSystem = nullptr;
-  // What opens the help, the documents and the web pages; nullptr for the
-  // desktop's handlers.
-  shell::Launcher* launcher = nullptr;
+  // What opens the help, the documents and the web pages; nullptr opens
+  // nothing. The program's start passes the desktop's handlers.
+  program::Launcher* launcher = nullptr;
+};
+
+// The dialogs the menus open. The program's start creates them after the main
+// window, as its children; one whose creation failed stays null, and its
+// command then shows nothing.
+struct TMainDialogs {
+  inspect::TStatDialog* stat = nullptr;
+  QDialog* about = nullptr;
+  QDialog* preferences = nullptr;
+  QDialog* fileHandler = nullptr;
 };
 
 class TMainDialog : public QMainWindow, private engine::TUserCalls {
@@ -38,6 +53,9 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
  public:
   explicit TMainDialog(const TStartOptions& options = {}, QWidget* parent = nullptr);
   ~TMainDialog() override;
+
+  // Hands over the dialogs that the menus and the Stat command open.
+  void SetDialogs(const TMainDialogs& dialogs) { dialogs_ = dialogs; }
 
   // The controls of the form, for the commands and dialogs that read or set them.
   Ui::TMainDialog& Form() { return *ui_; }
@@ -113,7 +131,7 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   // which file it is and where, to open it by hand.
   void OpenDocument(const std::string& path);
   // Opens a page of the web site, or reports that no browser was found.
-  void OpenWebPage(shell::WebPage page);
+  void OpenWebPage(program::WebPage page);
   // The file-type association hooks.
   void IsFileHandler();
   void MakeDefHandler();
@@ -134,7 +152,8 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   std::unique_ptr<Ui::TMainDialog> ui_;
   TPrompt* prompt_;
   platform::FileSystem* fs_;
-  shell::Launcher* launcher_;
+  program::Launcher* launcher_;
+  TMainDialogs dialogs_;
   std::string settingsFile_;    // written by the dialogs, opened by File Filters
   std::string settingsSource_;  // read at start: settingsFile_, or the shipped file
                                 // when no user copy could be made

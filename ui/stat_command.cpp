@@ -34,10 +34,8 @@ void TMainDialog::ShowStat(const std::string& path) {
     ShowErr(reading.status);
     return;
   }
-  // The dialog created at start-up, a child of this window; none when its
-  // creation failed.
-  if (auto* dialog = findChild<inspect::TStatDialog*>(QString(), Qt::FindDirectChildrenOnly))
-    dialog->ShowModal(*reading.info);
+  // The dialog created at start-up; none when its creation failed.
+  if (dialogs_.stat) dialogs_.stat->ShowModal(*reading.info);
 }
 
 }  // namespace corvelle::ui

@@ -9,12 +9,12 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
-#include "shell/file_association.h"
+#include "program/file_association.h"
 #include "tests/shell/registry_faults.h"
 #include "tests/support/scoped_registry.h"
 #include "tests/support/temp_dir.h"
 
-namespace corvelle::shell {
+namespace corvelle::program {
 namespace {
 
 using platform::CreateKey;
@@ -234,4 +234,4 @@ TEST_F(DesktopAssociation, AnUnwritableConfigurationFailsWithTheProfileMessage) 
 }
 
 }  // namespace
-}  // namespace corvelle::shell
+}  // namespace corvelle::program

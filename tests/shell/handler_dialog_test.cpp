@@ -10,7 +10,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "shell/HandlerDlg.h"
-#include "shell/file_association.h"
+#include "program/file_association.h"
 #include "program/settings_store.h"
 #include "tests/shell/dialog_helpers.h"
 #include "tests/shell/screenshot.h"
@@ -42,7 +42,7 @@ class HandlerDialogTest : public ::testing::Test {
   }
   static bool Registered() {
     bool ours = true;
-    IsFileHandler("vol", ours);
+    program::IsFileHandler("vol", ours);
     return ours;
   }
 };
@@ -107,7 +107,7 @@ TEST_F(HandlerDialogTest, SaveWithEachCombinationOfTheTwoBoxes) {
 }
 
 TEST_F(HandlerDialogTest, SaveRemovesNoRegistryEntry) {
-  MakeDefHandler("vol");
+  program::MakeDefHandler("vol");
   ASSERT_TRUE(test::OpenModal(dialog));
   Box("CBDefVOL")->setChecked(false);
   Box("CBHandler")->setChecked(false);

@@ -5,11 +5,11 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "program/settings_store.h"
-#include "shell/links.h"
+#include "program/links.h"
 #include "tests/shell/recording_launcher.h"
 #include "tests/support/temp_dir.h"
 
-namespace corvelle::shell {
+namespace corvelle::program {
 namespace {
 
 TEST(WebAddress, BuildsThePagesOnTheHost) {
@@ -56,9 +56,9 @@ TEST(ShippedFiles, ComeFromTheExecutableDirectoryWhateverTheWorkingDirectory) {
 }
 
 }  // namespace
-}  // namespace corvelle::shell
+}  // namespace corvelle::program
 
-namespace corvelle::shell {
+namespace corvelle::program {
 namespace {
 
 TEST(WebHost, ComesFromTheSettingsFileWhenItIsAPlainHostName) {
@@ -85,4 +85,4 @@ TEST(WebHost, TheShippedSettingsFileNamesTheReservedDefault) {
 }
 
 }  // namespace
-}  // namespace corvelle::shell
+}  // namespace corvelle::program

@@ -13,7 +13,7 @@
 #include "shell/AboutDlg.h"
 #include "shell/HandlerDlg.h"
 #include "shell/PrefDlg.h"
-#include "shell/file_association.h"
+#include "program/file_association.h"
 #include "tests/shell/dialog_helpers.h"
 #include "tests/shell/recording_launcher.h"
 #include "tests/shell/registry_faults.h"
@@ -161,7 +161,7 @@ TEST_F(ShellMenusTest, StartUpTakesTheExtensionBackOnlyWithTheHandlerSettingOn) 
     bool handler;
     bool takenOver;
   };
-  const std::string ours = shell::OpenCommand();
+  const std::string ours = program::OpenCommand();
   std::string otherCase = platform::ExecutablePath();
   for (char& c : otherCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const Case cases[] = {
@@ -172,11 +172,11 @@ TEST_F(ShellMenusTest, StartUpTakesTheExtensionBackOnlyWithTheHandlerSettingOn) 
   for (const Case& c : cases) {
     ScopedRegistry registry;
     CreateKey(Hive::ClassesRoot, ".vol").WriteString("", c.owner);
-    CreateKey(Hive::ClassesRoot, std::string(shell::kOpenCommandKey)).WriteString("", c.command);
+    CreateKey(Hive::ClassesRoot, std::string(program::kOpenCommandKey)).WriteString("", c.command);
     prompt.shown.clear();
     Start(std::string("[Settings]\nHandler=") + (c.handler ? "1" : "0") + "\n");
     const bool ours = Default(".vol") == "Corvelle_File" &&
-                      Default(std::string(shell::kOpenCommandKey)) == shell::OpenCommand();
+                      Default(std::string(program::kOpenCommandKey)) == program::OpenCommand();
     EXPECT_EQ(ours, c.takenOver) << c.what;
     EXPECT_TRUE(prompt.shown.empty()) << c.what;  // repaired without a question
     // Either way the program counts as the handler now, so the dialog ticks the box.

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/launcher.h"
+#include "program/launcher.h"
 
 namespace corvelle::test {
 
-class RecordingLauncher final : public shell::Launcher {
+class RecordingLauncher final : public program::Launcher {
  public:
   std::vector<std::string> documents;
   std::vector<std::string> urls;

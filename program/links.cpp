@@ -1,4 +1,4 @@
-#include "shell/links.h"
+#include "program/links.h"
 
 #include <cctype>
 
@@ -6,7 +6,7 @@
 #include "platform/shipped_files.h"
 #include "platform/profile.h"
 
-namespace corvelle::shell {
+namespace corvelle::program {
 namespace {
 
 bool IsDigits(std::string_view text) {
@@ -79,4 +79,4 @@ bool OpenWebPage(Launcher& launcher, bool browserFound, std::string_view host, W
   return true;
 }
 
-}  // namespace corvelle::shell
+}  // namespace corvelle::program

@@ -1,10 +1,10 @@
-#include "shell/file_association.h"
+#include "program/file_association.h"
 
 #include "platform/desktop_defaults.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 
-namespace corvelle::shell {
+namespace corvelle::program {
 namespace {
 
 using platform::Hive;
@@ -52,4 +52,4 @@ void MakeDefHandler(const std::string& extension) {
     platform::MakeUserDefaultApplication(kVolumeMimeType, kDesktopEntryId);
 }
 
-}  // namespace corvelle::shell
+}  // namespace corvelle::program

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvelle::shell {
+namespace corvelle::program {
 
 // The extension the program registers, without its dot.
 inline constexpr std::string_view kVolumeExtension = "vol";
@@ -37,4 +37,4 @@ void IsFileHandler(const std::string& extension, bool& defVolHandler);
 // when mimeapps.list cannot be written).
 void MakeDefHandler(const std::string& extension);
 
-}  // namespace corvelle::shell
+}  // namespace corvelle::program

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/launcher.h"
+#include "program/launcher.h"
 
-namespace corvelle::shell {
+namespace corvelle::program {
 
 // Files shipped with the programs.
 inline constexpr std::string_view kHelpFile = "Corvelle.html";
@@ -42,4 +42,4 @@ std::string ReadWebHost(const std::string& settingsFilePath);
 // otherwise opens nothing and returns false (the caller reports it).
 bool OpenWebPage(Launcher& launcher, bool browserFound, std::string_view host, WebPage page);
 
-}  // namespace corvelle::shell
+}  // namespace corvelle::program

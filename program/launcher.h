@@ -4,7 +4,7 @@
 // opened instead of starting a text editor or a browser.
 #include <string>
 
-namespace corvelle::shell {
+namespace corvelle::program {
 
 class Launcher {
  public:
@@ -17,8 +17,4 @@ class Launcher {
   virtual void OpenUrl(const std::string& url) = 0;
 };
 
-// The desktop's handlers. A web page's launch is not examined; a document's
-// is, so that the user can be told where to open it by hand.
-Launcher& DesktopLauncher();
-
-}  // namespace corvelle::shell
+}  // namespace corvelle::program
