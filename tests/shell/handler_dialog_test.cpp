@@ -146,7 +146,7 @@ TEST_F(HandlerDialogTest, TheDesktopDefaultFollowsSaveAndNotClose) {
   Box("CBHandler")->setChecked(true);
   Click("ButSave");
   EXPECT_TRUE(Registered());
-  EXPECT_EQ(platform::ProfileFile(mimeApps).Read("Default Applications", kVolumeMimeType),
+  EXPECT_EQ(platform::ProfileFile(mimeApps).Read("Default Applications", program::kVolumeMimeType),
             "corvelle.desktop;");
   EXPECT_TRUE(errors.isEmpty());
 }
