@@ -89,12 +89,13 @@ int RunRestoreCommand(std::span<const std::string> args) {
 }
 
 int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
+  engine::TJobShared shared;
   TTerminalUser user(std::cin, std::cerr,
                      {.interactive = isatty(STDIN_FILENO) == 1,
                       .progress = isatty(STDERR_FILENO) == 1,
-                      .yes = yes});
+                      .yes = yes,
+                      .blocksKept = &shared.BlocksKept});
   engine::TQueueHandOver handOver;  // this thread serves the worker's calls
-  engine::TJobShared shared;
   shared.Running = true;
   shared.JobState = job.Operation;
 

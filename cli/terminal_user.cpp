@@ -39,7 +39,6 @@ void TTerminalUser::StepProgressBy(std::int64_t blocks) {
   if (blocks <= 0) return;
   const bool reachesEnd = steps_ < max_ && steps_ + blocks >= max_;
   steps_ += blocks;
-  guard_.BlockCopied();
   if (!settings_.progress) return;
   const auto now = Clock::now();
   if (now - lastDraw_ >= kRedrawInterval || reachesEnd) DrawProgress(now);
@@ -83,7 +82,8 @@ engine::TAnswer TTerminalUser::Answer(const std::string& text, engine::TAskKind 
     return engine::TAnswer::Ok;
   }
   if (settings_.yes) {
-    const engine::TAnswer answer = guard_.Answer(text);
+    const engine::TAnswer answer =
+        guard_.Answer(text, settings_.blocksKept ? settings_.blocksKept->load() : 0);
     err_ << (answer == engine::TAnswer::Ok ? "(--yes: OK)\n"
                                            : "(--yes: Cancel, asked again with nothing copied since)\n")
          << std::flush;

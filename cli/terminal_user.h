@@ -1,6 +1,7 @@
 #pragma once
 // The user of a job run from a terminal or a script: questions on stderr
 // with the answer read from stdin, and a progress line.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
@@ -15,6 +16,8 @@ struct TTerminalSettings {
   bool interactive = false;  // stdin is a terminal: questions are asked there
   bool progress = false;     // stderr is a terminal: a progress line is kept there
   bool yes = false;          // --yes: confirmations are answered OK (see TYesGuard)
+  // The job's kept blocks, which --yes watches; none: no block ever counts.
+  const std::atomic<std::int64_t>* blocksKept = nullptr;
 };
 
 class TTerminalUser final : public engine::TUserCalls {

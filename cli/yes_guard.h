@@ -1,8 +1,11 @@
 #pragma once
 // Answers for --yes: OK, except that a question asked again before any block
-// was copied since it was last answered gets Cancel. OK cannot fix what made
+// was kept since it was last answered gets Cancel. OK cannot fix what made
 // it come back (a destination that never has room, a volume that is never
-// there), so the run ends instead of looping.
+// there), so the run ends instead of looping. A block counts once it stays:
+// on a closed volume, or in the restored file (TJobShared::BlocksKept); a
+// block written to a volume that was then removed again does not.
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -12,12 +15,12 @@ namespace corvelle::cli {
 
 class TYesGuard {
  public:
-  engine::TAnswer Answer(const std::string& question);
-  // A block was copied: every question may be answered OK once more.
-  void BlockCopied() { answered_.clear(); }
+  // `kept`: the job's kept blocks when the question is asked.
+  engine::TAnswer Answer(const std::string& question, std::int64_t kept);
 
  private:
-  std::set<std::string> answered_;  // questions answered OK since the last block
+  std::set<std::string> answered_;  // questions answered OK at `kept_` kept blocks
+  std::int64_t kept_ = -1;
 };
 
 }  // namespace corvelle::cli

@@ -56,6 +56,11 @@ struct TJobShared {
   std::atomic<bool> Stopped{false};
   // Volumes of a split closed with their record so far: volumes 1 to this.
   std::atomic<std::int32_t> VolumesClosed{0};
+  // Blocks that have reached their place for good: on a volume closed with
+  // its record (a split), or in the restored file (a restore). A block
+  // written to a volume that was then removed does not count. A host that
+  // answers questions by itself goes on only while this grows.
+  std::atomic<std::int64_t> BlocksKept{0};
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 

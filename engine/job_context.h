@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/job.h"
+#include "engine/volume_format.h"
 #include "platform/files.h"
 
 namespace corvelle::engine {
@@ -27,6 +28,10 @@ class TJobContext {
   void SetResultCode(std::int32_t code) { shared_.ResultCode = code; }
   std::int32_t ResultCode() const { return shared_.ResultCode; }
   void SetVolumesClosed(std::int32_t count) { shared_.VolumesClosed = count; }
+  // `bytes` of data stayed for good (see TJobShared::BlocksKept).
+  void AddKept(std::int64_t bytes) {
+    shared_.BlocksKept.fetch_add((bytes + kBlockSize - 1) / kBlockSize, std::memory_order_relaxed);
+  }
 
   // A point where the job may stop: throws TJobStopped when the host asked.
   void StopPoint() const {

@@ -92,6 +92,7 @@ void RestoreMultiFile(TJobContext& ctx) {
       const TVolumeCopy copy = CopyVolumeData(ctx, *volume, record.DataLength(), output, buffer);
       if (!copy.outputOk) return;
       restored += copy.written;
+      ctx.AddKept(copy.written);
       volume.reset();
       if (copy.written < record.DataLength()) {
         // A read failed part way: going on would leave a hole in the file.

@@ -69,6 +69,7 @@ void RestoreSingleFile(TJobContext& ctx) {
       const TVolumeCopy copy = CopyVolumeData(ctx, *volume, record.DataLength(), output, buffer);
       if (!copy.outputOk) return;
       restored += copy.written;
+      ctx.AddKept(copy.written);
       volume.reset();
 
       if (restored < fields.sourceSize) {

@@ -24,12 +24,10 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     if (!CheckSizePreset(ctx, preset)) return;
     const std::int64_t vs = VolumeSizeFor(TMethod::MultiFile, *preset, 0, job.CustomBlocks);
     const std::int32_t size = source->size;
-    const std::int64_t fullVolume = (vs < 0 ? 1 : vs / kBlockSize + 1) * std::int64_t{kBlockSize};
-    // Disks that fill early add volumes; leave the numbers one digit more.
-    const std::int64_t planned = size / fullVolume + 1;
+    // Disks that fill early add volumes, up to one a block.
     const std::optional<std::string> name = RecordableSourceName(
         ctx, SourceNameBudget(TMethod::MultiFile, DecimalDigits(job.SelectedCount), DecimalDigits(size),
-                         DecimalDigits(planned) + 1, DecimalDigits(source->age)));
+                              DecimalDigits(LargestVolumeNumber(size)), DecimalDigits(source->age)));
     if (!name) return;
 
     ctx.SetProgressMax(std::max(size / kBlockSize, 1));
@@ -94,6 +92,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (!watch.CheckUnchanged(ctx)) return;
       const bool movedOn = CloseVolume(writer, ending, position, volume);
       ctx.SetVolumesClosed(volume - 1);
+      ctx.AddKept(writer.DataLength());
       if (!movedOn && n < kBlockSize) {
         ctx.SetJobState(kJobComplete);
         return;

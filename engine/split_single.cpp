@@ -36,10 +36,10 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     const std::int32_t size = source->size;
     const std::int64_t volumeCount = size / vs + (size % vs != 0 ? 1 : 0);
 
-    // A set may need a volume more than planned when a disk fills early.
+    // Disks that fill early add volumes, up to one a block.
     const std::optional<std::string> name = RecordableSourceName(
         ctx, SourceNameBudget(TMethod::SingleFile, DecimalDigits(volumeCount), DecimalDigits(size),
-                         DecimalDigits(volumeCount) + 1, DecimalDigits(source->age)));
+                              DecimalDigits(LargestVolumeNumber(size)), DecimalDigits(source->age)));
     if (!name) return;
 
     ctx.SetProgressMax(size / kBlockSize + (size % kBlockSize != 0 ? 1 : 0));
@@ -117,6 +117,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (!watch.CheckUnchanged(ctx)) return;
       const bool movedOn = CloseVolume(writer, ending, position, volume);
       ctx.SetVolumesClosed(volume - 1);
+      ctx.AddKept(writer.DataLength());
       if (ending == TVolumeEnding::SourceEnd && !movedOn) {
         ctx.SetJobState(kJobComplete);
         return;

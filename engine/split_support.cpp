@@ -63,6 +63,10 @@ bool CheckVolumeSize(TJobContext& ctx, std::int64_t volumeSize, TSizePreset pres
                              " bytes, too few for a volume of more than one block of 8192 bytes.");
 }
 
+std::int64_t LargestVolumeNumber(std::int64_t size) {
+  return (size + kBlockSize - 1) / kBlockSize + 1;
+}
+
 std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t budget) {
   const std::string name = platform::FileNamePart(ctx.Job().InputPath);
   std::string fitted = FitSourceName(name, budget);

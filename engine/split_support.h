@@ -30,6 +30,11 @@ bool CheckSizePreset(TJobContext& ctx, std::optional<TSizePreset> preset);
 bool CheckVolumeSize(TJobContext& ctx, std::int64_t volumeSize, TSizePreset preset,
                      std::int64_t capacity);
 
+// The largest number a volume of a set of `size` bytes can carry, however
+// early its disks fill: every volume holds a block at the least, and a last
+// one may hold the record alone.
+std::int64_t LargestVolumeNumber(std::int64_t size);
+
 // The source name as the records will carry it. A name that must be changed
 // to fit is shown to the user, who may stop (nullopt, result unchanged).
 std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t budget);

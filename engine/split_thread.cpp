@@ -53,6 +53,7 @@ void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user,
   shared.StopRequested = false;
   shared.Stopped = false;
   shared.VolumesClosed = 0;
+  shared.BlocksKept = 0;
   // The completion handler is attached before the thread exists, so it runs
   // exactly once whatever the job does.
   std::unique_ptr<TSplitThread> worker(

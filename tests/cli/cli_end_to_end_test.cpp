@@ -255,6 +255,34 @@ TEST(CliQuestions, YesEndsAMultiFileSplitOntoADiskThatStaysFull) {
   EXPECT_EQ((volume.size() - tail.size() + record) % 8192, 0u);
 }
 
+TEST(CliQuestions, YesEndsWhenADiskTakesABlockButNotItsRecord) {
+  // With 8 KiB left a volume takes one block, its record does not fit, and
+  // the volume goes again: nothing stays, so OK cannot be answered twice.
+  struct Case {
+    const char* size;
+    const char* method;
+  };
+  const Case cases[] = {{"size=8192", "multi"}, {"size=77824", "multi"}, {"size=147456", "multi"},
+                        {"size=24576", "single"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + " " + c.method);
+    Workspace w;
+    SmallTmpfs disk(w.dir.Path() / "disk", c.size);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const std::string source = w.Source(200000);
+    const CliResult r = RunCli({"split", source, w.dir.File("disk") + "/", "--method", c.method, "--yes"});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_LE(Count(r.err, "(--yes: OK)"), 3);
+    // Every volume left is whole: a record ends it.
+    for (const std::string& name : FileNames(w.dir.Path() / "disk")) {
+      const std::vector<char> volume = ReadFile(w.dir.File("disk/" + name));
+      const std::string tail(volume.end() - std::min<std::size_t>(volume.size(), 64), volume.end());
+      EXPECT_NE(tail.find(":src.bin:"), std::string::npos) << name;
+    }
+  }
+}
+
 TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
   Workspace w;
   const std::string source = w.Source(1000);

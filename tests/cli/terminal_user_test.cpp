@@ -58,15 +58,19 @@ TEST(TerminalUser, OnATerminalReadsTheAnswerAndAsksAgainOnAnythingElse) {
   }
 }
 
-TEST(TerminalUser, YesAnswersOkUntilAQuestionComesBackWithNothingCopiedSince) {
+TEST(TerminalUser, YesAnswersOkUntilAQuestionComesBackWithNothingKeptSince) {
   for (const bool interactive : {false, true}) {
     SCOPED_TRACE(interactive);
-    Terminal t({.interactive = interactive, .progress = false, .yes = true}, "c\nc\nc\n");
+    std::atomic<std::int64_t> kept{0};
+    Terminal t({.interactive = interactive, .progress = false, .yes = true, .blocksKept = &kept},
+               "c\nc\nc\n");
     EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Ok);
     EXPECT_EQ(t.user.AskUser(kOther, TAskKind::Confirmation), TAnswer::Ok);  // another question
     EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
     EXPECT_EQ(t.user.AskUser(kOther, TAskKind::Confirmation), TAnswer::Cancel);
-    t.user.StepProgress();  // a block was copied: OK is worth trying again
+    t.user.StepProgress();  // a block was copied, but is not kept (yet)
+    EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
+    ++kept;  // a block stayed: OK is worth trying again
     EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Ok);
     EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
     EXPECT_NE(t.err.str().find("(--yes: Cancel, asked again with nothing copied since)"),
@@ -99,11 +103,6 @@ TEST(TerminalUser, ABatchOfStepsThatReachesTheEndDrawsItAtOnce) {
   t.user.StepProgressBy(400);
   t.user.StepProgressBy(700);
   EXPECT_NE(t.err.str().find("\r1000/1000 blocks 100%"), std::string::npos) << t.err.str();
-  // A batch counts as copied blocks for --yes.
-  EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Ok);
-  EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
-  t.user.StepProgressBy(3);
-  EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Ok);
 }
 
 TEST(TerminalUser, AQuestionStartsOnALineOfItsOwn) {
