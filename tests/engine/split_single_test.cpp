@@ -303,7 +303,8 @@ TEST_F(SingleSplit, LongOrColonNamesAreShortenedAfterAsking) {
   ASSERT_EQ(user.questions.size(), 1u);
   const std::string record = Split(test::ReadFile(Drive() + "report_#1.vol")).second;
   EXPECT_LE(record.size(), 64u);
-  EXPECT_NE(record.find(":quarterly_report-with-a-rather-lon.gz:"), std::string::npos) << record;
+  // Ten bytes reach volume 2 at the most: one digit is kept for the number.
+  EXPECT_NE(record.find(":quarterly_report-with-a-rather-long.gz:"), std::string::npos) << record;
 
   ScriptedUser cancels;
   fs::remove(Drive() + "report_#1.vol");
