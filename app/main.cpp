@@ -9,13 +9,8 @@
 
 namespace {
 
-// The splash's pause; CORVELLE_TEST_SKIP_SPLASH_WAIT=1 skips it for scripted
-// runs of the program.
-void SplashWait(std::chrono::milliseconds time) {
-  const char* skip = std::getenv("CORVELLE_TEST_SKIP_SPLASH_WAIT");
-  if (skip && std::string(skip) == "1") return;
-  std::this_thread::sleep_for(time);
-}
+// The splash's pause: no message is handled meanwhile.
+void SplashWait(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
 // Without a display the toolkit would abort with a message about reinstalling.
 bool DisplayAvailable() {

@@ -54,8 +54,6 @@ std::string OutputOf(const char* const argv[]) {
 }
 
 bool DesktopHasBrowser() {
-  const char* off = std::getenv("CORVELLE_NO_DESKTOP_BROWSER");
-  if (off && std::string(off) == "1") return false;
   const char* browser = std::getenv("BROWSER");
   if (browser && *browser) return true;
   const char* const query[] = {"xdg-mime", "query", "default", "x-scheme-handler/http", nullptr};
@@ -101,8 +99,9 @@ bool OpenWithDesktop(const std::string& path) {
   return true;
 }
 
-bool BrowserRegistered() {
-  return OpenKey(Hive::ClassesRoot, "http\\shell\\open\\command").has_value() || DesktopHasBrowser();
+bool BrowserRegistered(bool askDesktop) {
+  return OpenKey(Hive::ClassesRoot, "http\\shell\\open\\command").has_value() ||
+         (askDesktop && DesktopHasBrowser());
 }
 
 }  // namespace corvelle::platform

@@ -5,9 +5,9 @@
 namespace corvelle::platform {
 
 // A web browser is registered: the classes hive has the key
-// "http\shell\open\command", or the desktop has a handler for http URLs.
-// CORVELLE_NO_DESKTOP_BROWSER=1 leaves the desktop out (for tests).
-bool BrowserRegistered();
+// "http\shell\open\command", or (unless `askDesktop` is false) the desktop
+// has a handler for http URLs.
+bool BrowserRegistered(bool askDesktop = true);
 
 // Hands an existing local file to the desktop's handler for its type
 // (xdg-open). False when the file does not exist, when the opener cannot be

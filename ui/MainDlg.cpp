@@ -157,7 +157,7 @@ void TMainDialog::FormCreate(const TStartOptions& options) {
   try {
     program::SelectedFiles().clear();
     program::LoadSettings(settingsSource_);
-    program::BrowserFound() = platform::BrowserRegistered();
+    program::BrowserFound() = platform::BrowserRegistered(options.askDesktopForBrowser);
     ApplySettings(TNoChoice::KeepsDesignText);
     // Step 7, the file list sharing the tree's icons, is done by ReloadListView.
     program::DefVolHandler() = true;

@@ -35,6 +35,9 @@ struct TStartOptions {
   // What opens the help, the documents and the web pages; nullptr opens
   // nothing. The program's start passes the desktop's handlers.
   program::Launcher* launcher = nullptr;
+  // Whether the desktop is asked for a web browser besides the classes hive;
+  // tests leave it out so that the machine's desktop does not decide.
+  bool askDesktopForBrowser = true;
 };
 
 // The dialogs the menus open. The program's start creates them after the main

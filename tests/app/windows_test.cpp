@@ -34,6 +34,7 @@ TEST_F(ProgramWindowsTest, CreatesTheMainWindowAndFourHiddenDialogs) {
   ui::TStartOptions options;
   options.settingsFile = home.File("Corvelle.dat");
   options.prompt = &prompt;
+  options.askDesktopForBrowser = false;
   app::TProgramWindows windows = app::CreateProgramWindows(options);
   ASSERT_TRUE(windows.MainDialog);
   EXPECT_EQ(windows.MainDialog->windowTitle(), "Corvelle 3.4");
@@ -58,6 +59,7 @@ TEST_F(ProgramWindowsTest, TheSplashStaysForThreeSecondsAfterTheWindowsExist) {
   ui::TStartOptions options;
   options.settingsFile = home.File("Corvelle.dat");
   options.prompt = &prompt;
+  options.askDesktopForBrowser = false;
   std::vector<std::chrono::milliseconds> waits;
   app::TProgramWindows windows = app::StartProgram(options, [&](std::chrono::milliseconds time) {
     waits.push_back(time);

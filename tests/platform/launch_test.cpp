@@ -17,24 +17,17 @@ using test::ScopedEnv;
 TEST(BrowserRegistered, TheClassesKeyOrTheDesktopCount) {
   test::ScopedRegistry registry;
   {
-    const ScopedEnv off("CORVELLE_NO_DESKTOP_BROWSER", "1");
     const ScopedEnv browser("BROWSER", "firefox");
-    EXPECT_FALSE(BrowserRegistered());  // the desktop is left out
-  }
-  {
-    const ScopedEnv on("CORVELLE_NO_DESKTOP_BROWSER", std::nullopt);
-    const ScopedEnv browser("BROWSER", "firefox");
+    EXPECT_FALSE(BrowserRegistered(false));  // the desktop is left out
     EXPECT_TRUE(BrowserRegistered());
   }
-  const ScopedEnv off("CORVELLE_NO_DESKTOP_BROWSER", "1");
   CreateKey(Hive::ClassesRoot, "http\\shell\\open\\command");
-  EXPECT_TRUE(BrowserRegistered());
+  EXPECT_TRUE(BrowserRegistered(false));
 }
 
 // The desktop's answer, from an "xdg-mime" of our own first on the PATH.
 TEST(BrowserRegistered, TheDesktopsHandlerForHttp) {
   test::ScopedRegistry registry;
-  const ScopedEnv on("CORVELLE_NO_DESKTOP_BROWSER", std::nullopt);
   const ScopedEnv browser("BROWSER", std::nullopt);
   const test::TempDir bin;
   const std::string tool = bin.File("xdg-mime");

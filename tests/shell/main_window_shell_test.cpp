@@ -64,6 +64,7 @@ class ShellMenusTest : public MainWindowTest {
     options.settingsFile = home.File("Corvelle.dat");
     options.prompt = &prompt;
     options.launcher = &launcher;
+    options.askDesktopForBrowser = false;
     window = app::CreateProgramWindows(options).MainDialog;
     return *window;
   }

@@ -54,6 +54,7 @@ class JobsTest : public MainWindowTest {
     ui::TStartOptions options;
     options.settingsFile = home.File("Corvelle.dat");
     options.prompt = &prompt;
+    options.askDesktopForBrowser = false;
     return options;
   }
   void ExpectAtRest() {

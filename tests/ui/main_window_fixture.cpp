@@ -26,6 +26,7 @@ ui::TMainDialog& MainWindowTest::Open(const std::string& settingsText, const QSt
   options.arguments = arguments;
   options.settingsFile = settingsFile;
   options.prompt = &prompt;
+  options.askDesktopForBrowser = false;
   window = std::make_unique<ui::TMainDialog>(options);
   return *window;
 }
