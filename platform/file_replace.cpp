@@ -57,7 +57,9 @@ std::error_code WriteAll(int fd, std::string_view data) {
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::error_code& error) {
   error.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking: a pipe or a device at the name must not hold the open
+  // (and the program's start) until a writer comes. Only a regular file is read.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) {
     if (errno != ENOENT && errno != ENOTDIR) error = LastError();  // no such file
     return std::nullopt;
@@ -70,6 +72,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::error_cod
   if (!S_ISREG(st.st_mode)) {
     error = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
                                                      : std::errc::invalid_argument);
+    return std::nullopt;
+  }
+  if (::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = LastError();
     return std::nullopt;
   }
   std::string contents;

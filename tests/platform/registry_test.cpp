@@ -2,8 +2,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "tests/support/scoped_registry.h"
 #include "tests/support/temp_dir.h"
@@ -140,6 +147,47 @@ TEST(Registry, InvalidHiveIsReportedWithItsPathAndNeverReplaced) {
     EXPECT_NE(RegistryError([] { CreateKey(Hive::CurrentUser, "Software\\New"); }).find(path),
               std::string::npos);
     EXPECT_EQ(ReadText(path), text);
+  }
+}
+
+TEST(Registry, APipeOrDirectoryAsAHiveOrProfileIsUnreadableNotAWait) {
+  // Each reader is run aside; should it wait on the pipe, a writer that
+  // comes and goes at once ends the wait and the case fails instead of
+  // hanging the tests.
+  const auto readsPromptly = [](const std::string& path, const std::function<void()>& read) {
+    auto done = std::async(std::launch::async, read);
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    done.wait();
+    return false;
+  };
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "a directory");
+    ScopedRegistry reg;
+    std::filesystem::create_directories(reg.Dir());
+    const std::string hive = HiveFilePath(Hive::CurrentUser);
+    const auto make = [&](const std::string& path) {
+      if (pipe)
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      else
+        std::filesystem::create_directory(path);
+    };
+    make(hive);
+    std::string error;
+    EXPECT_TRUE(readsPromptly(hive, [&] { error = RegistryError([] { OpenKey(Hive::CurrentUser, "Software"); }); }));
+    EXPECT_NE(error.find("Cannot read registry file " + hive), std::string::npos) << error;
+
+    const std::string profilePath = reg.Dir() + "/Corvelle.dat";
+    make(profilePath);
+    ProfileFile profile(profilePath);
+    std::optional<std::string> value = "unread";
+    EXPECT_TRUE(readsPromptly(profilePath, [&] { value = profile.Read("Settings", "Sound"); }));
+    EXPECT_EQ(value, std::nullopt);
+    EXPECT_TRUE(readsPromptly(profilePath, [&] {
+      EXPECT_THROW(profile.WriteString("Settings", "Sound", "1"), EProfileError);
+    }));
+    EXPECT_EQ(std::filesystem::is_fifo(profilePath), pipe) << "never replaced";
   }
 }
 
