@@ -115,7 +115,7 @@ int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
   if (const auto message = program::CompletionMessageFor(resultCode))
     std::cerr << TerminalText(*message) << '\n';
   if (status == kExitStopped) std::cerr << "Stopped before the job completed.\n";
-  if (status == kExitCompleted) std::cout << program::StatusText(program::kStatusFinished) << '\n';
+  if (status == kExitCompleted) std::cout << program::StatusText(kStatusFinished) << '\n';
   return status;
 }
 

@@ -20,11 +20,11 @@ unsigned TestStatInput(const std::string& path, platform::FileSystem& fs) {
   try {
     RaiseOnBadInput(path, fs);
   } catch (const ENoInputSpecified&) {
-    return kStatNoInput;
+    return kStatusNoInput;
   } catch (const ENoMedia&) {
-    return kStatNoMedia;
+    return kStatusNoMedia;
   } catch (const ENoFile&) {
-    return kStatNoFile;
+    return kStatusNoFile;
   }
   return 0;
 }
@@ -34,7 +34,7 @@ TStatReading ReadStat(const std::string& path, platform::FileSystem& fs) {
   try {
     reading.info = ReadStatInfo(path, fs, SystemLocale());
   } catch (const ENotSplitFile&) {
-    reading.status = kStatNotSplit;
+    reading.status = kStatusNotSplitArchive;
   }
   return reading;
 }

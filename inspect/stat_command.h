@@ -1,6 +1,6 @@
 #pragma once
 // The Stat command without its windows: the tests of the input path and the
-// reading, each turned into the status code the main window shows. The
+// reading, each turned into a status code (engine/errors.h). The
 // windows add the hourglass, the status bar and the dialog.
 #include <optional>
 #include <string>
@@ -10,19 +10,13 @@
 
 namespace corvelle::inspect {
 
-// Status codes of the Stat command.
-inline constexpr unsigned kStatNoInput = 1;     // ENoInputSpecified
-inline constexpr unsigned kStatNoMedia = 2;     // ENoMedia
-inline constexpr unsigned kStatNoFile = 3;      // ENoFile
-inline constexpr unsigned kStatNotSplit = 14;   // ENotSplitFile
-
 // The input path's tests in their order: not empty, on a reachable
 // filesystem (a relative path has none), a file. 0 when all pass, else the
 // status code of the first that failed.
 unsigned TestStatInput(const std::string& path,
                        platform::FileSystem& fs = platform::SystemFileSystem());
 
-// The reading: the record's values and time stamp, or kStatNotSplit. A file
+// The reading: the record's values and time stamp, or kStatusNotSplitArchive. A file
 // that cannot be opened or read raises EVolumeUnreadable.
 struct TStatReading {
   std::optional<TStatInfo> info;

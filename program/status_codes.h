@@ -1,26 +1,12 @@
 #pragma once
-// The status codes that ShowErr shows in the main window's status bar.
+// The texts of the status codes (engine/errors.h) that the main window shows
+// in its status bar and the terminal program prints.
 #include <string>
+
+#include "engine/errors.h"
 
 namespace corvelle::program {
 
-enum TStatusCode : unsigned {
-  kStatusNoInput = 1,
-  kStatusNoMedia = 2,
-  kStatusNoFile = 3,
-  kStatusNoBrowser = 4,
-  kStatusAlreadyRunning = 5,
-  kStatusSplitting = 6,
-  kStatusRestoring = 7,
-  kStatusRunningThread = 8,
-  kStatusInterrupted = 9,
-  kStatusFinished = 10,
-  kStatusNothingToCancel = 11,
-  kStatusNoOutput = 12,
-  kStatusOutputExists = 13,
-  kStatusNotSplitArchive = 14,
-  kStatusNothingSelected = 15,
-};
 
 // The text of a code; a code without a text of its own has a general one.
 std::string StatusText(unsigned code);

@@ -238,7 +238,7 @@ void TMainDialog::closeEvent(QCloseEvent* event) {
   // Closing now would cut the running job off half-way through a volume.
   if (shared_.Running) {
     event->ignore();
-    ShowErr(program::kStatusRunningThread);
+    ShowErr(kStatusRunningThread);
     prompt_->Show(this, TBoxKind::Warning, program::kProgramTitle,
                   "A split or restore is still running.\nCorvelle can be closed when it has "
                   "finished.");

@@ -43,7 +43,7 @@ void TMainDialog::ListViewClick() {
   program::SelectedFiles().clear();
   QListWidget* list = ui_->ListView;
   if (list->count() == 0) {
-    ShowErr(program::kStatusNothingSelected);
+    ShowErr(kStatusNothingSelected);
     return;
   }
   const std::string directory = ui_->DirTreeFrom->Directory();
@@ -59,7 +59,7 @@ void TMainDialog::ListViewClick() {
       return;
     }
   }
-  ShowErr(program::kStatusNothingSelected);
+  ShowErr(kStatusNothingSelected);
 }
 
 void TMainDialog::ComboBoxSizeChange() {

@@ -43,13 +43,13 @@ void TMainDialog::FileSplitClick() {
       throw EOutputIsInput("Error - The volumes would overwrite the input file");
     StartNewThread(TOperation::Split);
   } catch (const ENoOutputSpecified&) {
-    ShowErr(program::kStatusNoOutput);
+    ShowErr(kStatusNoOutput);
   } catch (const ENoInputSpecified&) {
-    ShowErr(program::kStatusNoInput);
+    ShowErr(kStatusNoInput);
   } catch (const ENoMedia&) {
-    ShowErr(program::kStatusNoMedia);
+    ShowErr(kStatusNoMedia);
   } catch (const EOutputIsInput&) {
-    ShowErr(program::kStatusOutputExists);
+    ShowErr(kStatusOutputExists);
   } catch (const std::exception& error) {
     ShowDefaultError(*prompt_, this, error);
   }
@@ -70,11 +70,11 @@ void TMainDialog::FileRestoreClick() {
     }
     StartNewThread(TOperation::Restore);
   } catch (const ENoOutputSpecified&) {
-    ShowErr(program::kStatusNoOutput);
+    ShowErr(kStatusNoOutput);
   } catch (const ENoInputSpecified&) {
-    ShowErr(program::kStatusNoInput);
+    ShowErr(kStatusNoInput);
   } catch (const ENoMedia&) {
-    ShowErr(program::kStatusNoMedia);
+    ShowErr(kStatusNoMedia);
   } catch (const std::exception& error) {
     ShowDefaultError(*prompt_, this, error);
   }
@@ -83,7 +83,7 @@ void TMainDialog::FileRestoreClick() {
 void TMainDialog::StartNewThread(TOperation operation) {
   if (shared_.Running) {
     // The running job keeps its hourglass until it ends.
-    ShowErr(program::kStatusAlreadyRunning);
+    ShowErr(kStatusAlreadyRunning);
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -113,7 +113,7 @@ void TMainDialog::StartNewThread(TOperation operation) {
     RestoreJobCursor();
     throw;
   }
-  ShowErr(split ? program::kStatusSplitting : program::kStatusRestoring);
+  ShowErr(split ? kStatusSplitting : kStatusRestoring);
 }
 
 void TMainDialog::RestoreJobCursor() {
@@ -130,12 +130,12 @@ void TMainDialog::ThreadFinished() {
   // for the same failure; the status below still tells it did not finish.
   if (message && !workerToldUser_) prompt_->Show(this, TBoxKind::Error, "Error", message);
   if (message || result == engine::kResultNotSplitFile) {
-    ShowErr(program::kStatusInterrupted);
+    ShowErr(kStatusInterrupted);
   } else {
     ReloadListView();
     // Without an error code the job may still have stopped early: a Cancel
     // answer or an error the worker showed itself leaves it unfinished.
-    ShowErr(shared_.JobState == engine::kJobComplete ? program::kStatusFinished : program::kStatusInterrupted);
+    ShowErr(shared_.JobState == engine::kJobComplete ? kStatusFinished : kStatusInterrupted);
   }
   ui_->ProgressBar->setValue(0);
   blocksDone_ = 0;

@@ -42,7 +42,7 @@ void TMainDialog::OpenDocument(const std::string& path) {
 void TMainDialog::MIOptionsFiltersClick() { OpenDocument(settingsFile_); }
 
 void TMainDialog::OpenWebPage(program::WebPage page) {
-  if (!program::OpenWebPage(*launcher_, program::BrowserFound(), webHost_, page)) ShowErr(program::kStatusNoBrowser);
+  if (!program::OpenWebPage(*launcher_, program::BrowserFound(), webHost_, page)) ShowErr(kStatusNoBrowser);
 }
 
 void TMainDialog::MenuItem22Click() { OpenWebPage(program::WebPage::Home); }

@@ -33,12 +33,12 @@ TEST(StatInput, TestsInTheirOrder) {
     std::string path;
     unsigned status;
   } cases[] = {
-      {"", kStatNoInput},
-      {"v.vol", kStatNoMedia},  // relative: no filesystem to hold it
-      {"relative/missing.vol", kStatNoMedia},
-      {dir.File("missing.vol"), kStatNoFile},
-      {dir.File("gone/missing.vol"), kStatNoFile},
-      {dir.Dir(), kStatNoFile},  // a directory is not a file
+      {"", kStatusNoInput},
+      {"v.vol", kStatusNoMedia},  // relative: no filesystem to hold it
+      {"relative/missing.vol", kStatusNoMedia},
+      {dir.File("missing.vol"), kStatusNoFile},
+      {dir.File("gone/missing.vol"), kStatusNoFile},
+      {dir.Dir(), kStatusNoFile},  // a directory is not a file
       {dir.File("v.vol"), 0},
   };
   for (const auto& c : cases) {
@@ -56,7 +56,7 @@ TEST(StatInput, RemovableDriveWithoutADisk) {
   test::WriteFile(volume, Record(TMethod::SingleFile, 1, 1));
   EXPECT_EQ(TestStatInput(volume, drive), 0u);
   drive.SetNoMedia(true);
-  EXPECT_EQ(TestStatInput(volume, drive), kStatNoMedia);
+  EXPECT_EQ(TestStatInput(volume, drive), kStatusNoMedia);
 }
 
 // Volumes as the splits write them and files that only look like one.
@@ -153,7 +153,7 @@ TEST_F(StatReading, FilesThatAreNoVolume) {
     SCOPED_TRACE(bytes);
     const TStatReading reading = Read(bytes);
     EXPECT_FALSE(reading.info);
-    EXPECT_EQ(reading.status, kStatNotSplit);
+    EXPECT_EQ(reading.status, kStatusNotSplitArchive);
   }
 }
 
