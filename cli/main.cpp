@@ -32,7 +32,8 @@ void PrintHelp(std::ostream& out) {
   out << "Questions are asked on the terminal; without one they are answered Cancel.\n"
       << "--yes answers them OK, but Cancel when one comes back before anything was copied.\n\n"
       << "Exit status: 0 completed, 1 failed, 2 bad arguments or input, 3 stopped before\n"
-      << "completing (Cancel, or the job's own error message).\n";
+      << "completing (Cancel, the job's own error message, or SIGINT, SIGTERM or SIGHUP,\n"
+      << "which stop the job at its next block; a second SIGINT ends at once).\n";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/exit_status.h"
+#include "cli/interrupt.h"
 #include "cli/options.h"
 #include "program/output_name.h"
 #include "engine/errors.h"
@@ -88,6 +89,15 @@ int RunRestoreCommand(std::span<const std::string> args) {
   return RunJobFromTerminal(job, options.yes);
 }
 
+std::string StoppedMessage(const engine::TSplitJob& job, std::int32_t volumesClosed) {
+  if (job.Operation != engine::kSplitRequested)
+    return "stopped: nothing was restored to " + job.DestDirectory;
+  if (volumesClosed <= 0) return "stopped: no volume of " + job.OutputPath + " is complete";
+  if (volumesClosed == 1) return "stopped: volume 1 of " + job.OutputPath + " is complete";
+  return "stopped: volumes 1 to " + std::to_string(volumesClosed) + " of " + job.OutputPath +
+         " are complete";
+}
+
 int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
   engine::TJobShared shared;
   TTerminalUser user(std::cin, std::cerr,
@@ -102,11 +112,14 @@ int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
   bool finished = false;
   std::int32_t jobState = 0;
   std::int32_t resultCode = 0;
-  engine::TSplitThread::Start(job, shared, user, handOver, [&](engine::TSplitThread&) {
-    jobState = shared.JobState;
-    resultCode = shared.ResultCode;
-    shared.ResultCode = 0;
-    finished = true;
+  TInterruptGuard interrupt(shared);
+  interrupt.StartShielded([&] {
+    engine::TSplitThread::Start(job, shared, user, handOver, [&](engine::TSplitThread&) {
+      jobState = shared.JobState;
+      resultCode = shared.ResultCode;
+      shared.ResultCode = 0;
+      finished = true;
+    });
   });
   handOver.ServeUntil([&] { return finished; });
   user.EndProgress();
@@ -114,7 +127,10 @@ int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
   const int status = ExitStatusFor(jobState, resultCode);
   if (const auto message = program::CompletionMessageFor(resultCode))
     std::cerr << TerminalText(*message) << '\n';
-  if (status == kExitStopped) std::cerr << "Stopped before the job completed.\n";
+  if (shared.Stopped)
+    std::cerr << TerminalText(StoppedMessage(job, shared.VolumesClosed)) << '\n';
+  else if (status == kExitStopped)
+    std::cerr << "Stopped before the job completed.\n";
   if (status == kExitCompleted) std::cout << program::StatusText(kStatusFinished) << '\n';
   return status;
 }

@@ -27,7 +27,11 @@ inline constexpr std::string_view kRestoreUsage =
 int RunSplitCommand(std::span<const std::string> args);
 int RunRestoreCommand(std::span<const std::string> args);
 
+// What corvelle-cli says of a job a signal stopped.
+std::string StoppedMessage(const engine::TSplitJob& job, std::int32_t volumesClosed);
+
 // Runs one job to its end and reports its outcome; returns the exit status.
+// SIGINT, SIGTERM and SIGHUP stop it at its next block (exit status 3).
 int RunJobFromTerminal(const engine::TSplitJob& job, bool yes);
 
 }  // namespace corvelle::cli

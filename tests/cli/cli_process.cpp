@@ -13,7 +13,8 @@
 namespace corvelle::test {
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& input,
-                 const std::filesystem::path& workingDirectory) {
+                 const std::filesystem::path& workingDirectory,
+                 const std::function<void(int pid)>& meanwhile) {
   TempDir io;
   WriteFile(io.File("in"), input);
   const std::string outPath = io.File("out");
@@ -43,6 +44,7 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input,
   ::close(out);
   ::close(err);
   if (child < 0) return result;
+  if (meanwhile) meanwhile(child);
 
   // A run that loops forever is a failure, not a hung test.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -57,6 +59,7 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
   return result;
