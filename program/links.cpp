@@ -43,9 +43,12 @@ std::string DocumentNotOpenedText(const std::string& path, bool exists) {
   const std::string name = platform::FileNamePart(path);
   std::string directory = platform::DirectoryPart(path);
   if (directory.empty() || directory.back() != '/') directory += '/';
-  if (!exists) return "The document " + name + " could not be opened: it is missing from " + directory + ".";
+  if (!exists)
+    return "The document " + name + " could not be opened: it is missing from the directory " +
+           directory;
   return "The document " + name + " could not be opened: the desktop has no program for it.\n" +
-         "It is in " + directory + "; open it there with a program of your choice.";
+         "It is in the directory " + directory + ", where you can open it with a program of your "
+         "choice.";
 }
 
 bool IsPlainHostName(std::string_view host) {

@@ -108,13 +108,14 @@ TEST_F(ShellMenusTest, ADocumentTheDesktopCannotOpenIsNamedWithItsDirectory) {
   const auto noProgram = [&](const char* name) {
     return QString::fromStdString("Corvelle 3.4: The document " + std::string(name) +
                                   " could not be opened: the desktop has no program for it.\nIt is "
-                                  "in " + dir + "; open it there with a program of your choice.");
+                                  "in the directory " + dir +
+                                  ", where you can open it with a program of your choice.");
   };
   EXPECT_EQ(Errors(), (QStringList{noProgram("Corvelle.html"), noProgram("instruct.txt"),
                                    noProgram("release.txt"),
                                    QString::fromStdString("Corvelle 3.4: The document Corvelle.dat "
-                                                          "could not be opened: it is missing from " +
-                                                          home.Dir() + ".")}));
+                                                          "could not be opened: it is missing from the directory " +
+                                                          home.Dir())}));
   for (const ShownBox& box : prompt.shown) EXPECT_EQ(box.kind, ui::TBoxKind::Error);
   // A desktop that opens them shows no box.
   launcher.opens = true;
