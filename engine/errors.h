@@ -39,6 +39,7 @@ enum TStatusCode : unsigned {
   kStatusOutputExists = 13,
   kStatusNotSplitArchive = 14,
   kStatusNothingSelected = 15,
+  kStatusStopped = 16,  // the user stopped the running job
 };
 
 }  // namespace corvelle

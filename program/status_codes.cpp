@@ -6,7 +6,7 @@ namespace corvelle::program {
 
 std::string StatusText(unsigned code) {
   // The texts are shown as they stand, spelling included.
-  static const std::array<const char*, 16> kTexts = {
+  static const std::array<const char*, 17> kTexts = {
       "Thrandor is hyper cool...",
       "No input file path specified",
       "No media or device available",
@@ -23,6 +23,7 @@ std::string StatusText(unsigned code) {
       "Specified output file exists and overwrite not allowed",
       "Selected file is not a split archive",
       "Nothing selected",
+      "Stopped before the job completed",
   };
   return code < kTexts.size() ? kTexts[code] : "Unknow error occurred.";
 }

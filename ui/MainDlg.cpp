@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QRegularExpressionValidator>
@@ -235,18 +236,29 @@ void TMainDialog::StatusBarDblClick() { ui_->StatusBar->clear(); }
 void TMainDialog::Exit1Click() { close(); }
 
 void TMainDialog::closeEvent(QCloseEvent* event) {
-  // Closing now would cut the running job off half-way through a volume.
+  // The worker holds this window: the window closes only once it has ended.
   if (shared_.Running) {
-    event->ignore();
-    ShowErr(kStatusRunningThread);
-    prompt_->Show(this, TBoxKind::Warning, program::kProgramTitle,
-                  "A split or restore is still running.\nCorvelle can be closed when it has "
-                  "finished.");
-    return;
+    const bool stop = AskToStopJob();
+    if (shared_.Running || !stop) {
+      event->ignore();
+      closeWhenJobEnds_ = stop;
+      return;
+    }
+    // The job ended while the question was open, and the user wants out.
   }
   QMainWindow::closeEvent(event);
   emit Closed();
 }
 
+void TMainDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  if (shared_.Running)
+    AskToStopJob();
+  else
+    ShowErr(kStatusNothingToCancel);
+}
 
 }  // namespace corvelle::ui

@@ -116,6 +116,8 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape asks to stop the running job.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -143,6 +145,9 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   void ShowStat(const std::string& path);
 
   void StartNewThread(TOperation operation);
+  // Asks whether to stop the running job; on OK it stops at its next block.
+  // True when a stop is asked for (now or before).
+  bool AskToStopJob();
   void ThreadFinished();
   void RestoreJobCursor();
 
@@ -172,6 +177,10 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   bool workerToldUser_ = false;
   TBarScale barScale_;
   std::int64_t blocksDone_ = 0;  // progress steps of the running job
+  TOperation runningOperation_ = TOperation::Split;
+  // The window was closed while a job ran and the user stopped it: it
+  // closes once the worker has ended.
+  bool closeWhenJobEnds_ = false;
 };
 
 }  // namespace corvelle::ui

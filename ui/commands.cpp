@@ -104,6 +104,7 @@ void TMainDialog::StartNewThread(TOperation operation) {
   shared_.JobState = job.Operation;
   shared_.ResultCode = engine::kResultNone;
   workerToldUser_ = false;
+  runningOperation_ = operation;
   try {
     engine::TSplitThread::Start(std::move(job), shared_, *this, handOver_,
                                 [this](engine::TSplitThread&) { ThreadFinished(); }, *fs_);
@@ -135,11 +136,28 @@ void TMainDialog::ThreadFinished() {
     ReloadListView();
     // Without an error code the job may still have stopped early: a Cancel
     // answer or an error the worker showed itself leaves it unfinished.
-    ShowErr(shared_.JobState == engine::kJobComplete ? kStatusFinished : kStatusInterrupted);
+    ShowErr(shared_.Stopped                              ? kStatusStopped
+            : shared_.JobState == engine::kJobComplete ? kStatusFinished
+                                                       : kStatusInterrupted);
   }
   ui_->ProgressBar->setValue(0);
   blocksDone_ = 0;
   shared_.ResultCode = engine::kResultNone;
+  if (closeWhenJobEnds_) {
+    closeWhenJobEnds_ = false;
+    close();
+  }
+}
+
+bool TMainDialog::AskToStopJob() {
+  if (shared_.StopRequested) return true;
+  const char* question = runningOperation_ == TOperation::Split ? "Stop the running split?"
+                                                               : "Stop the running restore?";
+  if (prompt_->Show(this, TBoxKind::Question, "Confirm", question) != engine::TAnswer::Ok)
+    return false;
+  // Harmless when the job ended while the question was open.
+  shared_.RequestStop();
+  return true;
 }
 
 void TMainDialog::SetProgressMax(std::int64_t blocks) {

@@ -137,7 +137,9 @@ TEST_F(JobsTest, ASecondJobAndClosingAreRefusedWhileOneRuns) {
   WaitForJob();
   ASSERT_TRUE(asked);
   ASSERT_EQ(prompt.shown.size(), 2u);
-  EXPECT_EQ(prompt.shown[1].kind, ui::TBoxKind::Warning);  // the refused close
+  // Closing asks whether to stop the restore; Cancel keeps both.
+  EXPECT_EQ(prompt.shown[1].kind, ui::TBoxKind::Question);
+  EXPECT_EQ(prompt.shown[1].text, "Stop the running restore?");
   // Cancelled: no error code, but the job did not finish.
   EXPECT_EQ(Status(), "Interrupted by an error");
   EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source_#2.vol"}));
