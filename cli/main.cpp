@@ -2,70 +2,60 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "cli/command.h"
+#include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/split_restore_command.h"
 #include "cli/stat_command.h"
-#include "program/title.h"
 #include "cli/verify_command.h"
 
 namespace {
 
-using corvelle::cli::TCommand;
+using namespace corvelle::cli;
 
-// One line per subcommand.
-const TCommand kCommands[] = {
-    {"split", corvelle::cli::kSplitUsage, corvelle::cli::RunSplitCommand},
-    {"restore", corvelle::cli::kRestoreUsage, corvelle::cli::RunRestoreCommand},
-    {"stat", corvelle::cli::kStatUsage, corvelle::cli::RunStatCommand},
-    {"verify", corvelle::cli::kVerifyUsage, corvelle::cli::RunVerifyCommand},
-};
+const char* NameOf(TCommandKind command) {
+  switch (command) {
+    case TCommandKind::Split: return "split";
+    case TCommandKind::Restore: return "restore";
+    case TCommandKind::Stat: return "stat";
+    case TCommandKind::Verify: return "verify";
+  }
+  return "";
+}
 
-void PrintHelp(std::ostream& out) {
-  out << corvelle::program::kProgramTitle << ": cuts a file into a numbered set of volume files and joins such a set back.\n\n"
-      << "usage: corvelle-cli COMMAND ARGUMENTS...\n"
-      << "       corvelle-cli --help | --version\n\n";
-  for (const TCommand& command : kCommands) out << "  " << command.usage << '\n';
-  out << "Questions are asked on the terminal; without one they are answered Cancel.\n"
-      << "--yes answers them OK, but Cancel when one comes back before anything was copied.\n\n"
-      << "Exit status: 0 completed, 1 failed, 2 bad arguments or input, 3 stopped before\n"
-      << "completing (Cancel, the job's own error message, or SIGINT, SIGTERM or SIGHUP,\n"
-      << "which stop the job at its next block; a second SIGINT ends at once).\n";
+int Run(const TCommandLine& line) {
+  switch (line.command) {
+    case TCommandKind::Split: return RunSplitCommand(line.job);
+    case TCommandKind::Restore: return RunRestoreCommand(line.job);
+    case TCommandKind::Stat: return RunStatCommand(line.stat);
+    case TCommandKind::Verify: return RunVerifyCommand(line.verify);
+  }
+  return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    PrintHelp(std::cerr);
-    return corvelle::cli::kExitUsage;
+  const auto parsed = ParseCommandLine(args);
+  if (const auto* end = std::get_if<TParseEnd>(&parsed)) {
+    std::cout << end->out;
+    std::cerr << end->err;
+    return end->status;
   }
-  if (args[0] == "--help" || args[0] == "-h") {
-    PrintHelp(std::cout);
-    return corvelle::cli::kExitCompleted;
+  const TCommandLine& line = std::get<TCommandLine>(parsed);
+  const std::string who = std::string("corvelle-cli ") + NameOf(line.command);
+  try {
+    return Run(line);
+  } catch (const EUsage& e) {
+    std::cerr << who << ": " << e.what() << '\n';
+    if (!dynamic_cast<const EBadInput*>(&e)) std::cerr << "Try " << who << " --help\n";
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    std::cerr << who << ": " << e.what() << '\n';
+    return kExitFailed;
   }
-  if (args[0] == "--version") {
-    std::cout << corvelle::program::kProgramTitle << '\n';
-    return corvelle::cli::kExitCompleted;
-  }
-  for (const TCommand& command : kCommands) {
-    if (args[0] != command.name) continue;
-    try {
-      return command.run(std::span(args).subspan(1));
-    } catch (const corvelle::cli::EUsage& e) {
-      std::cerr << "corvelle-cli " << command.name << ": " << e.what() << '\n';
-      if (!dynamic_cast<const corvelle::cli::EBadInput*>(&e))
-        std::cerr << "Try corvelle-cli " << command.name << " --help\n";
-      return corvelle::cli::kExitUsage;
-    } catch (const std::exception& e) {
-      std::cerr << "corvelle-cli " << command.name << ": " << e.what() << '\n';
-      return corvelle::cli::kExitFailed;
-    }
-  }
-  std::cerr << "corvelle-cli: unknown command \"" << args[0] << "\"; try corvelle-cli --help\n";
-  return corvelle::cli::kExitUsage;
 }

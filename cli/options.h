@@ -1,8 +1,7 @@
 #pragma once
-// The arguments of the split and restore commands.
+// What each command takes from the command line (command_line.h parses it).
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "engine/volume_format.h"
@@ -23,22 +22,31 @@ class EBadInput : public EUsage {
   using EUsage::EUsage;
 };
 
-enum class TCommandKind { Split, Restore };
-
+// split and restore.
 struct TJobOptions {
   std::string input;   // SOURCE of a split, VOLUME of a restore
   std::string output;  // OUTPUT of a split, DESTDIR of a restore
-  engine::TMethod method = engine::TMethod::SingleFile;
+  // --method; a restore without it takes the method from the volume's record.
+  std::optional<engine::TMethod> method;
   engine::TSizePreset size = engine::TSizePreset::Automatic;
   std::int64_t customBlocks = 0;
+  // --size as a byte count: the largest volume file. customBlocks is the
+  // count it gives; a split fits it to the source's size.
+  std::optional<std::int64_t> volumeBytes;
   bool secureMode = true;
   bool yes = false;
-  bool help = false;   // --help: print the command's usage and do nothing else
+  bool quiet = false;  // no progress line, no closing message; errors still shown
 };
 
-// Parses what follows the command's name. Options may come before, between or
-// after the two paths, as "--name value" or "--name=value"; "--" ends the
-// options. Throws EUsage.
-TJobOptions ParseJobOptions(TCommandKind kind, std::span<const std::string> args);
+struct TStatOptions {
+  std::string volume;
+  bool json = false;  // the record's values as one JSON object
+};
+
+struct TVerifyOptions {
+  std::string volume;
+  bool readData = false;  // --data: every volume read to its end
+  bool json = false;
+};
 
 }  // namespace corvelle::cli

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
+#include "cli/size_text.h"
 #include "program/output_name.h"
 #include "engine/errors.h"
 #include "engine/queue_hand_over.h"
@@ -21,12 +24,28 @@
 
 namespace corvelle::cli {
 
-int RunSplitCommand(std::span<const std::string> args) {
-  TJobOptions options = ParseJobOptions(TCommandKind::Split, args);
-  if (options.help) {
-    std::cout << "usage: corvelle-cli " << kSplitUsage;
-    return kExitCompleted;
-  }
+namespace {
+
+// The method a volume's record names: "s" single-file, "m" multi-file;
+// nullopt for a volume that cannot be read as one, which the job reports.
+std::optional<engine::TMethod> RecordedMethod(platform::FileSystem& fs, const std::string& path) {
+  if (!fs.FileExists(path)) return std::nullopt;
+  const std::unique_ptr<platform::File> volume = fs.OpenRead(path);
+  if (!volume) return std::nullopt;
+  const engine::TRecordRead read = engine::ReadVolumeRecord(*volume);
+  if (read.status != engine::TRecordStatus::Ok) return std::nullopt;
+  if (read.record.Field(1) == "s") return engine::TMethod::SingleFile;
+  if (read.record.Field(1) == "m") return engine::TMethod::MultiFile;
+  return std::nullopt;
+}
+
+const char* MethodWord(engine::TMethod method) {
+  return method == engine::TMethod::SingleFile ? "single" : "multi";
+}
+
+}  // namespace
+
+int RunSplitCommand(TJobOptions options) {
   options.input = program::AbsolutePath(options.input);
   options.output = program::AbsolutePath(options.output);
 
@@ -52,19 +71,18 @@ int RunSplitCommand(std::span<const std::string> args) {
   job.InputPath = options.input;
   job.OutputPath = output;
   job.DestDirectory = platform::WithTrailingSeparator(directory);
-  job.MethodText = engine::MethodTextOf(options.method);
+  job.MethodText = engine::MethodTextOf(options.method.value_or(engine::TMethod::SingleFile));
   job.SizeText = engine::SizeTextOf(options.size);
   job.CustomBlocks = options.customBlocks;
+  if (options.volumeBytes)
+    job.CustomBlocks = CustomBlocksForVolumeBytes(*options.volumeBytes, options.method.value_or(engine::TMethod::SingleFile),
+                                                  fs.FileSize(options.input))
+                           .value_or(options.customBlocks);
   job.SecureMode = options.secureMode;
-  return RunJobFromTerminal(job, options.yes);
+  return RunJobFromTerminal(job, options);
 }
 
-int RunRestoreCommand(std::span<const std::string> args) {
-  TJobOptions options = ParseJobOptions(TCommandKind::Restore, args);
-  if (options.help) {
-    std::cout << "usage: corvelle-cli " << kRestoreUsage;
-    return kExitCompleted;
-  }
+int RunRestoreCommand(TJobOptions options) {
   options.input = program::AbsolutePath(options.input);
   options.output = program::AbsolutePath(options.output);
 
@@ -84,9 +102,15 @@ int RunRestoreCommand(std::span<const std::string> args) {
   // to the directory part of OutputPath: both name DESTDIR.
   job.DestDirectory = platform::WithTrailingSeparator(options.output);
   job.OutputPath = job.DestDirectory;
-  job.MethodText = engine::MethodTextOf(options.method);
+  // The volume says which restore it needs; --method, when given, must agree.
+  const std::optional<engine::TMethod> recorded = RecordedMethod(fs, options.input);
+  if (recorded && options.method && *recorded != *options.method)
+    throw EBadInput(platform::FileNamePart(options.input) + " is a " +
+                    (*recorded == engine::TMethod::SingleFile ? "single-file" : "multi-file") +
+                    " volume: restore it with --method " + MethodWord(*recorded) + ", or without --method");
+  job.MethodText = engine::MethodTextOf(recorded.value_or(options.method.value_or(engine::TMethod::SingleFile)));
   job.SecureMode = options.secureMode;
-  return RunJobFromTerminal(job, options.yes);
+  return RunJobFromTerminal(job, options);
 }
 
 std::string StoppedMessage(const engine::TSplitJob& job, std::int32_t volumesClosed) {
@@ -98,12 +122,12 @@ std::string StoppedMessage(const engine::TSplitJob& job, std::int32_t volumesClo
          " are complete";
 }
 
-int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
+int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options) {
   engine::TJobShared shared;
   TTerminalUser user(std::cin, std::cerr,
                      {.interactive = isatty(STDIN_FILENO) == 1,
-                      .progress = isatty(STDERR_FILENO) == 1,
-                      .yes = yes,
+                      .progress = !options.quiet && isatty(STDERR_FILENO) == 1,
+                      .yes = options.yes,
                       .blocksKept = &shared.BlocksKept});
   engine::TQueueHandOver handOver;  // this thread serves the worker's calls
   shared.Running = true;
@@ -131,7 +155,7 @@ int RunJobFromTerminal(const engine::TSplitJob& job, bool yes) {
     std::cerr << TerminalText(StoppedMessage(job, shared.VolumesClosed)) << '\n';
   else if (status == kExitStopped)
     std::cerr << "Stopped before the job completed.\n";
-  if (status == kExitCompleted) std::cout << program::StatusText(kStatusFinished) << '\n';
+  if (status == kExitCompleted && !options.quiet) std::cout << program::StatusText(kStatusFinished) << '\n';
   return status;
 }
 

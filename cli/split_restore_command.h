@@ -1,37 +1,44 @@
 #pragma once
 // The split and restore commands: check the arguments, fill a job record, run
 // the job on the engine's worker with this thread serving its calls.
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "cli/options.h"
 #include "engine/job.h"
 
 namespace corvelle::cli {
 
 inline constexpr std::string_view kSplitUsage =
-    "split SOURCE OUTPUT [--method single|multi] [--size automatic|720k|1.4m|custom]\n"
-    "      [--blocks N] [--mode secure|overwrite] [--yes]\n"
+    "split SOURCE OUTPUT [-m|--method single|multi] [-s|--size SIZE] [-b|--blocks N]\n"
+    "      [--mode secure|overwrite] [-y|--yes] [-q|--quiet]\n"
     "    Cuts SOURCE into volumes OUTPUT with _#1, _#2, ... (multi: 1, 2, ...)\n"
     "    before its extension. An OUTPUT that ends in / or names a directory gets\n"
-    "    SOURCE's name less its extension, and .vol. --blocks N (with --size\n"
-    "    custom) sets the volume size to N blocks of 8192 bytes. The single method\n"
-    "    sizes automatic volumes to the destination drive, the multi method to\n"
+    "    SOURCE's name less its extension, and .vol.\n"
+    "    SIZE is automatic, 720k, 1.4m, custom (with --blocks N: volumes of N\n"
+    "    blocks of 8192 bytes) or a byte count such as 100M, 650MiB, 4.7G or\n"
+    "    1440k: K, M, G, T are powers of 1024, KB, MB, GB, TB powers of 1000, and\n"
+    "    every volume file, its record included, is then at most that size (at\n"
+    "    least 16448 bytes: two blocks and a record). The single method sizes\n"
+    "    automatic volumes to the destination drive, the multi method to\n"
     "    1024000000 bytes. Defaults: single, automatic, secure.\n";
 
 inline constexpr std::string_view kRestoreUsage =
-    "restore VOLUME DESTDIR [--method single|multi] [--mode secure|overwrite] [--yes]\n"
+    "restore VOLUME DESTDIR [-m|--method single|multi] [--mode secure|overwrite]\n"
+    "      [-y|--yes] [-q|--quiet]\n"
     "    Joins the set that VOLUME belongs to into DESTDIR, under the name its\n"
-    "    volumes record. The multi method asks before each next volume.\n";
+    "    volumes record, by the method VOLUME's record names; a --method that\n"
+    "    does not match it is refused. The multi method asks before each next\n"
+    "    volume. --quiet drops the progress line and the closing message.\n";
 
-int RunSplitCommand(std::span<const std::string> args);
-int RunRestoreCommand(std::span<const std::string> args);
+int RunSplitCommand(TJobOptions options);
+int RunRestoreCommand(TJobOptions options);
 
 // What corvelle-cli says of a job a signal stopped.
 std::string StoppedMessage(const engine::TSplitJob& job, std::int32_t volumesClosed);
 
 // Runs one job to its end and reports its outcome; returns the exit status.
 // SIGINT, SIGTERM and SIGHUP stop it at its next block (exit status 3).
-int RunJobFromTerminal(const engine::TSplitJob& job, bool yes);
+int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options);
 
 }  // namespace corvelle::cli

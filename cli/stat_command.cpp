@@ -1,9 +1,13 @@
 #include "cli/stat_command.h"
 
+#include <ctime>
 #include <iostream>
 
 #include "cli/exit_status.h"
+#include "cli/json_text.h"
 #include "cli/options.h"
+#include "engine/volume_format.h"
+#include "platform/files.h"
 #include "program/output_name.h"
 #include "inspect/stat_command.h"
 #include "inspect/stat_texts.h"
@@ -18,27 +22,28 @@ std::string PrintableText(std::string_view text) {
   return printable;
 }
 
-int RunStatCommand(std::span<const std::string> args) {
-  std::string volume;
-  bool given = false;
-  bool optionsEnded = false;
-  for (const std::string& arg : args) {
-    if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-      std::cout << "usage: corvelle-cli " << kStatUsage;
-      return kExitCompleted;
-    }
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.starts_with("-") && arg.size() > 1) {
-      throw EUsage("unknown option \"" + arg + "\"");
-    } else if (given) {
-      throw EUsage("one VOLUME only");
-    } else {
-      volume = arg;
-      given = true;
-    }
+void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info, std::optional<std::time_t> written) {
+  const bool single = info.splitType == "Single-File";
+  // A count is a number; a record without one (the multi-file method) gives null.
+  const auto count = engine::ParseRecordNumber(info.volumeCount);
+  out << "{\"name\":" << JsonQuoted(info.fileName) << ",\"size\":" << info.size
+      << ",\"type\":\"" << (single ? "single" : "multi") << "\",\"volume\":" << info.volumeNumber
+      << ",\"count\":" << (count ? std::to_string(*count) : "null") << ",\"timeStamp\":";
+  std::tm local{};
+  char text[40];
+  if (written && ::localtime_r(&*written, &local) && std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local)) {
+    // ISO 8601 wants the offset as +hh:mm.
+    std::string stamp(text);
+    if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");
+    out << JsonQuoted(stamp);
+  } else {
+    out << "null";
   }
-  if (!given) throw EUsage("VOLUME is missing");
+  out << "}\n";
+}
+
+int RunStatCommand(const TStatOptions& options) {
+  const std::string& volume = options.volume;
 
   // The main window's tests and reading, and its status texts.
   const std::string path = program::AbsolutePath(volume);
@@ -54,6 +59,10 @@ int RunStatCommand(std::span<const std::string> args) {
   }
 
   const inspect::TStatInfo& info = *reading.info;
+  if (options.json) {
+    PrintStatJson(std::cout, info, platform::SystemFileSystem().LastWriteTime(path));
+    return kExitCompleted;
+  }
   std::cout << "File Name: " << PrintableText(info.fileName) << '\n'
             << "File Size: " << inspect::SizeText(info.size, inspect::SystemLocale()) << '\n'
             << "Split Type: " << info.splitType << '\n'

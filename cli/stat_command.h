@@ -1,19 +1,30 @@
 #pragma once
 // The stat command: what one volume's record says, one value a line.
-#include <span>
+#include <ctime>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "cli/options.h"
+#include "inspect/stat_info.h"
 
 namespace corvelle::cli {
 
 inline constexpr std::string_view kStatUsage =
-    "stat VOLUME\n"
+    "stat VOLUME [--json]\n"
     "    Prints what VOLUME's record says: the source file's name, its size in\n"
     "    thousands of bytes, the split type, the volume's number and count, and\n"
     "    the volume file's own last-write time. A VOLUME that cannot be read as\n"
-    "    one gives the reason on stderr and exit status 1.\n";
+    "    one gives the reason on stderr and exit status 1. --json prints the\n"
+    "    record's values as one JSON object: name, size in bytes, type (single or\n"
+    "    multi), volume, count (null without one) and timeStamp (ISO 8601).\n";
 
-int RunStatCommand(std::span<const std::string> args);
+int RunStatCommand(const TStatOptions& options);
+
+// The record's values as one JSON object, the volume file's time in ISO 8601
+// local time with its offset (null when unknown).
+void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info, std::optional<std::time_t> written);
 
 // Text taken from a volume, fit for a terminal: control characters become "?".
 std::string PrintableText(std::string_view text);

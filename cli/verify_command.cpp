@@ -154,33 +154,12 @@ void PrintSetCheckJson(std::ostream& out, const std::string& picked, const TSetC
   out << "}\n";
 }
 
-int RunVerifyCommand(std::span<const std::string> args) {
-  std::string volume;
-  bool given = false;
-  bool optionsEnded = false;
+int RunVerifyCommand(const TVerifyOptions& verify) {
+  const std::string& volume = verify.volume;
+  if (volume.empty()) throw EUsage("VOLUME is missing");
   engine::TSetCheckOptions options;
-  bool json = false;
-  for (const std::string& arg : args) {
-    if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-      std::cout << "usage: corvelle-cli " << kVerifyUsage;
-      return kExitCompleted;
-    }
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg == "--data") {
-      options.readData = true;
-    } else if (!optionsEnded && arg == "--json") {
-      json = true;
-    } else if (!optionsEnded && arg.starts_with("-") && arg.size() > 1) {
-      throw EUsage("unknown option \"" + arg + "\"");
-    } else if (given) {
-      throw EUsage("one VOLUME only");
-    } else {
-      volume = arg;
-      given = true;
-    }
-  }
-  if (!given || volume.empty()) throw EUsage("VOLUME is missing");
+  options.readData = verify.readData;
+  const bool json = verify.json;
 
   const std::string path = program::AbsolutePath(volume);
   platform::FileSystem& fs = platform::SystemFileSystem();

@@ -1,10 +1,10 @@
 #pragma once
 // The verify command: checks a volume set without restoring it.
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "cli/options.h"
 #include "engine/set_check.h"
 
 namespace corvelle::cli {
@@ -20,7 +20,7 @@ inline constexpr std::string_view kVerifyUsage =
     "    restore would succeed, 1 when the set is incomplete or damaged (each\n"
     "    problem on its own line), 2 for bad arguments.\n";
 
-int RunVerifyCommand(std::span<const std::string> args);
+int RunVerifyCommand(const TVerifyOptions& options);
 
 // The report, as text for a person or as one JSON object.
 void PrintSetCheckText(std::ostream& out, const std::string& picked, const engine::TSetCheck& check);

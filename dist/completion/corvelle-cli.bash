@@ -21,18 +21,18 @@ _corvelle_cli()
     fi
 
     case $prev in
-        --method) COMPREPLY=($(compgen -W 'single multi' -- "$cur")); return ;;
+        --method | -m) COMPREPLY=($(compgen -W 'single multi' -- "$cur")); return ;;
         --mode) COMPREPLY=($(compgen -W 'secure overwrite' -- "$cur")); return ;;
-        --size) COMPREPLY=($(compgen -W 'automatic 720k 1.4m custom' -- "$cur")); return ;;
-        --blocks) return ;;
+        --size | -s) COMPREPLY=($(compgen -W 'automatic 720k 1.4m custom' -- "$cur")); return ;;
+        --blocks | -b) return ;;
     esac
 
     if [[ $cur == -* ]]; then
         local options
         case $command in
-            split) options='--method --size --blocks --mode --yes --help' ;;
-            restore) options='--method --mode --yes --help' ;;
-            stat) options='--help' ;;
+            split) options='--method --size --blocks --mode --yes --quiet --help' ;;
+            restore) options='--method --mode --yes --quiet --help' ;;
+            stat) options='--json --help' ;;
             verify) options='--data --json --help' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

@@ -283,6 +283,72 @@ TEST(CliQuestions, YesEndsWhenADiskTakesABlockButNotItsRecord) {
   }
 }
 
+TEST(CliRestore, TakesTheMethodFromTheVolumesRecord) {
+  Workspace w;
+  const std::string source = w.Source(5 * 8192 + 100);
+  ASSERT_EQ(RunCli({"split", "-q", "-m", "multi", "-s", "custom", "-b", "2", source, w.Out()}).status, 0);
+  const std::string picked = w.Out() + "src1.vol";
+
+  const CliResult wrong = RunCli({"restore", "--method", "single", picked, w.Back()});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err, "corvelle-cli restore: src1.vol is a multi-file volume: restore it with --method multi, "
+                       "or without --method\n");
+  EXPECT_TRUE(FileNames(w.Back()).empty());
+
+  // No --method: the record says multi; the multi-file restore asks before
+  // each next volume, which --yes answers.
+  const CliResult r = RunCli({"restore", "-y", picked, w.Back()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(w.Back() + "/src.bin"), w.source);
+}
+
+// --size as a byte count: no volume file, record included, passes it; one
+// that leaves the single-file tail room makes the same volumes as the block
+// count it stands for.
+TEST(CliSplit, ByteSizesBoundEveryVolumeFile) {
+  struct Case {
+    std::vector<std::string> method;
+    std::size_t sourceSize;
+  };
+  const Case cases[] = {
+      {{}, 6 * 8192 + 848},           // the tail joins a volume of two blocks and fits
+      {{}, 4 * 8192 + 4000},          // the tail would pass 20000 there: volumes of one block
+      {{"-m", "multi"}, 4 * 8192 + 8000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sourceSize) + (c.method.empty() ? " single" : " multi"));
+    Workspace w;
+    const std::string source = w.Source(c.sourceSize);
+    std::vector<std::string> args{"split", "-q", "--size", "20000", source, w.Out()};
+    args.insert(args.end(), c.method.begin(), c.method.end());
+    const CliResult split = RunCli(args);
+    ASSERT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(split.out, "") << "--quiet has no closing message";
+    std::size_t total = 0;
+    for (const std::string& name : FileNames(w.dir.Path() / "out")) {
+      const auto size = fs::file_size(w.dir.Path() / "out" / name);
+      EXPECT_LE(size, 20000u) << name;
+      total += size;
+    }
+    EXPECT_GT(total, c.sourceSize);
+    std::vector<std::string> restore{"restore", "-q", "-y", w.Out() + FileNames(w.dir.Path() / "out").front(), w.Back()};
+    ASSERT_EQ(RunCli(restore).status, 0);
+    EXPECT_EQ(ReadFile(w.Back() + "/src.bin"), w.source);
+  }
+
+  Workspace bytes, blocks;
+  bytes.Source(6 * 8192 + 848);
+  blocks.Source(6 * 8192 + 848);
+  // The same age in both records.
+  fs::last_write_time(blocks.dir.File("src.bin"), fs::last_write_time(bytes.dir.File("src.bin")));
+  ASSERT_EQ(RunCli({"split", "-s", "20000", bytes.dir.File("src.bin"), bytes.Out()}).status, 0);
+  ASSERT_EQ(RunCli({"split", "-s", "custom", "-b", "3", blocks.dir.File("src.bin"), blocks.Out()}).status, 0);
+  const auto names = FileNames(bytes.dir.Path() / "out");
+  ASSERT_EQ(names, FileNames(blocks.dir.Path() / "out"));
+  for (const std::string& name : names)
+    EXPECT_EQ(ReadFile(bytes.Out() + name), ReadFile(blocks.Out() + name)) << name;
+}
+
 TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
   Workspace w;
   const std::string source = w.Source(1000);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
 #include <filesystem>
 
 #include "cli/stat_command.h"
@@ -48,6 +53,54 @@ TEST(CliStat, MultiFileRecordAndUnprintableName) {
                       "Time Stamp: " + TimeStampOf(dir.File("m.vol")) + "\n");
 }
 
+QJsonObject StatJson(const std::string& volume) {
+  const CliResult r = RunCli({"stat", "--json", volume});
+  EXPECT_EQ(r.status, 0) << r.err;
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out;
+  EXPECT_TRUE(document.isObject()) << r.out;
+  return document.object();
+}
+
+// One JSON object, parsed here, its values those of the record at the end of
+// the volume and the volume file's own time.
+TEST(CliStat, JsonGivesTheRecordsValues) {
+  TempDir dir;
+  WriteFile(dir.File("report.doc"), PatternBytes(40000));
+  ASSERT_EQ(RunCli({"split", "-q", "-s", "custom", "-b", "2", dir.File("report.doc"), dir.Dir()}).status, 0);
+  const std::string volume = dir.File("report_#2.vol");
+  const QJsonObject json = StatJson(volume);
+
+  const std::string text = ReadText(volume);
+  const std::string record = text.substr(text.rfind(":s:"));  // ":s:1:C:S:V:N:A:L"
+  const QStringList fields = QString::fromStdString(record).split(':');
+  ASSERT_EQ(fields.size(), 9) << record;
+  EXPECT_EQ(json.keys(), QStringList({"count", "name", "size", "timeStamp", "type", "volume"}));
+  EXPECT_EQ(json["type"].toString(), "single");
+  EXPECT_EQ(json["count"].toInteger(), fields[3].toLongLong());
+  EXPECT_EQ(json["size"].toInteger(), fields[4].toLongLong());
+  EXPECT_EQ(json["volume"].toInteger(), fields[5].toLongLong());
+  EXPECT_EQ(json["name"].toString(), fields[6]);
+  EXPECT_EQ(json["count"].toInteger(), 3);
+  EXPECT_EQ(json["size"].toInteger(), 40000);
+
+  struct stat st {};
+  ASSERT_EQ(::stat(volume.c_str(), &st), 0);
+  const QDateTime stamp = QDateTime::fromString(json["timeStamp"].toString(), Qt::ISODate);
+  ASSERT_TRUE(stamp.isValid()) << json["timeStamp"].toString().toStdString();
+  EXPECT_EQ(stamp.toSecsSinceEpoch(), st.st_mtime);
+
+  // A multi-file record: no count; a name with a control character arrives whole.
+  WriteFile(dir.File("m.vol"), std::string(500, 'd') + ":m:3::1457664:4:a\x1b[2Jb.txt:1234567:35");
+  const QJsonObject multi = StatJson(dir.File("m.vol"));
+  EXPECT_EQ(multi["type"].toString(), "multi");
+  EXPECT_TRUE(multi["count"].isNull());
+  EXPECT_EQ(multi["size"].toInteger(), 1457664);
+  EXPECT_EQ(multi["volume"].toInteger(), 4);
+  EXPECT_EQ(multi["name"].toString(), QString("a\x1b[2Jb.txt"));
+}
+
 TEST(CliStat, FailuresGiveTheStatusTextAndExitStatusOne) {
   TempDir dir;
   WriteFile(dir.File("notes.txt"), "Most text files end like this.\n");
@@ -86,7 +139,7 @@ TEST(CliStat, BadArguments) {
   }
   const CliResult help = RunCli({"stat", "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: corvelle-cli stat VOLUME\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: corvelle-cli stat VOLUME [--json]\n", 0), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#include "cli/size_text.h"
+
+#include <limits>
+#include <string>
+
+namespace corvelle::cli {
+namespace {
+
+// Room for a 64-bit count times a unit before the division by the decimals.
+__extension__ typedef unsigned __int128 TWide;
+
+struct TUnit {
+  std::string_view suffix;
+  std::uint64_t factor;
+};
+
+constexpr std::uint64_t kKi = 1024, kK = 1000;
+constexpr TUnit kUnits[] = {
+    {"", 1},
+    {"K", kKi}, {"k", kKi}, {"KiB", kKi}, {"KB", kK}, {"kB", kK},
+    {"M", kKi * kKi}, {"m", kKi * kKi}, {"MiB", kKi * kKi}, {"MB", kK * kK},
+    {"G", kKi * kKi * kKi}, {"g", kKi * kKi * kKi}, {"GiB", kKi * kKi * kKi}, {"GB", kK * kK * kK},
+    {"T", kKi * kKi * kKi * kKi}, {"t", kKi * kKi * kKi * kKi}, {"TiB", kKi * kKi * kKi * kKi},
+    {"TB", kK * kK * kK * kK},
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<TSizeValue> ParseSizeValue(std::string_view text) {
+  if (text == "automatic") return TSizeValue{engine::TSizePreset::Automatic, std::nullopt};
+  if (text == "720k") return TSizeValue{engine::TSizePreset::Size720, std::nullopt};
+  if (text == "1.4m") return TSizeValue{engine::TSizePreset::Size14, std::nullopt};
+  if (text == "custom") return TSizeValue{engine::TSizePreset::Custom, std::nullopt};
+
+  // Digits, then an optional "." and digits: kept as an integer and the
+  // number of decimals, so "4.7G" is exact until the final rounding down.
+  std::size_t at = 0;
+  TWide mantissa = 0;
+  std::size_t intDigits = 0, decimals = 0;
+  for (; at < text.size() && IsDigit(text[at]); ++at, ++intDigits) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(text[at] - '0');
+    if (mantissa > std::numeric_limits<std::uint64_t>::max()) return std::nullopt;
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    for (; at < text.size() && IsDigit(text[at]); ++at, ++decimals) {
+      if (decimals == 18) return std::nullopt;
+      mantissa = mantissa * 10 + static_cast<unsigned>(text[at] - '0');
+      if (mantissa > std::numeric_limits<std::uint64_t>::max()) return std::nullopt;
+    }
+    if (decimals == 0) return std::nullopt;
+  }
+  if (intDigits == 0) return std::nullopt;
+
+  const std::string_view suffix = text.substr(at);
+  for (const TUnit& unit : kUnits) {
+    if (suffix != unit.suffix) continue;
+    TWide scale = 1;
+    for (std::size_t i = 0; i < decimals; ++i) scale *= 10;
+    const TWide bytes = mantissa * unit.factor / scale;
+    if (bytes > static_cast<TWide>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return TSizeValue{engine::TSizePreset::Custom, static_cast<std::int64_t>(bytes)};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> CustomBlocksForVolumeBytes(std::int64_t bytes, engine::TMethod method,
+                                                       std::optional<std::int64_t> sourceSize) {
+  if (bytes < kSmallestVolumeBytes) return std::nullopt;
+  const std::int64_t block = engine::kBlockSize;
+  std::int64_t dataBlocks = (bytes - engine::kMaxRecordLength) / block;
+  if (dataBlocks >= kLargestCustomBlocks) return std::nullopt;
+  if (method == engine::TMethod::MultiFile) return dataBlocks;
+
+  // A single-file volume's data stays below count blocks: count - 1 whole
+  // blocks, and the source's last, shorter block joins a volume that holds
+  // count - 1 whole ones. That volume is the only one that can pass the size.
+  if (sourceSize && *sourceSize > 0) {
+    const std::int64_t wholeBlocks = *sourceSize / block, tail = *sourceSize % block;
+    const bool tailJoinsAFullVolume = tail > 0 && wholeBlocks > 0 && wholeBlocks % dataBlocks == 0;
+    if (tailJoinsAFullVolume && dataBlocks * block + tail + engine::kMaxRecordLength > bytes) --dataBlocks;
+  }
+  return dataBlocks + 1;
+}
+
+}  // namespace corvelle::cli
