@@ -92,7 +92,7 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
       // Volumes past 16 TiB, and the largest count whose size fits 64 bits.
       {{"split", "a", "b", "-s", "custom", "-b", "2147483648"}, "split [a] [b] method=record size=Custom blocks=2147483648 secure"},
       {{"split", "a", "b", "-s", "custom", "-b", "1125899906842623"}, "split [a] [b] method=record size=Custom blocks=1125899906842623 secure"},
-      {{"split", "a", "b", "-m", "multi", "-s", "custom", "-b", "0"}, "status 2: corvelle-cli split: --blocks needs a whole number from 1 to 2147483647"},
+      {{"split", "a", "b", "-m", "multi", "-s", "custom", "-b", "0"}, "status 2: corvelle-cli split: --blocks needs a whole number from 1 to 1125899906842623"},
       {{"split", "a", "b", "--mode", "fast"}, "status 2: corvelle-cli split: --mode is secure or overwrite, not \"fast\"" + tryHelp},
       {{"split", "a", "b", "--method", "double"}, "status 2: corvelle-cli split: --method is single or multi, not \"double\"" + tryHelp},
       // CLI11's own errors name the option.
