@@ -138,7 +138,7 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
   std::int32_t resultCode = 0;
   TInterruptGuard interrupt(shared);
   interrupt.StartShielded([&] {
-    engine::TSplitThread::Start(job, shared, user, handOver, [&](engine::TSplitThread&) {
+    engine::TSplitThread::Start(job, shared, user, handOver, [&] {
       jobState = shared.JobState;
       resultCode = shared.ResultCode;
       shared.ResultCode = 0;

@@ -76,7 +76,7 @@ void TSplitThread::Finish(std::unique_ptr<TSplitThread> self) {
     owner->DrainProgress();
     owner->handOver_.StopTicking();
     owner->shared_.Running = false;
-    if (owner->completion_) owner->completion_(*owner);
+    if (owner->completion_) owner->completion_();
     owner.reset();
   });
 }

@@ -10,7 +10,7 @@ namespace corvelle::engine {
 
 class TSplitThread : public TJobContext {
  public:
-  using TCompletion = std::function<void(TSplitThread&)>;
+  using TCompletion = std::function<void()>;
 
   // Starts a worker for the job at once. The worker owns itself: once the
   // job has ended it clears the running flag and calls the completion handler

@@ -107,7 +107,7 @@ void TMainDialog::StartNewThread(TOperation operation) {
   runningOperation_ = operation;
   try {
     engine::TSplitThread::Start(std::move(job), shared_, *this, handOver_,
-                                [this](engine::TSplitThread&) { ThreadFinished(); }, *fs_);
+                                [this] { ThreadFinished(); }, *fs_);
   } catch (...) {
     // No worker exists, so nothing will clear the flag later.
     shared_.Running = false;

@@ -105,7 +105,7 @@ TEST(SplitThread, EscapingFailureBecomesTheOperationsCode) {
   TJobShared shared;
   shared.Running = true;
   int completions = 0;
-  TSplitThread::Start(job, shared, failing, handOver, [&](TSplitThread&) { ++completions; });
+  TSplitThread::Start(job, shared, failing, handOver, [&] { ++completions; });
   handOver.ServeUntil([&] { return completions > 0; });
   EXPECT_EQ(shared.ResultCode, kResultRestoreFailed);
   EXPECT_FALSE(shared.Running);

@@ -47,7 +47,7 @@ JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::Fi
   bool finished = false;
   engine::TSplitThread::Start(
       job, shared, user, handOver,
-      [&](engine::TSplitThread&) {
+      [&] {
         ++outcome.completions;
         outcome.runningDuringCompletion = shared.Running;
         outcome.resultCode = shared.ResultCode;
