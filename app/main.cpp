@@ -1,4 +1,5 @@
-// The program start: splash, the windows, a pause for the splash, the loop.
+// main() of corvelle, the window program (cli/main.cpp is the terminal
+// program's): splash, the windows, a pause for the splash, the loop.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>

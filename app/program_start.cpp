@@ -25,8 +25,8 @@ TProgramWindows StartProgram(const ui::TStartOptions& options,
   wait(kSplashTime);
   splash.reset();
 
-  QObject::connect(windows.MainDialog.get(), &ui::TMainDialog::Closed, qApp, &QApplication::quit);
-  windows.MainDialog->show();
+  QObject::connect(windows.mainDialog.get(), &ui::TMainDialog::Closed, qApp, &QApplication::quit);
+  windows.mainDialog->show();
   return windows;
 }
 

@@ -40,14 +40,14 @@ TProgramWindows CreateProgramWindows(const ui::TStartOptions& options) {
   ui::TStartOptions withLauncher = options;
   if (!withLauncher.launcher) withLauncher.launcher = &shell::DesktopLauncher();
   TProgramWindows windows;
-  windows.MainDialog = std::make_unique<ui::TMainDialog>(withLauncher);
-  ui::TMainDialog& main = *windows.MainDialog;
+  windows.mainDialog = std::make_unique<ui::TMainDialog>(withLauncher);
+  ui::TMainDialog& main = *windows.mainDialog;
   const std::string& settingsFile = main.SettingsFile();
   const std::pair<QDialog* TProgramWindows::*, TFactory> dialogs[] = {
-      {&TProgramWindows::StatDialog, CreateStatDialog},
-      {&TProgramWindows::AboutDialog, CreateAboutDialog},
-      {&TProgramWindows::PrefDialog, CreatePrefDialog},
-      {&TProgramWindows::HandlerDialog, CreateHandlerDialog},
+      {&TProgramWindows::statDialog, CreateStatDialog},
+      {&TProgramWindows::aboutDialog, CreateAboutDialog},
+      {&TProgramWindows::prefDialog, CreatePrefDialog},
+      {&TProgramWindows::handlerDialog, CreateHandlerDialog},
   };
   for (const auto& [slot, create] : dialogs) {
     try {
@@ -56,10 +56,10 @@ TProgramWindows CreateProgramWindows(const ui::TStartOptions& options) {
       ui::ShowDefaultError(main.Prompt(), &main, error);
     }
   }
-  main.SetDialogs({.stat = qobject_cast<inspect::TStatDialog*>(windows.StatDialog),
-                   .about = windows.AboutDialog,
-                   .preferences = windows.PrefDialog,
-                   .fileHandler = windows.HandlerDialog});
+  main.SetDialogs({.stat = qobject_cast<inspect::TStatDialog*>(windows.statDialog),
+                   .about = windows.aboutDialog,
+                   .preferences = windows.prefDialog,
+                   .fileHandler = windows.handlerDialog});
   return windows;
 }
 

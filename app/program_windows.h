@@ -8,11 +8,11 @@ namespace corvelle::app {
 
 struct TProgramWindows {
   // Owned by the caller; the dialogs are the main window's children.
-  std::unique_ptr<ui::TMainDialog> MainDialog;
-  QDialog* StatDialog = nullptr;
-  QDialog* AboutDialog = nullptr;
-  QDialog* PrefDialog = nullptr;
-  QDialog* HandlerDialog = nullptr;
+  std::unique_ptr<ui::TMainDialog> mainDialog;
+  QDialog* statDialog = nullptr;
+  QDialog* aboutDialog = nullptr;
+  QDialog* prefDialog = nullptr;
+  QDialog* handlerDialog = nullptr;
 };
 
 // Creates the main window (its creation handler runs now), then the stat

@@ -1,4 +1,5 @@
-// corvelle-cli: split, restore, stat and verify from a terminal or a script.
+// main() of corvelle-cli (app/main.cpp is the window program's): split,
+// restore, stat and verify from a terminal or a script.
 #include <exception>
 #include <iostream>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// The stat command: what one volume's record says, one value a line.
+// The Stat command on the terminal (inspect/stat_command at the terminal
+// layer): what one volume's record says, one value a line.
 #include <ctime>
 #include <optional>
 #include <ostream>

@@ -33,7 +33,7 @@ bool IsBelow(const QString& path, const QString& root) { return path.startsWith(
 
 }  // namespace
 
-DirTree::DirTree(QWidget* parent) : QTreeView(parent) {
+TDirTree::TDirTree(QWidget* parent) : QTreeView(parent) {
   setModel(&model_);
   setHeaderHidden(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -45,7 +45,7 @@ DirTree::DirTree(QWidget* parent) : QTreeView(parent) {
   ReadDrives();
 }
 
-void DirTree::ReadDrives() {
+void TDirTree::ReadDrives() {
   model_.clear();
   QStringList roots;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
@@ -66,7 +66,7 @@ void DirTree::ReadDrives() {
   }
 }
 
-QStandardItem* DirTree::AddEntry(QStandardItem* parent, const QString& label, const QString& path) {
+QStandardItem* TDirTree::AddEntry(QStandardItem* parent, const QString& label, const QString& path) {
   auto* item = new QStandardItem(icons_.icon(QAbstractFileIconProvider::Folder), label);
   item->setData(path, kPathRole);
   item->setData(false, kLoadedRole);
@@ -77,7 +77,7 @@ QStandardItem* DirTree::AddEntry(QStandardItem* parent, const QString& label, co
   return item;
 }
 
-void DirTree::Populate(QStandardItem* item) {
+void TDirTree::Populate(QStandardItem* item) {
   if (!item || item->data(kLoadedRole).toBool()) return;
   item->setData(true, kLoadedRole);
   item->removeRows(0, item->rowCount());
@@ -87,7 +87,7 @@ void DirTree::Populate(QStandardItem* item) {
   for (const QString& name : names) AddEntry(item, name, path + name + '/');
 }
 
-QStandardItem* DirTree::FindChild(QStandardItem* parent, const QString& path) {
+QStandardItem* TDirTree::FindChild(QStandardItem* parent, const QString& path) {
   for (int row = 0; row < parent->rowCount(); ++row) {
     QStandardItem* child = parent->child(row);
     if (child->data(kPathRole).toString() == path) return child;
@@ -95,7 +95,7 @@ QStandardItem* DirTree::FindChild(QStandardItem* parent, const QString& path) {
   return nullptr;
 }
 
-QStandardItem* DirTree::DriveFor(const QString& path) {
+QStandardItem* TDirTree::DriveFor(const QString& path) {
   // The deepest mount point that holds the path is its drive.
   QStandardItem* best = nullptr;
   int bestLength = -1;
@@ -110,13 +110,13 @@ QStandardItem* DirTree::DriveFor(const QString& path) {
   return best;
 }
 
-std::string DirTree::Directory() const {
+std::string TDirTree::Directory() const {
   const QModelIndexList selected = selectionModel()->selectedIndexes();
   if (selected.isEmpty()) return "?";
   return ToNative(selected.first().data(kPathRole).toString());
 }
 
-void DirTree::SetDirectory(const std::string& text) {
+void TDirTree::SetDirectory(const std::string& text) {
   const QString raw = FromNative(text);
   if (!raw.startsWith('/') || !QFileInfo(raw).isDir()) return;
   const QString path = WithSlash(QDir::cleanPath(raw));
@@ -139,7 +139,7 @@ void DirTree::SetDirectory(const std::string& text) {
   scrollTo(index);
 }
 
-void DirTree::mouseReleaseEvent(QMouseEvent* event) {
+void TDirTree::mouseReleaseEvent(QMouseEvent* event) {
   QTreeView::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton) emit Clicked();
 }

@@ -9,11 +9,11 @@
 
 namespace corvelle::controls {
 
-class DirTree : public QTreeView {
+class TDirTree : public QTreeView {
   Q_OBJECT
 
  public:
-  explicit DirTree(QWidget* parent = nullptr);
+  explicit TDirTree(QWidget* parent = nullptr);
 
   // The selected directory as a full path ending in "/"; "?" when nothing is
   // selected.

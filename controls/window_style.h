@@ -32,12 +32,12 @@ QString WidestText(const QLineEdit& field, const QString& characters, int count)
 void WidenToShow(QLineEdit& field, const QString& text, int minLeft, int maxRight);
 
 // The hourglass for as long as the object lives, also when a step throws.
-class WaitCursor {
+class TWaitCursor {
  public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
+  TWaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+  ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
 }  // namespace corvelle::controls

@@ -57,9 +57,9 @@ std::string Hex(const unsigned char* bytes, std::size_t count) {
 }  // namespace
 
 // Only one of the two states is in use, by the hasher's kind.
-class THasher::State {
+class THasher::TState {
  public:
-  explicit State(TChecksumKind kind) : kind_(kind) {
+  explicit TState(TChecksumKind kind) : kind_(kind) {
     if (kind_ == TChecksumKind::Xxh128) {
       xxh_.reset(XXH3_createState());
       if (!xxh_) throw std::bad_alloc();
@@ -103,18 +103,18 @@ class THasher::State {
   }
 
  private:
-  struct XxhFree {
+  struct TXxhFree {
     void operator()(XXH3_state_t* s) const { XXH3_freeState(s); }
   };
-  struct ShaFree {
+  struct TShaFree {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
   };
   TChecksumKind kind_;
-  std::unique_ptr<XXH3_state_t, XxhFree> xxh_;
-  std::unique_ptr<EVP_MD_CTX, ShaFree> sha_;
+  std::unique_ptr<XXH3_state_t, TXxhFree> xxh_;
+  std::unique_ptr<EVP_MD_CTX, TShaFree> sha_;
 };
 
-THasher::THasher(TChecksumKind kind) : kind_(kind), state_(std::make_unique<State>(kind)) {}
+THasher::THasher(TChecksumKind kind) : kind_(kind), state_(std::make_unique<TState>(kind)) {}
 THasher::~THasher() = default;
 THasher::THasher(THasher&&) noexcept = default;
 THasher& THasher::operator=(THasher&&) noexcept = default;

@@ -36,11 +36,11 @@ class THasher {
   std::string HexDigest() const;
   void Reset();
 
-  class State;
+  class TState;
 
  private:
   TChecksumKind kind_;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<TState> state_;
 };
 
 // The checksum of a whole open file, read from its start through `buffer`;

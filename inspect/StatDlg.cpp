@@ -13,11 +13,11 @@
 namespace corvelle::inspect {
 namespace {
 
-struct Column {
+struct TColumn {
   const char* title;
   int width;
 };
-constexpr Column kColumns[] = {
+constexpr TColumn kColumns[] = {
     {"File Name", 110}, {"File Size", 70}, {"Split Type", 70}, {"Volume", 50}, {"Time Stamp", 100},
 };
 

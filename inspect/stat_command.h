@@ -1,5 +1,6 @@
 #pragma once
-// The Stat command without its windows: the tests of the input path and the
+// The Stat command without its windows (ui/ and cli/ stat_command put it in
+// front of the user): the tests of the input path and the
 // reading, each turned into a status code (engine/errors.h). The
 // windows add the hourglass, the status bar and the dialog.
 #include <optional>

@@ -6,9 +6,9 @@
 
 namespace corvelle::program {
 
-class Launcher {
+class TLauncher {
  public:
-  virtual ~Launcher() = default;
+  virtual ~TLauncher() = default;
   // Opens a local file with the desktop's handler for its type: a text
   // editor for the documents, the browser for the HTML help. False when the
   // file is missing or the desktop has nothing to open it with.

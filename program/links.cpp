@@ -24,11 +24,11 @@ bool IsLabel(std::string_view label) {
   return true;
 }
 
-std::string_view PagePath(WebPage page) {
+std::string_view PagePath(TWebPage page) {
   switch (page) {
-    case WebPage::Home: return "/";
-    case WebPage::TechSupport: return "/support.html";
-    case WebPage::Downloads: return "/freebies.html";
+    case TWebPage::Home: return "/";
+    case TWebPage::TechSupport: return "/support.html";
+    case TWebPage::Downloads: return "/freebies.html";
   }
   return "/";
 }
@@ -67,7 +67,7 @@ bool IsPlainHostName(std::string_view host) {
   }
 }
 
-std::string WebAddress(std::string_view host, WebPage page) {
+std::string WebAddress(std::string_view host, TWebPage page) {
   return "http://" + std::string(host) + std::string(PagePath(page));
 }
 
@@ -76,7 +76,7 @@ std::string ReadWebHost(const std::string& settingsFilePath) {
   return host && IsPlainHostName(*host) ? *host : std::string(kDefaultWebHost);
 }
 
-bool OpenWebPage(Launcher& launcher, bool browserFound, std::string_view host, WebPage page) {
+bool OpenWebPage(TLauncher& launcher, bool browserFound, std::string_view host, TWebPage page) {
   if (!browserFound) return false;
   launcher.OpenUrl(WebAddress(host, page));
   return true;

@@ -21,7 +21,7 @@ std::string ShippedFilePath(std::string_view name);
 // where it is (or should have been) so that it can be opened by hand.
 std::string DocumentNotOpenedText(const std::string& path, bool exists);
 
-enum class WebPage { Home, TechSupport, Downloads };
+enum class TWebPage { Home, TechSupport, Downloads };
 
 // The host used when the settings file names none, or names something that
 // is not a plain host name. A reserved name: it belongs to no real site.
@@ -32,7 +32,7 @@ inline constexpr std::string_view kDefaultWebHost = "corvelle.example";
 bool IsPlainHostName(std::string_view host);
 
 // "http://" + host + the page's path.
-std::string WebAddress(std::string_view host, WebPage page);
+std::string WebAddress(std::string_view host, TWebPage page);
 
 // The host from the settings file's "Internet" section, key "Host"; the
 // default when the file, the key or a usable value is missing.
@@ -40,6 +40,6 @@ std::string ReadWebHost(const std::string& settingsFilePath);
 
 // Opens the page when a browser was found at start-up and returns true;
 // otherwise opens nothing and returns false (the caller reports it).
-bool OpenWebPage(Launcher& launcher, bool browserFound, std::string_view host, WebPage page);
+bool OpenWebPage(TLauncher& launcher, bool browserFound, std::string_view host, TWebPage page);
 
 }  // namespace corvelle::program

@@ -13,17 +13,17 @@ std::string SectionPath(const std::string& section) {
 }
 
 // Each value goes into `s` as soon as it is read.
-void ReadPreferences(const SettingsStore& store, TSettings& s) {
+void ReadPreferences(const TSettingsStore& store, TSettings& s) {
   for (const TPreference& preference : kPreferences) ReadPreference(store, preference, s);
 }
 
-void WritePreferences(SettingsStore& store, const TSettings& s) {
+void WritePreferences(TSettingsStore& store, const TSettings& s) {
   for (const TPreference& preference : kPreferences) WritePreference(store, preference, s);
 }
 
 }  // namespace
 
-void ReadPreference(const SettingsStore& store, const TPreference& preference, TSettings& settings) {
+void ReadPreference(const TSettingsStore& store, const TPreference& preference, TSettings& settings) {
   static const TSettings kDefaults;
   std::visit(
       [&](auto member) {
@@ -35,7 +35,7 @@ void ReadPreference(const SettingsStore& store, const TPreference& preference, T
       preference.value);
 }
 
-void WritePreference(SettingsStore& store, const TPreference& preference, const TSettings& settings) {
+void WritePreference(TSettingsStore& store, const TPreference& preference, const TSettings& settings) {
   std::visit(
       [&](auto member) {
         if constexpr (std::is_same_v<decltype(member), bool TSettings::*>)
@@ -59,8 +59,8 @@ std::string& FilterString() {
 std::string SettingsFilePath() { return UserSettingsFilePath(); }
 
 void LoadSettings(const std::string& settingsFile) {
-  RegistrySettings registry;
-  const FileSettings file(settingsFile);
+  TRegistrySettings registry;
+  const TFileSettings file(settingsFile);
   if (registry.HasSection(kSettingsSection)) {
     ReadPreferences(registry, Settings());
   } else {
@@ -72,14 +72,14 @@ void LoadSettings(const std::string& settingsFile) {
   FilterString() = file.Filters();
 }
 
-RegistrySettings::RegistrySettings()
+TRegistrySettings::TRegistrySettings()
     : key_(platform::CreateKey(platform::Hive::CurrentUser, kProgramKey)) {}
 
-bool RegistrySettings::HasSection(const std::string& section) const {
+bool TRegistrySettings::HasSection(const std::string& section) const {
   return key_.HasSubKey(section);
 }
 
-std::int32_t RegistrySettings::ReadInteger(const std::string& section, const std::string& key,
+std::int32_t TRegistrySettings::ReadInteger(const std::string& section, const std::string& key,
                                            std::int32_t fallback) const {
   const auto sub = platform::OpenKey(platform::Hive::CurrentUser, SectionPath(section));
   if (!sub) return fallback;
@@ -87,23 +87,23 @@ std::int32_t RegistrySettings::ReadInteger(const std::string& section, const std
   return text ? platform::IntegerOr(*text, fallback) : fallback;
 }
 
-void RegistrySettings::WriteInteger(const std::string& section, const std::string& key,
+void TRegistrySettings::WriteInteger(const std::string& section, const std::string& key,
                                     std::int32_t value) {
   platform::CreateKey(platform::Hive::CurrentUser, SectionPath(section))
       .WriteString(key, std::to_string(value));
 }
 
-std::int32_t FileSettings::ReadInteger(const std::string& section, const std::string& key,
+std::int32_t TFileSettings::ReadInteger(const std::string& section, const std::string& key,
                                        std::int32_t fallback) const {
   return file_.ReadInteger(section, key, fallback);
 }
 
-void FileSettings::WriteInteger(const std::string& section, const std::string& key,
+void TFileSettings::WriteInteger(const std::string& section, const std::string& key,
                                 std::int32_t value) {
   file_.WriteInteger(section, key, value);
 }
 
-std::string FileSettings::Filters() const {
+std::string TFileSettings::Filters() const {
   // Every line counts with its own mask, even when two lines share a name; a
   // name without a value stands for every file.
   std::string filters;

@@ -9,7 +9,7 @@
 // copy of the one shipped with the programs (settings_file.h), holds the same keys in its [Settings] section (first-run
 // defaults) and the file masks in [Filters].
 //
-// Reading and writing, the same on either store (SettingsStore):
+// Reading and writing, the same on either store (TSettingsStore):
 //   ReadInteger(section, key, fallback): the fallback when the section or the
 //     key is missing or the text does not parse (integer_text.h for the
 //     forms accepted); ReadBool: ReadInteger(.., fallback ? 1 : 0) != 0.
@@ -23,9 +23,9 @@
 //   settings file cannot be written      EProfileError  "Unable to write to <full path>"
 //
 // Example, the preferences dialog's Save:
-//   RegistrySettings registry;                  // opens, creating if needed
+//   TRegistrySettings registry;                 // opens, creating if needed
 //   registry.WriteInteger(kSettingsSection, kMethod, Settings().Method);
-//   FileSettings file;                          // the user's settings file
+//   TFileSettings file;                         // the user's settings file
 //   file.WriteBool(kSettingsSection, kRestore, Settings().Restore);
 #include <cstdint>
 #include <string>
@@ -91,16 +91,16 @@ std::string SettingsFilePath();
 // the errors are those listed above.
 void LoadSettings(const std::string& settingsFile = SettingsFilePath());
 
-class SettingsStore;
+class TSettingsStore;
 
 // Reads one preference from the store's [Settings] section into `settings`,
 // with its default; writes one from `settings` (a Boolean as "0" or "1").
-void ReadPreference(const SettingsStore& store, const TPreference& preference, TSettings& settings);
-void WritePreference(SettingsStore& store, const TPreference& preference, const TSettings& settings);
+void ReadPreference(const TSettingsStore& store, const TPreference& preference, TSettings& settings);
+void WritePreference(TSettingsStore& store, const TPreference& preference, const TSettings& settings);
 
-class SettingsStore {
+class TSettingsStore {
  public:
-  virtual ~SettingsStore() = default;
+  virtual ~TSettingsStore() = default;
   virtual std::int32_t ReadInteger(const std::string& section, const std::string& key,
                                    std::int32_t fallback) const = 0;
   virtual void WriteInteger(const std::string& section, const std::string& key,
@@ -114,11 +114,11 @@ class SettingsStore {
 };
 
 // The program's registry key. Holds no file open between calls.
-class RegistrySettings final : public SettingsStore {
+class TRegistrySettings final : public TSettingsStore {
  public:
   // Opens HKEY_CURRENT_USER "Software\Thrandor\Corvelle", creating it if
   // needed ("Failed to create key \Software\Thrandor\Corvelle").
-  RegistrySettings();
+  TRegistrySettings();
   bool HasSection(const std::string& section) const;
   std::int32_t ReadInteger(const std::string& section, const std::string& key,
                            std::int32_t fallback) const override;
@@ -130,9 +130,9 @@ class RegistrySettings final : public SettingsStore {
 };
 
 // A settings file; by default the user's own.
-class FileSettings final : public SettingsStore {
+class TFileSettings final : public TSettingsStore {
  public:
-  explicit FileSettings(std::string path = SettingsFilePath()) : file_(std::move(path)) {}
+  explicit TFileSettings(std::string path = SettingsFilePath()) : file_(std::move(path)) {}
   const std::string& Path() const { return file_.Path(); }
   std::int32_t ReadInteger(const std::string& section, const std::string& key,
                            std::int32_t fallback) const override;

@@ -31,12 +31,12 @@ TAboutDialog::~TAboutDialog() = default;
 
 void TAboutDialog::FormCreate(std::string_view productName, std::string_view version,
                               std::string_view webHost) {
-  const controls::WaitCursor wait;
+  const controls::TWaitCursor wait;
   const QString name = QString::fromUtf8(productName.data(), qsizetype(productName.size()));
   const QString ver = QString::fromUtf8(version.data(), qsizetype(version.size()));
   setWindowTitle("About " + name + " " + ver);
   ui_->LabProd_1->setText(name + " " + ver + " for Windows");
-  ui_->LabWeb->setText("Web: " + QString::fromStdString(program::WebAddress(webHost, program::WebPage::Home)));
+  ui_->LabWeb->setText("Web: " + QString::fromStdString(program::WebAddress(webHost, program::TWebPage::Home)));
 }
 
 void TAboutDialog::keyPressEvent(QKeyEvent* event) {

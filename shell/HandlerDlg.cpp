@@ -46,7 +46,7 @@ void THandlerDialog::ButSaveClick() {
   defVolHandler_ = ui_->CBDefVOL->isChecked();
   try {
     if (ui_->CBDefVOL->isChecked())
-      program::RegistrySettings().WriteBool(program::kSettingsSection, program::kHandler, handler_);
+      program::TRegistrySettings().WriteBool(program::kSettingsSection, program::kHandler, handler_);
     if (ui_->CBHandler->isChecked()) program::MakeDefHandler(std::string(program::kVolumeExtension));
   } catch (const std::exception& e) {
     accept();

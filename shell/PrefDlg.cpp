@@ -115,13 +115,13 @@ void TPrefDialog::Save() {
   settings_.Bytes = *bytes;
   settings_.Restore = ui_->CBRestore->isChecked();
 
-  program::RegistrySettings registry;
+  program::TRegistrySettings registry;
   WriteTo(registry);
-  program::FileSettings file(settingsFile_);
+  program::TFileSettings file(settingsFile_);
   WriteTo(file);
 }
 
-void TPrefDialog::WriteTo(program::SettingsStore& store) const {
+void TPrefDialog::WriteTo(program::TSettingsStore& store) const {
   for (const program::TPreference& preference : program::kPreferences)
     if (preference.savedByPreferencesDialog) program::WritePreference(store, preference, settings_);
 }

@@ -39,7 +39,7 @@ class TPrefDialog : public QDialog {
   void FormCreate(const QString& programTitle);
   void FormShow();
   void Save();
-  void WriteTo(program::SettingsStore& store) const;
+  void WriteTo(program::TSettingsStore& store) const;
 
   std::unique_ptr<Ui::TPrefDialog> ui_;
   program::TSettings& settings_;

@@ -8,7 +8,7 @@
 namespace corvelle::shell {
 namespace {
 
-class DesktopServicesLauncher final : public program::Launcher {
+class TDesktopServicesLauncher final : public program::TLauncher {
  public:
   // Not QDesktopServices: it reports success once the opener has started,
   // before the opener finds that no program takes the file.
@@ -21,8 +21,8 @@ class DesktopServicesLauncher final : public program::Launcher {
 
 }  // namespace
 
-program::Launcher& DesktopLauncher() {
-  static DesktopServicesLauncher launcher;
+program::TLauncher& DesktopLauncher() {
+  static TDesktopServicesLauncher launcher;
   return launcher;
 }
 

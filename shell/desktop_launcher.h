@@ -6,6 +6,6 @@ namespace corvelle::shell {
 
 // A web page's launch is not examined; a document's is, so that the user can
 // be told where to open it by hand.
-program::Launcher& DesktopLauncher();
+program::TLauncher& DesktopLauncher();
 
 }  // namespace corvelle::shell

@@ -28,8 +28,8 @@ namespace {
 constexpr int kFieldGap = 2;  // between a field and the text beside it
 
 // For a window started without a launcher: the menus open nothing.
-program::Launcher& NoLauncher() {
-  class TNoLauncher final : public program::Launcher {
+program::TLauncher& NoLauncher() {
+  class TNoLauncher final : public program::TLauncher {
    public:
     bool OpenDocument(const std::string&) override { return false; }
     void OpenUrl(const std::string&) override {}
@@ -131,9 +131,9 @@ void TMainDialog::ConnectHandlers() {
   connect(f.StatusBar, &TStatusLabel::Clicked, this, &TMainDialog::StatusBarClick);
   connect(f.StatusBar, &TStatusLabel::DoubleClicked, this, &TMainDialog::StatusBarDblClick);
 
-  connect(f.DirTreeFrom, &controls::DirTree::Changed, this, &TMainDialog::DirTreeChange);
-  connect(f.DirTreeFrom, &controls::DirTree::Clicked, this, &TMainDialog::DirTreeFromClick);
-  connect(f.DirTreeTo, &controls::DirTree::Clicked, this, &TMainDialog::DirTreeToClick);
+  connect(f.DirTreeFrom, &controls::TDirTree::Changed, this, &TMainDialog::DirTreeChange);
+  connect(f.DirTreeFrom, &controls::TDirTree::Clicked, this, &TMainDialog::DirTreeFromClick);
+  connect(f.DirTreeTo, &controls::TDirTree::Clicked, this, &TMainDialog::DirTreeToClick);
   // Any click in the list, on an entry or beside the entries (eventFilter).
   f.ListView->viewport()->installEventFilter(this);
 
@@ -154,7 +154,7 @@ void TMainDialog::ConnectHandlers() {
 }
 
 void TMainDialog::FormCreate(const TStartOptions& options) {
-  const controls::WaitCursor hourglass;
+  const controls::TWaitCursor hourglass;
   try {
     program::SelectedFiles().clear();
     program::LoadSettings(settingsSource_);

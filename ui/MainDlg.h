@@ -34,7 +34,7 @@ struct TStartOptions {
   platform::FileSystem* fileSystem = nullptr;
   // What opens the help, the documents and the web pages; nullptr opens
   // nothing. The program's start passes the desktop's handlers.
-  program::Launcher* launcher = nullptr;
+  program::TLauncher* launcher = nullptr;
   // Whether the desktop is asked for a web browser besides the classes hive;
   // tests leave it out so that the machine's desktop does not decide.
   bool askDesktopForBrowser = true;
@@ -136,7 +136,7 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   // which file it is and where, to open it by hand.
   void OpenDocument(const std::string& path);
   // Opens a page of the web site, or reports that no browser was found.
-  void OpenWebPage(program::WebPage page);
+  void OpenWebPage(program::TWebPage page);
   // The file-type association hooks.
   void IsFileHandler();
   void MakeDefHandler();
@@ -160,7 +160,7 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   std::unique_ptr<Ui::TMainDialog> ui_;
   TPrompt* prompt_;
   platform::FileSystem* fs_;
-  program::Launcher* launcher_;
+  program::TLauncher* launcher_;
   TMainDialogs dialogs_;
   std::string settingsFile_;    // written by the dialogs, opened by File Filters
   std::string settingsSource_;  // read at start: settingsFile_, or the shipped file

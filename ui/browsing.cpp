@@ -15,7 +15,7 @@
 namespace corvelle::ui {
 
 void TMainDialog::ReloadListView() {
-  const controls::WaitCursor hourglass;
+  const controls::TWaitCursor hourglass;
   QListWidget* list = ui_->ListView;
   list->setUpdatesEnabled(false);
   list->clear();

@@ -41,15 +41,15 @@ void TMainDialog::OpenDocument(const std::string& path) {
 
 void TMainDialog::MIOptionsFiltersClick() { OpenDocument(settingsFile_); }
 
-void TMainDialog::OpenWebPage(program::WebPage page) {
+void TMainDialog::OpenWebPage(program::TWebPage page) {
   if (!program::OpenWebPage(*launcher_, program::BrowserFound(), webHost_, page)) ShowErr(kStatusNoBrowser);
 }
 
-void TMainDialog::MenuItem22Click() { OpenWebPage(program::WebPage::Home); }
+void TMainDialog::MenuItem22Click() { OpenWebPage(program::TWebPage::Home); }
 
-void TMainDialog::MenuItem26Click() { OpenWebPage(program::WebPage::TechSupport); }
+void TMainDialog::MenuItem26Click() { OpenWebPage(program::TWebPage::TechSupport); }
 
-void TMainDialog::Downloads1Click() { OpenWebPage(program::WebPage::Downloads); }
+void TMainDialog::Downloads1Click() { OpenWebPage(program::TWebPage::Downloads); }
 
 void TMainDialog::MenuItem28Click() { OpenDocument(program::ShippedFilePath(program::kHelpFile)); }
 

@@ -1,5 +1,6 @@
-// The Stat command: the input path's tests, then the volume's record in the
-// stat dialog. Runs on this thread, also while a job runs.
+// The Stat command of the main window (the same command as inspect/ and cli/
+// stat_command, at the window layer): the input path's tests, then the
+// volume's record in the stat dialog. Runs on this thread, also while a job runs.
 #include <QFile>
 
 #include "inspect/StatDlg.h"
@@ -27,7 +28,7 @@ void TMainDialog::ViewStat1Click() {
 void TMainDialog::ShowStat(const std::string& path) {
   inspect::TStatReading reading;
   {
-    const controls::WaitCursor hourglass;
+    const controls::TWaitCursor hourglass;
     reading = inspect::ReadStat(path, *fs_);
   }
   if (!reading.info) {

@@ -36,10 +36,10 @@ TEST_F(ProgramWindowsTest, CreatesTheMainWindowAndFourHiddenDialogs) {
   options.prompt = &prompt;
   options.askDesktopForBrowser = false;
   app::TProgramWindows windows = app::CreateProgramWindows(options);
-  ASSERT_TRUE(windows.MainDialog);
-  EXPECT_EQ(windows.MainDialog->windowTitle(), "Corvelle 3.4");
-  for (QDialog* dialog : {windows.StatDialog, windows.AboutDialog, windows.PrefDialog,
-                          windows.HandlerDialog}) {
+  ASSERT_TRUE(windows.mainDialog);
+  EXPECT_EQ(windows.mainDialog->windowTitle(), "Corvelle 3.4");
+  for (QDialog* dialog : {windows.statDialog, windows.aboutDialog, windows.prefDialog,
+                          windows.handlerDialog}) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isVisible());
   }
@@ -74,9 +74,9 @@ TEST_F(ProgramWindowsTest, TheSplashStaysForThreeSecondsAfterTheWindowsExist) {
   });
   EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)}));
   EXPECT_EQ(VisibleCount<ui::TWaitDialog>(), 0);
-  ASSERT_TRUE(windows.MainDialog);
-  EXPECT_TRUE(windows.MainDialog->isVisible());
-  EXPECT_EQ(windows.MainDialog->windowTitle(), "Corvelle 3.4");
+  ASSERT_TRUE(windows.mainDialog);
+  EXPECT_TRUE(windows.mainDialog->isVisible());
+  EXPECT_EQ(windows.mainDialog->windowTitle(), "Corvelle 3.4");
   // A display name of its own would be appended to every other window's title.
   EXPECT_EQ(QApplication::applicationDisplayName(), QApplication::applicationName());
   EXPECT_TRUE(prompt.shown.empty());

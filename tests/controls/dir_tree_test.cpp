@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Labels of the children of the selected entry, after expanding it.
-QStringList ChildLabels(DirTree& tree) {
+QStringList ChildLabels(TDirTree& tree) {
   const QModelIndex current = tree.currentIndex();
   tree.expand(current);
   QStringList labels;
@@ -25,7 +25,7 @@ QStringList ChildLabels(DirTree& tree) {
 class DirTreeTest : public ::testing::Test {
  protected:
   test::TempDir dir;
-  DirTree tree;
+  TDirTree tree;
 };
 
 TEST_F(DirTreeTest, StartsWithoutSelectionAndTheRootDriveFirst) {
@@ -37,7 +37,7 @@ TEST_F(DirTreeTest, StartsWithoutSelectionAndTheRootDriveFirst) {
 
 TEST_F(DirTreeTest, WritingSelectsAndExpandsDownToTheDirectory) {
   fs::create_directories(dir.Path() / "a" / "b");
-  QSignalSpy changed(&tree, &DirTree::Changed);
+  QSignalSpy changed(&tree, &TDirTree::Changed);
   tree.SetDirectory((dir.Path() / "a" / "b").string());  // no trailing "/"
   EXPECT_EQ(tree.Directory(), dir.Dir() + "a/b/");
   EXPECT_EQ(changed.count(), 1);
@@ -54,7 +54,7 @@ TEST_F(DirTreeTest, WritingSelectsAndExpandsDownToTheDirectory) {
 TEST_F(DirTreeTest, IgnoresPathsThatAreNoExistingDirectory) {
   test::WriteFile(dir.File("plain"), std::string("x"));
   tree.SetDirectory(dir.Dir());
-  QSignalSpy changed(&tree, &DirTree::Changed);
+  QSignalSpy changed(&tree, &TDirTree::Changed);
   for (const std::string& path : {dir.File("plain"), dir.File("missing"), std::string("relative"),
                                   std::string()}) {
     tree.SetDirectory(path);
@@ -88,8 +88,8 @@ TEST_F(DirTreeTest, AUserClickSelectsAndReportsBothEvents) {
   const QModelIndex child = tree.model()->index(0, 0, tree.currentIndex());
   ASSERT_TRUE(child.isValid());
   tree.scrollTo(child);
-  QSignalSpy changed(&tree, &DirTree::Changed);
-  QSignalSpy clicked(&tree, &DirTree::Clicked);
+  QSignalSpy changed(&tree, &TDirTree::Changed);
+  QSignalSpy clicked(&tree, &TDirTree::Clicked);
   QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(child).center());
   EXPECT_EQ(tree.Directory(), dir.Dir() + "a/b/");
   EXPECT_EQ(changed.count(), 1);

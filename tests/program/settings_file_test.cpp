@@ -100,7 +100,7 @@ TEST_F(UserSettingsFile, UnwritableConfigFolderReadsTheShippedFileAndSaveFailsWi
   EXPECT_EQ(Settings().Size, 2);
   EXPECT_EQ(FilterString(), "*.vol|");
 
-  FileSettings file(user);
+  TFileSettings file(user);
   try {
     file.WriteInteger(kSettingsSection, kSize, 3);
     ADD_FAILURE() << "the write went through";

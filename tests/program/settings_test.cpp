@@ -97,8 +97,8 @@ TEST_F(SettingsTest, StoredTextsReadAsIntegersInBothStores) {
   };
   const Case cases[] = {{"0x10", 16}, {"$1F", 31}, {"0x", 42}, {"abc", 42},
                         {"-1", -1},   {" 7", 7},   {"", 42},   {"7x", 42}};
-  RegistrySettings registry;
-  FileSettings file(file_);
+  TRegistrySettings registry;
+  TFileSettings file(file_);
   for (const auto& c : cases) {
     CreateKey(Hive::CurrentUser, kSettingsKey).WriteString(kBytes, c.text);
     WriteFile(file_, "[Settings]\nBytes=" + std::string(c.text) + "\n");
@@ -157,7 +157,7 @@ TEST_F(SettingsTest, NonStringRegistryValueStopsLoadingAtThatValue) {
 }
 
 TEST_F(SettingsTest, WritesOnEitherStoreAsDecimalTextAndZeroOrOne) {
-  RegistrySettings registry;
+  TRegistrySettings registry;
   EXPECT_FALSE(registry.HasSection(kSettingsSection));
   registry.WriteInteger(kSettingsSection, kBytes, -5);
   registry.WriteBool(kSettingsSection, kRestore, true);
@@ -169,7 +169,7 @@ TEST_F(SettingsTest, WritesOnEitherStoreAsDecimalTextAndZeroOrOne) {
   EXPECT_EQ(key->ReadString(kHandler), "0");
 
   WriteFile(file_, std::string("; defaults\n[Settings]\nBytes=0\n[Filters]\nAll=*.*\n"));
-  FileSettings file(file_);
+  TFileSettings file(file_);
   file.WriteInteger(kSettingsSection, kBytes, -5);
   file.WriteBool(kSettingsSection, kRestore, true);
   file.WriteBool(kSettingsSection, kSound, false);
@@ -178,11 +178,11 @@ TEST_F(SettingsTest, WritesOnEitherStoreAsDecimalTextAndZeroOrOne) {
 }
 
 TEST_F(SettingsTest, WriteFailuresCarryTheirTexts) {
-  FileSettings unwritable(dir_.File("no-such-dir/Corvelle.dat"));
+  TFileSettings unwritable(dir_.File("no-such-dir/Corvelle.dat"));
   EXPECT_EQ(ErrorText<EProfileError>([&] { unwritable.WriteBool(kSettingsSection, kRestore, true); }),
             "Unable to write to " + dir_.File("no-such-dir/Corvelle.dat"));
 
-  RegistrySettings registry;
+  TRegistrySettings registry;
   registry.WriteInteger(kSettingsSection, kSize, 1);
   // The registry's directory becomes unusable under the open key.
   std::filesystem::remove_all(registry_.Dir());
@@ -194,7 +194,7 @@ TEST_F(SettingsTest, WriteFailuresCarryTheirTexts) {
 }
 
 TEST_F(SettingsTest, RegistryThatCannotChangeFailsTheFirstRunCopy) {
-  RegistrySettings registry;
+  TRegistrySettings registry;
   registry.WriteInteger("Other", kSize, 1);
   // The keys still open, but nothing can be stored: a directory stands where
   // the hive's lock file goes.
@@ -211,7 +211,7 @@ TEST_F(SettingsTest, RegistryThatCannotChangeFailsTheFirstRunCopy) {
 
 TEST(SettingsFile, TheShippedDefaultLivesBesideTheBuiltExecutable) {
   EXPECT_EQ(ShippedSettingsFilePath(), platform::ExecutableDirectory() + "Corvelle.dat");
-  const FileSettings shipped(ShippedSettingsFilePath());
+  const TFileSettings shipped(ShippedSettingsFilePath());
   EXPECT_EQ(shipped.ReadInteger(kSettingsSection, kSize, -7), 1);
   EXPECT_TRUE(shipped.ReadBool(kSettingsSection, kHandler, false));
   EXPECT_TRUE(shipped.Filters().starts_with("*.*|*.vol|")) << shipped.Filters();

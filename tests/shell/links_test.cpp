@@ -13,10 +13,10 @@ namespace corvelle::program {
 namespace {
 
 TEST(WebAddress, BuildsThePagesOnTheHost) {
-  EXPECT_EQ(WebAddress("corvelle.example", WebPage::Home), "http://corvelle.example/");
-  EXPECT_EQ(WebAddress("corvelle.example", WebPage::TechSupport),
+  EXPECT_EQ(WebAddress("corvelle.example", TWebPage::Home), "http://corvelle.example/");
+  EXPECT_EQ(WebAddress("corvelle.example", TWebPage::TechSupport),
             "http://corvelle.example/support.html");
-  EXPECT_EQ(WebAddress("corvelle.example", WebPage::Downloads),
+  EXPECT_EQ(WebAddress("corvelle.example", TWebPage::Downloads),
             "http://corvelle.example/freebies.html");
 }
 
@@ -32,9 +32,9 @@ TEST(WebAddress, AcceptsOnlyPlainHostNames) {
 
 TEST(WebPages, WithoutABrowserNothingIsOpened) {
   test::RecordingLauncher launcher;
-  EXPECT_FALSE(OpenWebPage(launcher, false, kDefaultWebHost, WebPage::Home));
+  EXPECT_FALSE(OpenWebPage(launcher, false, kDefaultWebHost, TWebPage::Home));
   EXPECT_TRUE(launcher.urls.empty());
-  EXPECT_TRUE(OpenWebPage(launcher, true, kDefaultWebHost, WebPage::Downloads));
+  EXPECT_TRUE(OpenWebPage(launcher, true, kDefaultWebHost, TWebPage::Downloads));
   EXPECT_EQ(launcher.urls, std::vector<std::string>{"http://corvelle.example/freebies.html"});
 }
 

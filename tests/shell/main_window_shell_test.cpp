@@ -65,7 +65,7 @@ class ShellMenusTest : public MainWindowTest {
     options.prompt = &prompt;
     options.launcher = &launcher;
     options.askDesktopForBrowser = false;
-    window = app::CreateProgramWindows(options).MainDialog;
+    window = app::CreateProgramWindows(options).mainDialog;
     return *window;
   }
   template <typename Dialog>

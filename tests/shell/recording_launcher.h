@@ -7,7 +7,7 @@
 
 namespace corvelle::test {
 
-class RecordingLauncher final : public program::Launcher {
+class RecordingLauncher final : public program::TLauncher {
  public:
   std::vector<std::string> documents;
   std::vector<std::string> urls;

@@ -48,7 +48,7 @@ class BrowsingTest : public MainWindowTest {
     return found.isEmpty() ? nullptr : found.first();
   }
   // A user's click on the tree's selected entry.
-  void ClickTree(controls::DirTree& tree) {
+  void ClickTree(controls::TDirTree& tree) {
     tree.scrollTo(tree.currentIndex());
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.currentIndex()).center());
   }
