@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // The installed desktop entry: a Wayland desktop takes the windows' icon and
+  // their place in its task list from it.
+  QGuiApplication::setDesktopFileName("corvelle");
   corvelle::ui::TStartOptions options;
   options.arguments = QApplication::arguments().mid(1);
   corvelle::app::TProgramWindows windows = corvelle::app::StartProgram(options, SplashWait);
