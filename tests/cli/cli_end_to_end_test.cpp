@@ -1,5 +1,4 @@
 // The built corvelle-cli on real files, run as a script runs it.
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <algorithm>
 
 #include "tests/cli/cli_process.h"
+#include "tests/support/mounted_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::test {
@@ -197,28 +197,11 @@ TEST(CliQuestions, YesEndsAQuestionThatComesBackWithNothingCopied) {
   EXPECT_TRUE(Contains(r.err, "Stopped before the job completed."));
 }
 
-// A real filesystem that fills up; needs root to mount it.
-class SmallTmpfs {
- public:
-  explicit SmallTmpfs(const fs::path& at, const char* size) : path_(at) {
-    fs::create_directory(at);
-    mounted_ = geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, size) == 0;
-  }
-  ~SmallTmpfs() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
-
- private:
-  fs::path path_;
-  bool mounted_ = false;
-};
-
 TEST(CliQuestions, YesEndsASplitOntoADiskThatStaysFull) {
   Workspace w;
   // Larger than a floppy, so that no pause follows each block.
-  SmallTmpfs disk(w.dir.Path() / "disk", "size=2m");
-  if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  const auto disk = test::MountedDisk::Tmpfs(w.dir.Path() / "disk", "2m");
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
   const std::string source = w.Source(3 * 1024 * 1024);
 
   const CliResult r = RunCli({"split", source, w.dir.File("disk") + "/", "--yes"});
@@ -234,8 +217,8 @@ TEST(CliQuestions, YesEndsASplitOntoADiskThatStaysFull) {
 
 TEST(CliQuestions, YesEndsAMultiFileSplitOntoADiskThatStaysFull) {
   Workspace w;
-  SmallTmpfs disk(w.dir.Path() / "disk", "size=2m");
-  if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  const auto disk = test::MountedDisk::Tmpfs(w.dir.Path() / "disk", "2m");
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
   const std::string source = w.Source(3 * 1024 * 1024);
 
   const CliResult r = RunCli({"split", source, w.dir.File("disk") + "/", "--method", "multi", "--yes"});
@@ -262,13 +245,13 @@ TEST(CliQuestions, YesEndsWhenADiskTakesABlockButNotItsRecord) {
     const char* size;
     const char* method;
   };
-  const Case cases[] = {{"size=8192", "multi"}, {"size=77824", "multi"}, {"size=147456", "multi"},
-                        {"size=24576", "single"}};
+  const Case cases[] = {{"8192", "multi"}, {"77824", "multi"}, {"147456", "multi"},
+                        {"24576", "single"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.size) + " " + c.method);
     Workspace w;
-    SmallTmpfs disk(w.dir.Path() / "disk", c.size);
-    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const auto disk = test::MountedDisk::Tmpfs(w.dir.Path() / "disk", c.size);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     const std::string source = w.Source(200000);
     const CliResult r = RunCli({"split", source, w.dir.File("disk") + "/", "--method", c.method, "--yes"});
     EXPECT_FALSE(r.timedOut);

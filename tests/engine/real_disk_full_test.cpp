@@ -1,13 +1,14 @@
 // Disk-full runs on a real, small filesystem. They need root (to mount a
 // tmpfs) and skip cleanly without it.
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "engine/job.h"
+#include "tests/support/mounted_disk.h"
 #include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
@@ -22,14 +23,8 @@ using test::TempDir;
 class RealDiskFull : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
-    fs::create_directories(Disk());
-    if (::mount("corvelle-test", Disk().c_str(), "tmpfs", 0, "size=256k") != 0)
-      GTEST_SKIP() << "cannot mount a tmpfs here";
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_) ::umount(Disk().c_str());
+    disk_.emplace(test::MountedDisk::Tmpfs(Disk(), "256k"));
+    if (!disk_->Mounted()) GTEST_SKIP() << disk_->Why();
   }
   std::string Disk() const { return tmp_.Dir() + "disk"; }
 
@@ -85,7 +80,7 @@ class RealDiskFull : public ::testing::Test {
   }
 
   TempDir tmp_;
-  bool mounted_ = false;
+  std::optional<test::MountedDisk> disk_;  // unmounted before tmp_ goes
 };
 
 TEST_F(RealDiskFull, VolumesFillEachDiskAndRestoreExactly) { SplitAndRestore(700000, 0); }

@@ -2,16 +2,17 @@
 // they fail with their texts and leave the old file whole. They need root (to
 // mount a tmpfs) and skip cleanly without it.
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "tests/support/mounted_disk.h"
 #include "tests/support/scoped_registry.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,14 +27,8 @@ using test::TempDir;
 class FullDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
-    fs::create_directories(Disk());
-    if (::mount("corvelle-test", Disk().c_str(), "tmpfs", 0, "size=64k") != 0)
-      GTEST_SKIP() << "cannot mount a tmpfs here";
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_) ::umount(Disk().c_str());
+    disk_.emplace(test::MountedDisk::Tmpfs(Disk(), "64k"));
+    if (!disk_->Mounted()) GTEST_SKIP() << disk_->Why();
   }
   std::string Disk() const { return tmp_.Dir() + "disk"; }
 
@@ -58,7 +53,7 @@ class FullDisk : public ::testing::Test {
   }
 
   TempDir tmp_;
-  bool mounted_ = false;
+  std::optional<test::MountedDisk> disk_;  // unmounted before tmp_ goes
 };
 
 TEST_F(FullDisk, RegistryChangeFailsAndKeepsTheHive) {

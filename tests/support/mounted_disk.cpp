@@ -109,7 +109,8 @@ MountedDisk::MountedDisk(MountedDisk&& other) noexcept
 }
 
 MountedDisk::~MountedDisk() {
-  if (mounted_) ::umount(at_.c_str());
+  // Detached: a program the test ran may still hold a file there a moment.
+  if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
   std::error_code ec;
   if (!image_.empty()) fs::remove(image_, ec);
 }
