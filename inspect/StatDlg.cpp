@@ -23,6 +23,8 @@ constexpr TColumn kColumns[] = {
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
 
+constexpr int kSizeColumn = 1;
+constexpr int kVolumeColumn = 3;
 constexpr int kTimeStampColumn = 4;
 constexpr int kGridGap = 12;  // between the grid and the Close button
 
@@ -103,10 +105,15 @@ void TStatDialog::FormShow() {
     move(where->availableGeometry().center() - rect().center());
   controls::TSortGrid* grid = ui_->SortGrid1;
   grid->SetCell(0, 1, Local(info_.fileName));
-  grid->SetCell(1, 1, Local(SizeText(info_.size, SystemLocale())));
+  grid->SetCell(kSizeColumn, 1, Local(SizeText(info_.size, SystemLocale())));
   grid->SetCell(2, 1, Local(info_.splitType));
-  grid->SetCell(3, 1, Local(VolumeText(info_.volumeNumber, info_.volumeCount)));
+  grid->SetCell(kVolumeColumn, 1, Local(VolumeText(info_.volumeNumber, info_.volumeCount)));
   grid->SetCell(kTimeStampColumn, 1, Local(info_.timeStamp));
+  // Sizes and volume numbers of large sets outgrow their designed columns:
+  // a column too narrow for its value grows to it (the grid scrolls then),
+  // and never shrinks below a width the user chose.
+  for (const int c : {kSizeColumn, kVolumeColumn})
+    grid->SetColWidth(c, std::max(grid->ColWidth(c), grid->ColContentWidth(c)));
   emit Shown();
 }
 

@@ -101,6 +101,23 @@ TEST(CliStat, JsonGivesTheRecordsValues) {
   EXPECT_EQ(multi["name"].toString(), QString("a\x1b[2Jb.txt"));
 }
 
+TEST(CliStat, SizesAndNumbersPast32Bits) {
+  TempDir dir;
+  const std::string fields = ":s:1:3000000001:17592186044416:3000000000:disk.img:1234567:";
+  WriteFile(dir.File("big.vol"), std::string(100, 'd') + fields + std::to_string(fields.size()));
+  const CliResult stat = RunCli({"stat", dir.File("big.vol")});
+  EXPECT_EQ(stat.status, 0) << stat.err;
+  EXPECT_EQ(stat.out, "File Name: disk.img\n"
+                      "File Size: 17592186044.416\n"
+                      "Split Type: Single-File\n"
+                      "Volume: 3000000000 of 3000000001\n"
+                      "Time Stamp: " + TimeStampOf(dir.File("big.vol")) + "\n");
+  const QJsonObject json = StatJson(dir.File("big.vol"));
+  EXPECT_EQ(json["size"].toInteger(), 17592186044416);
+  EXPECT_EQ(json["volume"].toInteger(), 3000000000);
+  EXPECT_EQ(json["count"].toInteger(), 3000000001);
+}
+
 TEST(CliStat, FailuresGiveTheStatusTextAndExitStatusOne) {
   TempDir dir;
   WriteFile(dir.File("notes.txt"), "Most text files end like this.\n");

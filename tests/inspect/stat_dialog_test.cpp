@@ -117,5 +117,23 @@ TEST_F(StatDialogTest, EachShowingHoldsOnlyItsOwnVolume) {
   });
 }
 
+TEST_F(StatDialogTest, SizesAndNumbersPast32Bits) {
+  // A 16 TiB source in its 3000000000th volume.
+  const TStatInfo big{"disk.img", 17592186044416, "Single-File", 3000000000, "3000000001", "12/22/26 13:45:06"};
+  ShowModal(big, [&] {
+    EXPECT_EQ(Row(1), QStringList({"disk.img", "17592186044.416", "Single-File", "3000000000 of 3000000001",
+                                   "12/22/26 13:45:06"}));
+    // Read whole: the two columns grow to their values.
+    controls::TSortGrid* grid = dialog_.Grid();
+    for (const int c : {1, 3}) EXPECT_LE(grid->ColContentWidth(c), grid->ColWidth(c)) << c;
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0) << "the time stamp is a scroll away";
+    const QString shot = QDir::current().filePath("stat_dialog_large.png");
+    EXPECT_TRUE(dialog_.grab().save(shot)) << shot.toStdString();
+
+    dialog_.close();
+  });
+}
+
 }  // namespace
 }  // namespace corvelle::inspect
