@@ -9,6 +9,7 @@
 #include "engine/volume_format.h"
 #include "platform/files.h"
 #include "program/output_name.h"
+#include "inspect/header_reader.h"
 #include "inspect/stat_command.h"
 #include "inspect/stat_texts.h"
 #include "program/status_codes.h"
@@ -23,7 +24,7 @@ std::string PrintableText(std::string_view text) {
 }
 
 void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info, std::optional<std::time_t> written) {
-  const bool single = info.splitType == "Single-File";
+  const bool single = info.splitType == inspect::kSingleFileType;
   // A count is a number; a record without one (the multi-file method) gives null.
   const auto count = engine::ParseRecordNumber(info.volumeCount);
   out << "{\"name\":" << JsonQuoted(info.fileName) << ",\"size\":" << info.size

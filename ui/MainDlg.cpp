@@ -189,8 +189,9 @@ void TMainDialog::ApplySettings(TNoChoice noChoice) {
       box->setEditText(QString());
     }
   }
-  // The block count too, so that "Blocks:" shows what the next split uses.
-  ui_->EditNum->setEnabled(ui_->ComboBoxSize->currentText() == "Custom");
+  // The block count too, so that "Blocks:" shows what the next split uses;
+  // open for typing with the Custom size alone.
+  ComboBoxSizeChange();
   ui_->EditNum->setText(QString::number(s.Bytes));
   ui_->CBRestore->setChecked(s.Restore);
 }

@@ -144,6 +144,9 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   // Reads the record of the volume at the path and shows it in the stat dialog.
   void ShowStat(const std::string& path);
 
+  // Runs the split or restore command: each input fault it raises becomes
+  // its status code, any other error goes to the application's error box.
+  void RunCommand(const std::function<void()>& command);
   void StartNewThread(TOperation operation);
   // Asks whether to stop the running job; on OK it stops at its next block.
   // True when a stop is asked for (now or before).

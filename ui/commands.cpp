@@ -31,17 +31,9 @@ class EOutputIsInput : public Exception {
 
 }  // namespace
 
-void TMainDialog::FileSplitClick() {
-  platform::FileSystem& fs = *fs_;
+void TMainDialog::RunCommand(const std::function<void()>& command) {
   try {
-    const std::string input = TextOf(ui_->EditIn);
-    const std::string typed = TextOf(ui_->EditOut);
-    const std::string output = program::TestSplitPaths(fs, input, typed);
-    if (output != typed) ui_->EditOut->setText(QFile::decodeName(QByteArray::fromStdString(output)));
-    program::TestSplitDirectory(fs, output);
-    if (program::VolumesCoverInput(fs, input, output, TextOf(ui_->ComboBoxMethod)))
-      throw EOutputIsInput("Error - The volumes would overwrite the input file");
-    StartNewThread(TOperation::Split);
+    command();
   } catch (const ENoOutputSpecified&) {
     ShowErr(kStatusNoOutput);
   } catch (const ENoInputSpecified&) {
@@ -55,29 +47,35 @@ void TMainDialog::FileSplitClick() {
   }
 }
 
+void TMainDialog::FileSplitClick() {
+  RunCommand([this] {
+    platform::FileSystem& fs = *fs_;
+    const std::string input = TextOf(ui_->EditIn);
+    const std::string typed = TextOf(ui_->EditOut);
+    const std::string output = program::TestSplitPaths(fs, input, typed);
+    if (output != typed) ui_->EditOut->setText(QFile::decodeName(QByteArray::fromStdString(output)));
+    program::TestSplitDirectory(fs, output);
+    if (program::VolumesCoverInput(fs, input, output, TextOf(ui_->ComboBoxMethod)))
+      throw EOutputIsInput("Error - The volumes would overwrite the input file");
+    StartNewThread(TOperation::Split);
+  });
+}
+
 void TMainDialog::FileRestoreClick() {
-  try {
+  RunCommand([this] {
     if (ui_->EditIn->text().isEmpty()) throw ENoInputSpecified("Error - No input file specified");
     if (ui_->EditOut->text().isEmpty()) throw ENoOutputSpecified("Error - No output path specified");
     // The single-file restore writes into the destination tree's directory,
     // which must then be one; the multi-file restore writes into the Out:
     // box's directory and never reads the tree.
-    if (TextOf(ui_->ComboBoxMethod) == engine::kSingleFileMethod) {
+    if (engine::MethodFor(TextOf(ui_->ComboBoxMethod)) == engine::TMethod::SingleFile) {
       const std::string destination = ui_->DirTreeTo->Directory();
       if (destination == "?") throw ENoOutputSpecified("Error - No destination directory selected");
       if (!fs_->DirectoryExists(destination))
         throw ENoMedia("Error - Destination directory not available");
     }
     StartNewThread(TOperation::Restore);
-  } catch (const ENoOutputSpecified&) {
-    ShowErr(kStatusNoOutput);
-  } catch (const ENoInputSpecified&) {
-    ShowErr(kStatusNoInput);
-  } catch (const ENoMedia&) {
-    ShowErr(kStatusNoMedia);
-  } catch (const std::exception& error) {
-    ShowDefaultError(*prompt_, this, error);
-  }
+  });
 }
 
 void TMainDialog::StartNewThread(TOperation operation) {
