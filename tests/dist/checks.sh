@@ -19,7 +19,9 @@ cli_round_trip() {
 }
 
 # Every option that --help prints, for the program and for each command,
-# stands in the manual page's source.
+# stands in the manual page's source. The options are those of the usage
+# lines: inside [ ] and on the "corvelle-cli ..." lines; prose that quotes
+# another program's option ("sha256sum -c") does not count.
 help_options_in_manual() {
   local cli=$1 page=$2
   local text options option
@@ -27,7 +29,8 @@ help_options_in_manual() {
   for command in $(sed -n 's/^  \([a-z]\+\) .*/\1/p' <<<"$text"); do
     text+=$'\n'$("$cli" "$command" --help)
   done
-  options=$(grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' <<<"$text" | sed 's/^[^-]*//' | sort -u)
+  options=$( { grep -oE '\[[^]]*\]' <<<"$text"; grep -E '^ *(usage: )?corvelle-cli ' <<<"$text"; } |
+    grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | sed 's/^[^-]*//' | sort -u)
   [[ -n $options ]] || fail "no option found in --help"
   local source
   source=$(zcat -f "$page" | sed 's/\\-/-/g; s/\\f[BIRP]//g')
