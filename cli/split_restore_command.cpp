@@ -151,6 +151,9 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
   const int status = ExitStatusFor(jobState, resultCode);
   if (const auto message = program::CompletionMessageFor(resultCode))
     std::cerr << TerminalText(*message) << '\n';
+  // The file and the system's reason, as split and cat name them.
+  if (resultCode != engine::kResultNone && !shared.FailureText.empty())
+    std::cerr << "corvelle-cli: " << TerminalText(shared.FailureText) << '\n';
   if (shared.Stopped)
     std::cerr << TerminalText(StoppedMessage(job, shared.VolumesClosed)) << '\n';
   else if (status == kExitStopped)

@@ -61,6 +61,10 @@ struct TJobShared {
   // written to a volume that was then removed does not count. A host that
   // answers questions by itself goes on only while this grows.
   std::atomic<std::int64_t> BlocksKept{0};
+  // For a failed job: the file that failed and the system's reason, as a
+  // terminal program reports it ("/x/a_#2.vol: Read-only file system"). The
+  // worker writes it before the job ends; the host reads it afterwards.
+  std::string FailureText;
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 

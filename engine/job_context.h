@@ -28,6 +28,14 @@ class TJobContext {
   void SetResultCode(std::int32_t code) { shared_.ResultCode = code; }
   std::int32_t ResultCode() const { return shared_.ResultCode; }
   void SetVolumesClosed(std::int32_t count) { shared_.VolumesClosed = count; }
+  // The first failure named stays (see TJobShared::FailureText).
+  void SetFailure(const std::string& text) {
+    if (shared_.FailureText.empty()) shared_.FailureText = text;
+  }
+  // `path`: the system's reason for `error`.
+  void SetFailure(const std::string& path, int error) {
+    SetFailure(path + ": " + platform::SystemErrorText(error));
+  }
   // `bytes` of data stayed for good (see TJobShared::BlocksKept).
   void AddKept(std::int64_t bytes) {
     shared_.BlocksKept.fetch_add((bytes + kBlockSize - 1) / kBlockSize, std::memory_order_relaxed);

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -56,6 +57,7 @@ std::optional<TWantedVolume> ReadWantedVolume(platform::File& volume, std::int64
 void RestoreMultiFile(TJobContext& ctx) {
   const TSplitJob& job = ctx.Job();
   platform::FileSystem& fs = ctx.Fs();
+  std::string reading = job.InputPath;  // the volume a failure names
   try {
     std::vector<char> buffer(kBlockSize);
     std::int64_t index = 1;
@@ -67,7 +69,8 @@ void RestoreMultiFile(TJobContext& ctx) {
 
     std::optional<TRestoreFields> first;  // volume 1's record, which the others must match
     for (;;) {
-      std::unique_ptr<platform::File> volume = fs.OpenRead(set.PathOf(index));
+      reading = set.PathOf(index);
+      std::unique_ptr<platform::File> volume = fs.OpenRead(reading);
       if (volume && !output.CheckNotOutput(*volume, set.PathOf(index))) return;
       const std::optional<TWantedVolume> wanted =
           volume ? ReadWantedVolume(*volume, index, first, restored) : std::nullopt;
@@ -115,8 +118,10 @@ void RestoreMultiFile(TJobContext& ctx) {
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultRestoreExists);
   } catch (const EUnHandled&) {
+    ctx.SetFailure(reading + ": cannot be read");
     ctx.SetResultCode(kResultRestoreFailed);
   } catch (const ENotSplitFile&) {
+    ctx.SetFailure(reading + ": not a volume: no valid volume record ends it");
     ctx.SetResultCode(kResultNotSplitFile);
   }
 }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <algorithm>
 #include <vector>
 
@@ -29,6 +30,7 @@ std::string WrongVolumeQuestion(std::int64_t volume) {
 void RestoreSingleFile(TJobContext& ctx) {
   const TSplitJob& job = ctx.Job();
   platform::FileSystem& fs = ctx.Fs();
+  std::string reading = job.InputPath;  // the volume a failure names
   try {
     std::vector<char> buffer(kBlockSize);
     std::int64_t index = 1;
@@ -45,8 +47,12 @@ void RestoreSingleFile(TJobContext& ctx) {
         if (ctx.AskUser(WrongVolumeQuestion(index), TAskKind::Confirmation) == TAnswer::Cancel) return;
         continue;
       }
+      reading = path;
       std::unique_ptr<platform::File> volume = fs.OpenRead(path);
-      if (!volume) throw EUnHandled(kUnhandledMessage);
+      if (!volume) {
+        ctx.SetFailure(path, errno);
+        throw EUnHandled(kUnhandledMessage);
+      }
       if (!output.CheckNotOutput(*volume, path)) return;
       const TVolumeRecord record = ReadRecordOrThrow(*volume);
       const TRestoreFields fields = RestoreFieldsOf(record);
@@ -91,8 +97,10 @@ void RestoreSingleFile(TJobContext& ctx) {
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultRestoreExists);
   } catch (const EUnHandled&) {
+    ctx.SetFailure(reading + ": cannot be read");
     ctx.SetResultCode(kResultRestoreFailed);
   } catch (const ENotSplitFile&) {
+    ctx.SetFailure(reading + ": not a volume: no valid volume record ends it");
     ctx.SetResultCode(kResultNotSplitFile);
   }
 }

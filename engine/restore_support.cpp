@@ -41,7 +41,10 @@ bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
   const bool secure = ctx_.Job().SecureMode;
   // Any entry at the name counts, a dangling link included. Told now, before
   // anything is copied; the final rename tests again in the same step.
-  if (secure && fs.EntryIdentity(path)) throw ENoOverwrite(kRestoreExistsMessage);
+  if (secure && fs.EntryIdentity(path)) {
+    ctx_.SetFailure(path, EEXIST);
+    throw ENoOverwrite(kRestoreExistsMessage);
+  }
   const std::string refused = "The restored file " + path + " would overwrite a volume of the set.";
   // A volume that is missing now may be inserted later.
   if (set.HasVolumeForm(fs, path)) return Fail(refused);
@@ -103,7 +106,10 @@ bool TRestoreOutput::Close() {
     return true;
   }
   Discard();
-  if (secure && moved == EEXIST) throw ENoOverwrite(kRestoreExistsMessage);
+  if (secure && moved == EEXIST) {
+    ctx_.SetFailure(path_, EEXIST);
+    throw ENoOverwrite(kRestoreExistsMessage);
+  }
   return Fail("The restored file " + path_ + " cannot be given its name: " + platform::SystemErrorText(moved) + ".");
 }
 

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <algorithm>
 #include <vector>
 
@@ -33,6 +34,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     ctx.SetProgressMax(std::max(size / kBlockSize, 1));
     std::unique_ptr<platform::File> input = fs.OpenRead(job.InputPath);
     if (!input) {
+      ctx.SetFailure(job.InputPath, errno);
       ctx.SetResultCode(kResultSplitFailed);
       return;
     }
@@ -106,6 +108,9 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     ctx.SetResultCode(kResultSplitExists);
   } catch (const TJobStopped&) {
     throw;  // the worker reports it
+  } catch (const std::exception& e) {
+    ctx.SetFailure(job.InputPath + ": " + e.what());
+    ctx.SetResultCode(kResultSplitFailed);
   } catch (...) {
     ctx.SetResultCode(kResultSplitFailed);
   }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <vector>
 
 #include "engine/errors.h"
@@ -45,6 +46,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     ctx.SetProgressMax(size / kBlockSize + (size % kBlockSize != 0 ? 1 : 0));
     std::unique_ptr<platform::File> input = fs.OpenRead(job.InputPath);
     if (!input) {
+      ctx.SetFailure(job.InputPath, errno);
       ctx.SetResultCode(kResultSplitFailed);
       return;
     }
@@ -131,6 +133,9 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     ctx.SetResultCode(kResultSplitExists);
   } catch (const TJobStopped&) {
     throw;  // the worker reports it
+  } catch (const std::exception& e) {
+    ctx.SetFailure(job.InputPath + ": " + e.what());
+    ctx.SetResultCode(kResultSplitFailed);
   } catch (...) {
     ctx.SetResultCode(kResultSplitFailed);
   }

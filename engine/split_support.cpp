@@ -17,7 +17,9 @@ std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx) {
   const auto written = fs.LastWriteTime(path);
   source.age = written ? platform::DosDateTime(*written) : -1;
   const std::int64_t size = fs.FileSize(path);
+  const int error = errno;
   if (size < 0 || !fs.FileExists(path)) {
+    ctx.SetFailure(path, size < 0 ? error : EISDIR);
     ctx.SetResultCode(kResultSplitFailed);
     return std::nullopt;
   }
@@ -107,7 +109,8 @@ std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t 
                              std::int64_t size) {
   const std::int64_t wanted = std::clamp<std::int64_t>(size - offset, 0, kBlockSize);
   const std::int64_t n = wanted > 0 ? source.Read(buffer, wanted) : 0;
-  if (n != wanted) throw EUnHandled("the source could not be read to its size");
+  if (n < 0) throw EUnHandled(platform::SystemErrorText(source.LastError()));
+  if (n != wanted) throw EUnHandled("it ended before the size taken when the split started");
   return n;
 }
 
@@ -142,13 +145,17 @@ TVolumeOpen TVolumeWriter::Open(TJobContext& ctx, const std::optional<platform::
       file_ = std::move(created.file);
       return TVolumeOpen::Opened;
     case platform::CreateStatus::Exists:
+      ctx.SetFailure(path_, EEXIST);
       throw ENoOverwrite(kSplitExistsMessage);
     case platform::CreateStatus::IsInput:
       return RefuseVolume(ctx, "The volume " + path_ + " would overwrite the file being split.");
     case platform::CreateStatus::Locked:
       return RefuseVolume(ctx, "The volume " + path_ + " is being written by another job.");
     case platform::CreateStatus::NotRegular:
-      if (secure) throw ENoOverwrite(kSplitExistsMessage);
+      if (secure) {
+        ctx.SetFailure(path_, EEXIST);
+        throw ENoOverwrite(kSplitExistsMessage);
+      }
       return RefuseVolume(ctx, "The volume " + path_ + " cannot be created: something that is not a "
                                                       "file has its name.");
     case platform::CreateStatus::Failed:

@@ -54,6 +54,7 @@ void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user,
   shared.Stopped = false;
   shared.VolumesClosed = 0;
   shared.BlocksKept = 0;
+  shared.FailureText.clear();
   // The completion handler is attached before the thread exists, so it runs
   // exactly once whatever the job does.
   std::unique_ptr<TSplitThread> worker(
@@ -89,6 +90,9 @@ void TSplitThread::Execute() {
       DoRestore();
   } catch (const TJobStopped&) {
     shared_.Stopped = true;
+  } catch (const std::exception& e) {
+    SetFailure(Job().InputPath + ": " + e.what());
+    SetResultCode(Job().Operation == kSplitRequested ? kResultSplitFailed : kResultRestoreFailed);
   } catch (...) {
     SetResultCode(Job().Operation == kSplitRequested ? kResultSplitFailed : kResultRestoreFailed);
   }

@@ -89,7 +89,8 @@ struct CreatedFile {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens for reading; others may read the file but not write it.
+  // Opens for reading; others may read the file but not write it. On
+  // failure errno says why.
   virtual std::unique_ptr<File> OpenRead(const std::string& path) = 0;
   // Creates an output file, empty, for writing, with an exclusive advisory
   // lock held while it is open. The file is opened before anything is cut, so

@@ -18,15 +18,22 @@ namespace {
 
 // Takes a descriptor opened with O_NONBLOCK: keeps it, blocking again, when it
 // is a regular file; else closes it. -1 when it is not kept.
+// errno tells why a descriptor was not kept (EISDIR for a directory, EINVAL
+// for a pipe or device).
 int RegularFileOnly(int fd) {
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    error = errno;
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
 }
 
 FileIdentity IdentityOf(const struct stat& st) {

@@ -147,7 +147,7 @@ TEST(CliSecureMode, AnExistingFileIsRefusedAndKeptAndOverwriteReplacesIt) {
   EXPECT_EQ(split.status, 1);
   EXPECT_EQ(split.err,
             "A file with the input name pattern already exists, and\nthe operating mode is secure. "
-            "Split canceled.\n");
+            "Split canceled.\ncorvelle-cli: " + volume + ": File exists\n");
   EXPECT_EQ(ReadText(volume), "keep me");
   EXPECT_EQ(RunCli({"split", source, w.Out(), "--mode", "overwrite"}).status, 0);
 
@@ -157,7 +157,7 @@ TEST(CliSecureMode, AnExistingFileIsRefusedAndKeptAndOverwriteReplacesIt) {
   EXPECT_EQ(restore.status, 1);
   EXPECT_EQ(restore.err,
             "A file with the output name pattern already exists, and\nthe operating mode is "
-            "secure. Restore canceled.\n");
+            "secure. Restore canceled.\ncorvelle-cli: " + w.Back() + "/src.bin: File exists\n");
   EXPECT_EQ(ReadText(w.Back() + "/src.bin"), "mine");
   EXPECT_EQ(RunCli({"restore", volume, w.Back(), "--mode=overwrite"}).status, 0);
   EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
@@ -372,7 +372,8 @@ TEST(CliFailure, APlainFileIsNotASplitArchive) {
   const std::string plain = w.Source(5000, "plain.txt");
   const CliResult r = RunCli({"restore", plain, w.Back()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Selected file is not a split archive\n");
+  EXPECT_EQ(r.err, "Selected file is not a split archive\ncorvelle-cli: " + plain +
+                       ": not a volume: no valid volume record ends it\n");
   EXPECT_TRUE(FileNames(w.Back()).empty());
 }
 

@@ -1,5 +1,6 @@
 // Disk-full runs on a real, small filesystem. They need root (to mount a
 // tmpfs) and skip cleanly without it.
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "engine/job.h"
+#include "tests/engine/multi_volumes.h"
 #include "tests/support/mounted_disk.h"
 #include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
@@ -88,6 +90,59 @@ TEST_F(RealDiskFull, VolumesFillEachDiskAndRestoreExactly) { SplitAndRestore(700
 TEST_F(RealDiskFull, WritesThatFailPartWayAreCutBack) {
   // The filler leaves an odd amount of room, so a block write ends short.
   SplitAndRestore(700000, 5 * 4096 + 100);
+}
+
+// A destination that cannot take a file at all is an error naming the file
+// and the system's reason; the disk-full question is for a full disk.
+TEST(ReadOnlyDestination, IsAnErrorNamingTheFileNotTheDiskFullQuestion) {
+  TempDir tmp;
+  const std::string dest = tmp.Dir() + "dest";
+  fs::create_directories(dest);
+  const bool root = ::geteuid() == 0;
+  std::string reason;
+  bool mounted = false;
+  if (root) {
+    // A read-only filesystem; root passes every directory's mode.
+    mounted = ::mount("corvelle-test", dest.c_str(), "tmpfs", MS_RDONLY, "size=256k") == 0;
+    if (!mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
+    reason = "Read-only file system";
+  } else {
+    fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
+    reason = "Permission denied";
+  }
+  const std::string source = tmp.File("s.bin");
+  test::WriteFile(source, test::PatternBytes(30000, 4));
+  fs::create_directories(tmp.Dir() + "set");
+  ScriptedUser splitter;
+  ASSERT_EQ(test::RunJob(test::MultiSplitJob(source, tmp.Dir() + "set/s.vol", "Automatic"), splitter).jobState,
+            kJobComplete);
+
+  struct Case {
+    const char* what;
+    bool split;
+    const char* method;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"single split", true, "Single-File", "The volume " + dest + "/s_#1.vol cannot be created: " + reason + ".\n\rSplit canceled."},
+      {"multi split", true, "", "The volume " + dest + "/s1.vol cannot be created: " + reason + ".\n\rSplit canceled."},
+      {"multi restore", false, "", "The restored file " + dest + "/s.bin cannot be created: " + reason + ".\n\rRestore canceled."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSplitJob job = c.split ? test::MultiSplitJob(source, dest + "/s.vol", "Automatic")
+                            : test::MultiRestoreJob(tmp.Dir() + "set/s1.vol", dest + "/");
+    job.MethodText = c.method;
+    ScriptedUser user;
+    user.fallback = TAnswer::Ok;
+    const auto outcome = test::RunJob(job, user);
+    EXPECT_EQ(outcome.resultCode, c.split ? kResultSplitFailed : kResultRestoreFailed);
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
+    EXPECT_EQ(user.questions[0].text, c.message);
+  }
+  if (mounted) ::umount(dest.c_str());
+  fs::permissions(dest, fs::perms::owner_all);
 }
 
 }  // namespace
