@@ -56,10 +56,12 @@ TProgramWindows CreateProgramWindows(const ui::TStartOptions& options) {
       ui::ShowDefaultError(main.Prompt(), &main, error);
     }
   }
-  main.SetDialogs({.stat = qobject_cast<inspect::TStatDialog*>(windows.statDialog),
-                   .about = windows.aboutDialog,
-                   .preferences = windows.prefDialog,
-                   .fileHandler = windows.handlerDialog});
+  ui::TMainDialogs handed{.about = windows.aboutDialog,
+                          .preferences = windows.prefDialog,
+                          .fileHandler = windows.handlerDialog};
+  if (auto* stat = qobject_cast<inspect::TStatDialog*>(windows.statDialog))
+    handed.showStat = [stat](const inspect::TStatInfo& info) { stat->ShowModal(info); };
+  main.SetDialogs(handed);
   return windows;
 }
 

@@ -20,7 +20,7 @@ class TMainDialog;
 class QDialog;
 
 namespace corvelle::inspect {
-class TStatDialog;
+struct TStatInfo;
 }
 
 namespace corvelle::ui {
@@ -41,10 +41,11 @@ struct TStartOptions {
 };
 
 // The dialogs the menus open. The program's start creates them after the main
-// window, as its children; one whose creation failed stays null, and its
+// window, as its children; one whose creation failed stays empty, and its
 // command then shows nothing.
 struct TMainDialogs {
-  inspect::TStatDialog* stat = nullptr;
+  // Shows a volume's record modally: the stat dialog.
+  std::function<void(const inspect::TStatInfo&)> showStat;
   QDialog* about = nullptr;
   QDialog* preferences = nullptr;
   QDialog* fileHandler = nullptr;

@@ -3,7 +3,6 @@
 // volume's record in the stat dialog. Runs on this thread, also while a job runs.
 #include <QFile>
 
-#include "inspect/StatDlg.h"
 #include "inspect/stat_command.h"
 #include "controls/window_style.h"
 #include "ui/MainDlg.h"
@@ -36,7 +35,7 @@ void TMainDialog::ShowStat(const std::string& path) {
     return;
   }
   // The dialog created at start-up; none when its creation failed.
-  if (dialogs_.stat) dialogs_.stat->ShowModal(*reading.info);
+  if (dialogs_.showStat) dialogs_.showStat(*reading.info);
 }
 
 }  // namespace corvelle::ui

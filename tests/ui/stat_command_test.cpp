@@ -19,7 +19,7 @@ class StatCommandTest : public MainWindowTest {
     Open();
     // As at start-up: the dialog is created once, after the main window.
     dialog_ = new inspect::TStatDialog(program::kProgramTitle, window.get());
-    window->SetDialogs({.stat = dialog_});
+    window->SetDialogs({.showStat = [this](const inspect::TStatInfo& info) { dialog_->ShowModal(info); }});
     // Looked at and closed once the modal loop runs.
     QObject::connect(dialog_, &inspect::TStatDialog::Shown, dialog_, [this] {
       ++shown_;
