@@ -1,5 +1,5 @@
-// The Settings, Internet and Help menus: the dialogs the program's start
-// handed over, the documents and the web pages.
+// The Settings, Internet and Help menus (the Run menu is commands.cpp): the
+// dialogs the program's start handed over, the documents and the web pages.
 #include <filesystem>
 
 #include <QDialog>
