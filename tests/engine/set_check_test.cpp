@@ -111,7 +111,10 @@ TEST(SetCheck, DamageIsNamedByTheVolumeItIsIn) {
        {"set_#2.vol: not a volume of this set (another age)", mismatch2}},
       {"a checksum digit in the list", [](const Set& s) {
          std::string text = test::ReadText(s.List());
-         text[32 + 2 + 10 + 1] ^= 0x01;  // first digit of line 2
+         // First digit of line 2, changed to another hex digit: flipping a bit
+         // would turn "a" or "f" into a character that is no digit at all.
+         char& digit = text[32 + 2 + 10 + 1];
+         digit = digit == '0' ? '1' : '0';
          test::WriteFile(s.List(), text);
        }, {mismatch2}},
       {"a name in the list", [](const Set& s) {
