@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "tests/support/recording_system.h"
+
 namespace corvelle::test {
 namespace fs = std::filesystem;
 using platform::SystemFileSystem;
@@ -10,10 +12,10 @@ using platform::SystemFileSystem;
 namespace {
 
 // A file on the drive: stores only what the disk has room for.
-class DriveFile final : public platform::File {
+class DriveFile final : public ForwardingFile {
  public:
   DriveFile(std::unique_ptr<platform::File> real, SimulatedDrive& drive)
-      : real_(std::move(real)), drive_(drive) {}
+      : ForwardingFile(std::move(real)), drive_(drive) {}
   std::int64_t Read(void* b, std::int64_t n) override {
     const std::int64_t readable = drive_.Readable(n);
     return readable < 0 ? -1 : real_->Read(b, readable);
@@ -28,20 +30,10 @@ class DriveFile final : public platform::File {
     if (done > 0) drive_.Consumed(done);
     return done;
   }
-  bool SeekTo(std::int64_t o) override { return real_->SeekTo(o); }
-  bool SeekFromEnd(std::int64_t o) override { return real_->SeekFromEnd(o); }
-  bool Truncate(std::int64_t l) override { return real_->Truncate(l); }
-  std::int64_t Size() override { return real_->Size(); }
-  std::optional<platform::FileIdentity> Identity() override { return real_->Identity(); }
-  std::optional<platform::FileStamp> Stamp() override { return real_->Stamp(); }
-  bool Flush() override { return real_->Flush(); }
-  bool Close() override { return real_->Close(); }
   int LastError() const override { return error_ != 0 ? error_ : real_->LastError(); }
-  std::unique_ptr<platform::LockHold> HoldLock() override { return real_->HoldLock(); }
 
  private:
   int error_ = 0;
-  std::unique_ptr<platform::File> real_;
   SimulatedDrive& drive_;
 };
 
