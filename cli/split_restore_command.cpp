@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,7 +20,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "program/result_texts.h"
-#include "program/split_input.h"
+#include "program/command_input.h"
 #include "program/status_codes.h"
 
 namespace corvelle::cli {
@@ -43,6 +44,20 @@ const char* MethodWord(engine::TMethod method) {
   return method == engine::TMethod::SingleFile ? "single" : "multi";
 }
 
+// The input tests' failures, which name what is wrong, end the command as
+// bad input (exit status 2, no hint to read the usage).
+void AsBadInput(const std::function<void()>& tests) {
+  try {
+    tests();
+  } catch (const ENoInputSpecified& e) {
+    throw EBadInput(e.what());
+  } catch (const ENoOutputSpecified& e) {
+    throw EBadInput(e.what());
+  } catch (const ENoMedia& e) {
+    throw EBadInput(e.what());
+  }
+}
+
 }  // namespace
 
 int RunSplitCommand(TJobOptions options) {
@@ -52,18 +67,12 @@ int RunSplitCommand(TJobOptions options) {
   // The main window's tests, in its order.
   platform::FileSystem& fs = platform::SystemFileSystem();
   std::string output;
-  try {
+  AsBadInput([&] {
     output = program::TestSplitPaths(
         fs, options.input,
         program::CompleteOutputPath(options.input, options.output, fs.DirectoryExists(options.output)));
     program::TestSplitDirectory(fs, output);
-  } catch (const ENoInputSpecified& e) {
-    throw EBadInput(e.what());
-  } catch (const ENoOutputSpecified& e) {
-    throw EBadInput(e.what());
-  } catch (const ENoMedia& e) {
-    throw EBadInput(e.what());
-  }
+  });
   const std::string directory = program::OutputDirectoryOf(output);
 
   engine::TSplitJob job;
@@ -88,12 +97,13 @@ int RunRestoreCommand(TJobOptions options) {
 
   // A missing volume is left to the job, which asks for its disk.
   platform::FileSystem& fs = platform::SystemFileSystem();
-  if (options.input.empty()) throw EBadInput("Error - No input file specified");
-  if (fs.DirectoryExists(options.input))
-    throw EBadInput("Error - " + options.input + " is a directory, not a volume");
-  if (options.output.empty()) throw EBadInput("Error - No output path specified");
-  if (!fs.DirectoryExists(options.output))
-    throw EBadInput("Error - Specified output path not available: " + options.output);
+  AsBadInput([&] {
+    program::TestInputGiven(options.input);
+    if (fs.DirectoryExists(options.input))
+      throw EBadInput("Error - " + options.input + " is a directory, not a volume");
+    program::TestOutputGiven(options.output);
+    program::TestOutputDirectory(fs, options.output);
+  });
 
   engine::TSplitJob job;
   job.Operation = engine::kRestoreRequested;

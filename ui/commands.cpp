@@ -13,7 +13,7 @@
 #include "program/program_values.h"
 #include "program/result_texts.h"
 #include "program/settings_store.h"
-#include "program/split_input.h"
+#include "program/command_input.h"
 #include "program/status_codes.h"
 #include "ui_MainDlg.h"
 
@@ -63,16 +63,15 @@ void TMainDialog::FileSplitClick() {
 
 void TMainDialog::FileRestoreClick() {
   RunCommand([this] {
-    if (ui_->EditIn->text().isEmpty()) throw ENoInputSpecified("Error - No input file specified");
-    if (ui_->EditOut->text().isEmpty()) throw ENoOutputSpecified("Error - No output path specified");
+    program::TestInputGiven(TextOf(ui_->EditIn));
+    program::TestOutputGiven(TextOf(ui_->EditOut));
     // The single-file restore writes into the destination tree's directory,
     // which must then be one; the multi-file restore writes into the Out:
     // box's directory and never reads the tree.
     if (engine::MethodFor(TextOf(ui_->ComboBoxMethod)) == engine::TMethod::SingleFile) {
       const std::string destination = ui_->DirTreeTo->Directory();
       if (destination == "?") throw ENoOutputSpecified("Error - No destination directory selected");
-      if (!fs_->DirectoryExists(destination))
-        throw ENoMedia("Error - Destination directory not available");
+      program::TestOutputDirectory(*fs_, destination);
     }
     StartNewThread(TOperation::Restore);
   });

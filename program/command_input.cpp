@@ -1,4 +1,4 @@
-#include "program/split_input.h"
+#include "program/command_input.h"
 
 #include <filesystem>
 
@@ -9,19 +9,30 @@
 
 namespace corvelle::program {
 
+void TestInputGiven(const std::string& input) {
+  if (input.empty()) throw ENoInputSpecified("Error - No input file specified");
+}
+
+void TestOutputGiven(const std::string& output) {
+  if (output.empty()) throw ENoOutputSpecified("Error - No output path specified");
+}
+
+void TestOutputDirectory(platform::FileSystem& fs, const std::string& directory) {
+  if (!fs.DirectoryExists(directory))
+    throw ENoMedia("Error - Specified output path not available: " + directory);
+}
+
 std::string TestSplitPaths(platform::FileSystem& fs, const std::string& input,
                            const std::string& output) {
-  if (input.empty()) throw ENoInputSpecified("Error - No input file specified");
+  TestInputGiven(input);
   if (!fs.FileExists(input))
     throw ENoMedia("Error - Specified input file is not available: " + input);
-  if (output.empty()) throw ENoOutputSpecified("Error - No output path specified");
+  TestOutputGiven(output);
   return CompleteOutputName(input, output);
 }
 
 void TestSplitDirectory(platform::FileSystem& fs, const std::string& completedOutput) {
-  const std::string directory = platform::DirectoryPart(completedOutput);
-  if (!fs.DirectoryExists(directory))
-    throw ENoMedia("Error - Specified output path not available: " + directory);
+  TestOutputDirectory(fs, platform::DirectoryPart(completedOutput));
 }
 
 bool VolumesCoverInput(platform::FileSystem& fs, const std::string& input,
