@@ -1,13 +1,13 @@
 #include "app/program_windows.h"
 
 #include "inspect/StatDlg.h"
+#include "program/program_values.h"
+#include "program/settings_store.h"
+#include "program/title.h"
 #include "shell/AboutDlg.h"
 #include "shell/HandlerDlg.h"
 #include "shell/PrefDlg.h"
 #include "shell/desktop_launcher.h"
-#include "program/program_values.h"
-#include "program/title.h"
-#include "program/settings_store.h"
 
 namespace corvelle::app {
 namespace {
