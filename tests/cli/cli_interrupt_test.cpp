@@ -98,6 +98,37 @@ TEST(CliInterrupt, ASignalStopsAtTheNextBlockAndKeepsWhatIsWhole) {
   EXPECT_GT(stops, 0) << "no run was stopped part way; the delays are too long for this machine";
 }
 
+TEST(CliInterrupt, AKilledRestoreLeavesNoRestoredNameAndTheNextOneCompletes) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "set");
+  fs::create_directories(dir.Path() / "out");
+  const std::string source = dir.File("s.bin");
+  const std::vector<char> bytes = PatternBytes(kSize / 4, 6);
+  WriteFile(source, bytes);
+  ASSERT_EQ(RunCli({"split", source, dir.File("set") + "/", "--size", "custom", "--blocks", "200"}).status, 0);
+  const std::string restored = dir.File("out/s.bin");
+  std::mt19937 random(5);
+  for (int run = 0; run < 3; ++run) {
+    const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 60)(random));
+    SCOPED_TRACE(delay.count());
+    const CliResult killed =
+        RunCli({"restore", dir.File("set/s_#1.vol"), dir.File("out")}, "", {}, InterruptAfter(delay, SIGKILL));
+    if (killed.status == 0) {
+      EXPECT_EQ(ReadFile(restored), bytes);
+      fs::remove(restored);
+      continue;
+    }
+    // The name appears only with the whole file; a temporary may be left.
+    EXPECT_FALSE(fs::exists(restored));
+    // The next run, in secure mode, is not stopped by what the killed one left.
+    const CliResult next = RunCli({"restore", dir.File("set/s_#1.vol"), dir.File("out")});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(ReadFile(restored), bytes);
+    EXPECT_EQ(FileNames(dir.Path() / "out"), std::vector<std::string>{"s.bin"});
+    fs::remove(restored);
+  }
+}
+
 TEST(CliInterrupt, ASecondInterruptEndsAtOnce) {
   TempDir dir;
   fs::create_directories(dir.Path() / "out");
