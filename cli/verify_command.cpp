@@ -1,5 +1,6 @@
 #include "cli/verify_command.h"
 
+#include <cstdint>
 #include <ctime>
 #include <iostream>
 
@@ -17,8 +18,9 @@ namespace {
 using engine::TSetCheck;
 
 // The age as local time, "" when the packed value is no valid moment.
-std::string AgeText(std::int32_t age) {
-  const auto moment = platform::FromDosDateTime(age);
+std::string AgeText(std::int64_t age) {
+  if (age < INT32_MIN || age > INT32_MAX) return {};
+  const auto moment = platform::FromDosDateTime(static_cast<std::int32_t>(age));
   if (!moment) return {};
   std::tm local{};
   if (::localtime_r(&*moment, &local) == nullptr) return {};

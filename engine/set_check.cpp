@@ -16,14 +16,14 @@ namespace {
 struct TSetIdentity {
   TMethod method = TMethod::SingleFile;
   std::string sourceName;
-  std::int32_t sourceSize = 0;
-  std::int32_t age = -1;
-  std::optional<std::int32_t> count;
+  std::int64_t sourceSize = 0;
+  std::int64_t age = -1;
+  std::optional<std::int64_t> count;
 };
 
 struct TReadVolume {
   TSetIdentity identity;
-  std::int32_t number = 0;
+  std::int64_t number = 0;
   std::int64_t dataLength = 0;
 };
 
@@ -37,8 +37,8 @@ TReadOutcome ReadVolume(platform::FileSystem& fs, const std::string& path, TRead
   if (read.status == TRecordStatus::ReadFailed) return TReadOutcome::Unreadable;
   if (read.status != TRecordStatus::Ok) return TReadOutcome::NoRecord;
   const std::optional<TMethod> method = MethodOfRecord(read.record);
-  const std::optional<std::int32_t> age = ParseRecordNumber(read.record.Field(7));
-  std::optional<std::int32_t> count;
+  const std::optional<std::int64_t> age = ParseRecordNumber(read.record.Field(7));
+  std::optional<std::int64_t> count;
   if (method == TMethod::SingleFile) count = ParseRecordNumber(read.record.Field(3));
   if (!method || !age || (method == TMethod::SingleFile && (!count || *count < 0)))
     return TReadOutcome::NoRecord;
@@ -55,7 +55,7 @@ TReadOutcome ReadVolume(platform::FileSystem& fs, const std::string& path, TRead
 }
 
 // Why a volume cannot stand at `number` of the set; "" when it can.
-std::string ForeignReason(const TReadVolume& volume, const TSetIdentity& set, std::int32_t number) {
+std::string ForeignReason(const TReadVolume& volume, const TSetIdentity& set, std::int64_t number) {
   if (volume.identity.method != set.method) return "another split method";
   if (volume.identity.sourceName != set.sourceName) return "another source name";
   if (volume.identity.sourceSize != set.sourceSize) return "another source size";
@@ -67,8 +67,8 @@ std::string ForeignReason(const TReadVolume& volume, const TSetIdentity& set, st
 
 // The numbers of the files in the set's folder named like its volumes:
 // stem, a number without leading zeros, extension.
-std::set<std::int32_t> NumbersInFolder(const TVolumeSetName& set) {
-  std::set<std::int32_t> numbers;
+std::set<std::int64_t> NumbersInFolder(const TVolumeSetName& set) {
+  std::set<std::int64_t> numbers;
   std::string directory = platform::DirectoryPrefix(set.stem);
   const std::string prefix = platform::FileNamePart(set.stem);
   if (directory.empty()) directory = ".";
@@ -81,13 +81,13 @@ std::set<std::int32_t> NumbersInFolder(const TVolumeSetName& set) {
       continue;
     const std::string digits =
         name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
-    const std::optional<std::int32_t> number = ParseRecordNumber(digits);
+    const std::optional<std::int64_t> number = ParseRecordNumber(digits);
     if (number && *number >= 1 && digits.front() != '-') numbers.insert(*number);
   }
   return numbers;
 }
 
-std::string NameOf(const TVolumeSetName& set, std::int32_t number) {
+std::string NameOf(const TVolumeSetName& set, std::int64_t number) {
   return platform::FileNamePart(set.PathOf(number));
 }
 
@@ -111,13 +111,13 @@ std::string MissingText(const TVolumeSetName& set, const TMissingRange& range, c
 }
 
 // True when the list entry's name is one of the set's volume names up to `last`.
-bool NamesVolume(const TVolumeSetName& set, const std::string& name, std::optional<std::int32_t> last) {
+bool NamesVolume(const TVolumeSetName& set, const std::string& name, std::optional<std::int64_t> last) {
   const std::string prefix = platform::FileNamePart(set.stem);
   if (name.size() <= prefix.size() + set.extension.size() || !name.starts_with(prefix) ||
       !name.ends_with(set.extension))
     return false;
   const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
-  const std::optional<std::int32_t> number = ParseRecordNumber(digits);
+  const std::optional<std::int64_t> number = ParseRecordNumber(digits);
   return number && *number >= 1 && digits.front() != '-' && (!last || *number <= *last);
 }
 
@@ -163,15 +163,15 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
   check.age = identity.age;
   check.plannedCount = identity.count;
 
-  std::set<std::int32_t> numbers = NumbersInFolder(set);
+  std::set<std::int64_t> numbers = NumbersInFolder(set);
   numbers.insert(1);
   bool gap = false;         // a volume in the set's span is missing or foreign
-  std::int32_t previous = 0;
-  std::optional<std::int32_t> lastInPlace;
-  const auto inSpan = [&](std::int32_t number) {
+  std::int64_t previous = 0;
+  std::optional<std::int64_t> lastInPlace;
+  const auto inSpan = [&](std::int64_t number) {
     return number == 1 || gap || check.dataTotal < check.sourceSize;
   };
-  for (const std::int32_t number : numbers) {
+  for (const std::int64_t number : numbers) {
     if (number > previous + 1 && inSpan(previous + 1)) {
       AddMissing(check.missing, {previous + 1, number - 1});
       gap = true;
@@ -273,8 +273,8 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
     check.dataRead = allRead;
     if (hashing) {
       // A list that names other files is not this set's list.
-      const std::optional<std::int32_t> last =
-          check.lengthsAddUp ? lastInPlace : std::optional<std::int32_t>{};
+      const std::optional<std::int64_t> last =
+          check.lengthsAddUp ? lastInPlace : std::optional<std::int64_t>{};
       for (const TChecksumEntry& entry : list.list.entries)
         if (!NamesVolume(set, entry.name, last))
           check.problems.push_back(check.listName + " names " + entry.name +

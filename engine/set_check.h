@@ -31,7 +31,7 @@ enum class THashState { NotChecked, Match, Mismatch, Unlisted, Unreadable };
 
 // A file found under one of the set's volume names.
 struct TSeenVolume {
-  std::int32_t number = 0;
+  std::int64_t number = 0;
   std::string fileName;
   TSeenState state = TSeenState::Present;
   std::string reason;            // why a volume is foreign
@@ -41,8 +41,8 @@ struct TSeenVolume {
 
 // Volume numbers not found; `last` is open when the end of the set is unknown.
 struct TMissingRange {
-  std::int32_t first = 0;
-  std::optional<std::int32_t> last;
+  std::int64_t first = 0;
+  std::optional<std::int64_t> last;
 };
 
 struct TSetCheckOptions {
@@ -58,9 +58,9 @@ struct TSetCheck {
   // picked volume's).
   TMethod method = TMethod::SingleFile;
   std::string sourceName;
-  std::int32_t sourceSize = 0;
-  std::int32_t age = -1;
-  std::optional<std::int32_t> plannedCount;  // single-file sets only
+  std::int64_t sourceSize = 0;
+  std::int64_t age = -1;
+  std::optional<std::int64_t> plannedCount;  // single-file sets only
 
   std::vector<TSeenVolume> volumes;  // by number
   std::vector<TMissingRange> missing;
