@@ -72,7 +72,7 @@ std::int64_t ParseBlocks(const std::string& value, bool singleFile) {
 // that every message names the option and the value it could not take.
 struct TRawOptions {
   std::vector<std::string> paths;
-  std::optional<std::string> method, mode, size, blocks;
+  std::optional<std::string> method, mode, size, blocks, checksum;
   bool yes = false, quiet = false, json = false, data = false;
 };
 
@@ -84,6 +84,7 @@ CLI::App* AddCommand(CLI::App& app, const TCommandInfo& command, TRawOptions& ra
     case TCommandKind::Split:
       sub->add_option("-s,--size", raw.size);
       sub->add_option("-b,--blocks", raw.blocks);
+      sub->add_option("--checksum", raw.checksum);
       [[fallthrough]];
     case TCommandKind::Restore:
       sub->add_option("-m,--method", raw.method);
@@ -120,6 +121,11 @@ TJobOptions JobOptionsFrom(const TRawOptions& raw, bool split) {
   options.quiet = raw.quiet;
   if (!split) return options;
 
+  if (raw.checksum) {
+    const auto kind = engine::ChecksumKindFor(*raw.checksum);
+    if (!kind) throw EUsage("--checksum is xxh128, sha256 or none, not \"" + *raw.checksum + "\"");
+    options.checksum = *kind;
+  }
   const engine::TMethod method = options.method.value_or(engine::TMethod::SingleFile);
   std::optional<TSizeValue> size;
   if (raw.size) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/volume_format.h"
+#include "engine/checksum_kind.h"
 #include "platform/exception.h"
 
 namespace corvelle::cli {
@@ -33,6 +34,7 @@ struct TJobOptions {
   // --size as a byte count: the largest volume file. customBlocks is the
   // count it gives; a split fits it to the source's size.
   std::optional<std::int64_t> volumeBytes;
+  engine::TChecksumKind checksum = engine::TChecksumKind::Xxh128;  // split only
   bool secureMode = true;
   bool yes = false;
   bool quiet = false;  // no progress line, no closing message; errors still shown

@@ -88,6 +88,7 @@ int RunSplitCommand(TJobOptions options) {
                                                   fs.FileSize(options.input))
                            .value_or(options.customBlocks);
   job.SecureMode = options.secureMode;
+  job.Checksum = options.checksum;
   return RunJobFromTerminal(job, options);
 }
 
@@ -121,6 +122,14 @@ int RunRestoreCommand(TJobOptions options) {
   job.MethodText = engine::MethodTextOf(recorded.value_or(options.method.value_or(engine::TMethod::SingleFile)));
   job.SecureMode = options.secureMode;
   return RunJobFromTerminal(job, options);
+}
+
+std::string RestoreChecksumText(const std::string& list, bool checked) {
+  if (list.empty()) return "No checksum list beside the volumes: checksums not checked.";
+  if (!checked)
+    return "Checksums checked against " + list +
+           " for the volumes read after it was found; those read before were not checked.";
+  return "Checksums checked against " + list + ".";
 }
 
 std::string StoppedMessage(const engine::TSplitJob& job, std::int32_t volumesClosed) {
@@ -169,6 +178,8 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
   else if (status == kExitStopped)
     std::cerr << "Stopped before the job completed.\n";
   if (status == kExitCompleted && !options.quiet) std::cout << program::StatusText(kStatusFinished) << '\n';
+  if (status == kExitCompleted && !options.quiet && job.Operation == engine::kRestoreRequested)
+    std::cout << TerminalText(RestoreChecksumText(shared.ChecksumList, shared.ChecksumsChecked)) << '\n';
   return status;
 }
 

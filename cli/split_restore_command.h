@@ -11,7 +11,8 @@ namespace corvelle::cli {
 
 inline constexpr std::string_view kSplitUsage =
     "split SOURCE OUTPUT [-m|--method single|multi] [-s|--size SIZE] [-b|--blocks N]\n"
-    "      [--mode secure|overwrite] [-y|--yes] [-q|--quiet]\n"
+    "      [--mode secure|overwrite] [--checksum xxh128|sha256|none] [-y|--yes]\n"
+    "      [-q|--quiet]\n"
     "    Cuts SOURCE into volumes OUTPUT with _#1, _#2, ... (multi: 1, 2, ...)\n"
     "    before its extension. An OUTPUT that ends in / or names a directory gets\n"
     "    SOURCE's name less its extension, and .vol.\n"
@@ -21,7 +22,10 @@ inline constexpr std::string_view kSplitUsage =
     "    every volume file, its record included, is then at most that size (at\n"
     "    least 16448 bytes: two blocks and a record). The single method sizes\n"
     "    automatic volumes to the destination drive, the multi method to\n"
-    "    1024000000 bytes. Defaults: single, automatic, secure.\n";
+    "    1024000000 bytes. Beside the last volume goes a checksum list named\n"
+    "    after OUTPUT (REPORT.vol: REPORT.xxh128, or REPORT.sha256 with --checksum\n"
+    "    sha256) that xxh128sum -c or sha256sum -c checks; --checksum none writes\n"
+    "    none. Defaults: single, automatic, secure, xxh128.\n";
 
 inline constexpr std::string_view kRestoreUsage =
     "restore VOLUME DESTDIR [-m|--method single|multi] [--mode secure|overwrite]\n"
@@ -29,13 +33,18 @@ inline constexpr std::string_view kRestoreUsage =
     "    Joins the set that VOLUME belongs to into DESTDIR, under the name its\n"
     "    volumes record, by the method VOLUME's record names; a --method that\n"
     "    does not match it is refused. The multi method asks before each next\n"
-    "    volume. --quiet drops the progress line and the closing message.\n";
+    "    volume. Each volume is checked against the checksum list beside the\n"
+    "    volumes, when there is one; a volume that does not match ends the\n"
+    "    restore. --quiet drops the progress line and the closing message.\n";
 
 int RunSplitCommand(TJobOptions options);
 int RunRestoreCommand(TJobOptions options);
 
 // What corvelle-cli says of a job a signal stopped.
 std::string StoppedMessage(const engine::TSplitJob& job, std::int32_t volumesClosed);
+
+// What a completed restore says of its checksums.
+std::string RestoreChecksumText(const std::string& list, bool checked);
 
 // Runs one job to its end and reports its outcome; returns the exit status.
 // SIGINT, SIGTERM and SIGHUP stop it at its next block (exit status 3).

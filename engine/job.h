@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/checksum_kind.h"
+
 namespace corvelle::engine {
 
 // Operation and job state values.
@@ -35,6 +37,8 @@ struct TSplitJob {
   std::int64_t CustomBlocks = 0;
   bool SecureMode = true;
   std::int32_t SelectedCount = 0;
+  // The checksum list a split writes beside its volumes.
+  TChecksumKind Checksum = TChecksumKind::None;
 };
 
 // Values shared by the worker and the window that started it. The running
@@ -65,6 +69,11 @@ struct TJobShared {
   // terminal program reports it ("/x/a_#2.vol: Read-only file system"). The
   // worker writes it before the job ends; the host reads it afterwards.
   std::string FailureText;
+  // Written by a restore before it ends, read with its outcome: the checksum
+  // list the volumes were checked against ("" when none was found), and
+  // whether every volume read was checked against it.
+  std::string ChecksumList;
+  bool ChecksumsChecked = false;
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 

@@ -40,6 +40,10 @@ class TJobContext {
   void AddKept(std::int64_t bytes) {
     shared_.BlocksKept.fetch_add((bytes + kBlockSize - 1) / kBlockSize, std::memory_order_relaxed);
   }
+  void SetChecksumReport(std::string list, bool checked) {
+    shared_.ChecksumList = std::move(list);
+    shared_.ChecksumsChecked = checked;
+  }
 
   // A point where the job may stop: throws TJobStopped when the host asked.
   void StopPoint() const {

@@ -5,6 +5,7 @@
 
 #include "engine/errors.h"
 #include "engine/operations.h"
+#include "engine/restore_checksums.h"
 #include "engine/restore_support.h"
 #include "engine/volume_format.h"
 #include "engine/volume_set.h"
@@ -36,10 +37,12 @@ struct TWantedVolume {
 
 // The volume's record, when the volume can stand at `index` of the set that
 // volume 1 began: a valid record with that number, the same source, and no
-// more data than the source has left. Anything else is the wrong disk.
+// more data than the source has left. Anything else is the wrong disk;
+// `noRecord` tells one without a valid record from a volume of another place.
 std::optional<TWantedVolume> ReadWantedVolume(platform::File& volume, std::int64_t index,
                                               const std::optional<TRestoreFields>& first,
-                                              std::int64_t restored) {
+                                              std::int64_t restored, bool& noRecord) {
+  noRecord = true;
   TRecordRead read = ReadVolumeRecord(volume);
   if (read.status != TRecordStatus::Ok) return std::nullopt;
   TRestoreFields fields;
@@ -48,6 +51,7 @@ std::optional<TWantedVolume> ReadWantedVolume(platform::File& volume, std::int64
   } catch (const ENotSplitFile&) {
     return std::nullopt;
   }
+  noRecord = false;
   if (!BelongsAt(fields, read.record.DataLength(), index, first, restored)) return std::nullopt;
   return TWantedVolume{std::move(read.record), std::move(fields)};
 }
@@ -66,14 +70,21 @@ void RestoreMultiFile(TJobContext& ctx) {
     const std::string directory = OutputDirectory(fs, job.OutputPath);
     TRestoreOutput output(ctx);
     if (!output.CheckDirectory(directory)) return;
+    TRestoreChecksums checksums(ctx, set, TMethod::MultiFile);
 
     std::optional<TRestoreFields> first;  // volume 1's record, which the others must match
     for (;;) {
-      reading = set.PathOf(index);
-      std::unique_ptr<platform::File> volume = fs.OpenRead(reading);
-      if (volume && !output.CheckNotOutput(*volume, set.PathOf(index))) return;
+      const std::string path = set.PathOf(index);
+      reading = path;
+      if (!checksums.BeforeVolume()) return;
+      std::unique_ptr<platform::File> volume = fs.OpenRead(path);
+      if (volume && !output.CheckNotOutput(*volume, path)) return;
+      bool noRecord = false;
       const std::optional<TWantedVolume> wanted =
-          volume ? ReadWantedVolume(*volume, index, first, restored) : std::nullopt;
+          volume ? ReadWantedVolume(*volume, index, first, restored, noRecord) : std::nullopt;
+      // A volume of another place may be the wrong disk; one whose record is
+      // broken and whose bytes the list no longer knows is damaged.
+      if (!wanted && volume && noRecord && checksums.ExplainRefused(path)) return;
       if (!wanted) {
         // OK reads the same volume again, from the disk now in the drive.
         volume.reset();
@@ -92,7 +103,8 @@ void RestoreMultiFile(TJobContext& ctx) {
       }
 
       // Every byte before the record is data.
-      const TVolumeCopy copy = CopyVolumeData(ctx, *volume, record.DataLength(), output, buffer);
+      const TVolumeCopy copy =
+          CopyVolumeData(ctx, *volume, record.DataLength(), output, buffer, &checksums.Hasher());
       if (!copy.outputOk) return;
       restored += copy.written;
       ctx.AddKept(copy.written);
@@ -103,6 +115,7 @@ void RestoreMultiFile(TJobContext& ctx) {
         ctx.SetResultCode(kResultRestoreFailed);
         return;
       }
+      if (!checksums.AfterVolume(path)) return;
 
       if (restored < first->sourceSize) {
         ctx.SetJobState(kRestoreContinuing);

@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/operations.h"
+#include "engine/restore_checksums.h"
 #include "engine/restore_support.h"
 #include "engine/volume_format.h"
 #include "engine/volume_set.h"
@@ -39,6 +40,7 @@ void RestoreSingleFile(TJobContext& ctx) {
     const std::string destination = platform::WithTrailingSeparator(job.DestDirectory);
     TRestoreOutput output(ctx);
     if (!output.CheckDirectory(job.DestDirectory)) return;
+    TRestoreChecksums checksums(ctx, set, TMethod::SingleFile);
 
     std::optional<TRestoreFields> first;  // volume 1's record, which the others must match
     do {
@@ -48,16 +50,25 @@ void RestoreSingleFile(TJobContext& ctx) {
         continue;
       }
       reading = path;
+      if (!checksums.BeforeVolume()) return;
       std::unique_ptr<platform::File> volume = fs.OpenRead(path);
       if (!volume) {
         ctx.SetFailure(path, errno);
         throw EUnHandled(kUnhandledMessage);
       }
       if (!output.CheckNotOutput(*volume, path)) return;
-      const TVolumeRecord record = ReadRecordOrThrow(*volume);
-      const TRestoreFields fields = RestoreFieldsOf(record);
+      TVolumeRecord record;
+      TRestoreFields fields;
+      try {
+        record = ReadRecordOrThrow(*volume);
+        fields = RestoreFieldsOf(record);
+      } catch (const ENotSplitFile&) {
+        if (checksums.ExplainRefused(path)) return;
+        throw;
+      }
       // A volume of another set (other size or name) is as wrong as a wrong number.
       if (!BelongsAt(fields, record.DataLength(), index, first, restored)) {
+        if (checksums.ExplainRefused(path)) return;
         ctx.AskUser(kCorruptMessage, TAskKind::Error);
         return;
       }
@@ -72,18 +83,21 @@ void RestoreSingleFile(TJobContext& ctx) {
       }
 
       // Copy every byte before the record.
-      const TVolumeCopy copy = CopyVolumeData(ctx, *volume, record.DataLength(), output, buffer);
+      const TVolumeCopy copy =
+          CopyVolumeData(ctx, *volume, record.DataLength(), output, buffer, &checksums.Hasher());
       if (!copy.outputOk) return;
       restored += copy.written;
       ctx.AddKept(copy.written);
       volume.reset();
+      if (copy.read < record.fileSize && restored < fields.sourceSize) {
+        ctx.SetJobState(kRestoreContinuing);
+        ctx.AskUser(kBadSectorsMessage, TAskKind::Error);
+        return;
+      }
+      if (!checksums.AfterVolume(path)) return;
 
       if (restored < fields.sourceSize) {
         ctx.SetJobState(kRestoreContinuing);
-        if (copy.read < record.fileSize) {
-          ctx.AskUser(kBadSectorsMessage, TAskKind::Error);
-          return;
-        }
         if (!fs.FileExists(set.PathOf(index + 1)) &&
             ctx.AskUser(kEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;

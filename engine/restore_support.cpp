@@ -114,7 +114,7 @@ bool TRestoreOutput::Close() {
 }
 
 TVolumeCopy CopyVolumeData(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,
-                           TRestoreOutput& output, std::vector<char>& buffer) {
+                           TRestoreOutput& output, std::vector<char>& buffer, THasher* hasher) {
   if (!volume.SeekTo(0)) throw EUnHandled(kUnhandledMessage);
   TVolumeCopy copy;
   const auto blockSize = static_cast<std::int64_t>(buffer.size());
@@ -122,6 +122,7 @@ TVolumeCopy CopyVolumeData(TJobContext& ctx, platform::File& volume, std::int64_
     ctx.StopPoint();
     std::int64_t n = volume.Read(buffer.data(), blockSize);
     if (n < 0) n = 0;
+    if (hasher) hasher->Update(buffer.data(), static_cast<std::size_t>(n));
     const std::int64_t data = std::clamp<std::int64_t>(dataLength - copy.read, 0, n);
     if (data > 0 && !output.Write(buffer.data(), data)) {
       copy.outputOk = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/checksum.h"
 #include "engine/job_context.h"
 #include "engine/volume_set.h"
 #include "platform/files.h"
@@ -66,7 +67,8 @@ struct TVolumeCopy {
 // and writes its first `dataLength` bytes to the output, so that no record
 // byte reaches it. Throws EUnHandled when the volume cannot be rewound.
 TVolumeCopy CopyVolumeData(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,
-                           TRestoreOutput& output, std::vector<char>& buffer);
+                           TRestoreOutput& output, std::vector<char>& buffer,
+                           THasher* hasher = nullptr);
 
 inline constexpr const char* kBadSectorsMessage =
     "Encountered problems reading input.\n\rThe disk probably contains bad sectors.\n\rTerminating "

@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/operations.h"
+#include "engine/split_checksums.h"
 #include "engine/split_support.h"
 #include "engine/volume_format.h"
 #include "engine/volume_set.h"
@@ -40,6 +41,8 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     }
     const auto inputId = input->Identity();
     TSourceWatch watch(*input, job.InputPath);
+    TSplitChecksums checksums(ctx, TMethod::MultiFile);
+    checksums.ClearOlderLists();
 
     std::int32_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
@@ -63,6 +66,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         if (ctx.AskUser(kMultiFileEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
         continue;
       }
+      writer.HashWith(checksums.Hasher());
       if (volume == 1) setLock = writer.HoldLock();
       if (!input->SeekTo(position)) throw EUnHandled("seek");
 
@@ -92,10 +96,13 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;
       // No volume is closed with bytes of a source that changed under it.
       if (!watch.CheckUnchanged(ctx)) return;
+      const std::int32_t closing = volume;
       const bool movedOn = CloseVolume(writer, ending, position, volume);
+      if (volume != closing) checksums.VolumeClosed(writer);
       ctx.SetVolumesClosed(volume - 1);
       ctx.AddKept(writer.DataLength());
       if (!movedOn && n < kBlockSize) {
+        checksums.WriteList();
         ctx.SetJobState(kJobComplete);
         return;
       }

@@ -173,10 +173,35 @@ bool TVolumeWriter::DiskFull(TJobContext& ctx) {
   return false;
 }
 
+void TVolumeWriter::HashWith(THasher* hasher) {
+  hasher_ = hasher;
+  hashed_ = 0;
+  if (hasher_) hasher_->Reset();
+}
+
 bool TVolumeWriter::Append(const char* data, std::int64_t count) {
   if (file_->Write(data, count) != count) return false;
   dataLength_ += count;
+  if (hasher_) {
+    hasher_->Update(data, static_cast<std::size_t>(count));
+    hashed_ += count;
+  }
   return true;
+}
+
+void TVolumeWriter::TakeDigest() {
+  digest_.clear();
+  if (!hasher_) return;
+  if (hashed_ == dataLength_) {
+    hasher_->Update(record_.data(), record_.size());
+    digest_ = hasher_->HexDigest();
+    return;
+  }
+  // Cut back to fit its record: the hasher took bytes the volume no longer
+  // holds, so the volume is read back (a rare path, at the end of a disk).
+  std::unique_ptr<platform::File> file = fs_.OpenRead(path_);
+  std::vector<char> buffer(kBlockSize);
+  if (file) digest_ = HashWholeFile(*file, hasher_->Kind(), buffer.data(), buffer.size()).value_or("");
 }
 
 bool TVolumeWriter::Finish(bool keepWithoutData) {
@@ -187,7 +212,10 @@ bool TVolumeWriter::Finish(bool keepWithoutData) {
           file_->Write(record_.data(), recordLength) == recordLength && file_->Flush()) {
         const bool closed = file_->Close();
         file_.reset();
-        if (closed) return true;
+        if (closed) {
+          TakeDigest();
+          return true;
+        }
         fs_.Remove(path_);
         dataLength_ = 0;
         return false;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/checksum.h"
 #include "engine/job_context.h"
 #include "engine/volume_format.h"
 #include "platform/files.h"
@@ -71,6 +72,11 @@ class TVolumeWriter {
   bool DiskFull(TJobContext& ctx);
   std::int64_t DataLength() const { return dataLength_; }
   const std::string& Path() const { return path_; }
+  // The bytes written go through `hasher` (reset here), the record included.
+  void HashWith(THasher* hasher);
+  // After a Finish that kept the volume: the checksum of the whole file; ""
+  // without a hasher, or when a cut-back volume could not be read back.
+  const std::string& Digest() const { return digest_; }
   // The volume's lock, kept after the volume is closed.
   std::unique_ptr<platform::LockHold> HoldLock() { return file_ ? file_->HoldLock() : nullptr; }
   // Ends the volume with its record. While the record does not fit, the data
@@ -82,12 +88,16 @@ class TVolumeWriter {
 
  private:
   void Discard();
+  void TakeDigest();
 
   platform::FileSystem& fs_;
   std::string path_;
   std::string record_;
   std::unique_ptr<platform::File> file_;
   std::int64_t dataLength_ = 0;
+  THasher* hasher_ = nullptr;
+  std::int64_t hashed_ = 0;  // data bytes the hasher took
+  std::string digest_;
 };
 
 // True for the errors a disk change can mend: no room, no quota left, or the

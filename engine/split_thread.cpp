@@ -55,6 +55,8 @@ void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user,
   shared.VolumesClosed = 0;
   shared.BlocksKept = 0;
   shared.FailureText.clear();
+  shared.ChecksumList.clear();
+  shared.ChecksumsChecked = false;
   // The completion handler is attached before the thread exists, so it runs
   // exactly once whatever the job does.
   std::unique_ptr<TSplitThread> worker(

@@ -24,13 +24,14 @@ _corvelle_cli()
         --method | -m) COMPREPLY=($(compgen -W 'single multi' -- "$cur")); return ;;
         --mode) COMPREPLY=($(compgen -W 'secure overwrite' -- "$cur")); return ;;
         --size | -s) COMPREPLY=($(compgen -W 'automatic 720k 1.4m custom' -- "$cur")); return ;;
+        --checksum) COMPREPLY=($(compgen -W 'xxh128 sha256 none' -- "$cur")); return ;;
         --blocks | -b) return ;;
     esac
 
     if [[ $cur == -* ]]; then
         local options
         case $command in
-            split) options='--method --size --blocks --mode --yes --quiet --help' ;;
+            split) options='--method --size --blocks --mode --checksum --yes --quiet --help' ;;
             restore) options='--method --mode --yes --quiet --help' ;;
             stat) options='--json --help' ;;
             verify) options='--data --json --help' ;;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <algorithm>
 
 #include "tests/cli/cli_process.h"
@@ -42,6 +44,17 @@ struct Workspace {
   std::vector<char> source;
 };
 
+// The checking tool, when it is installed, checks the list in the volumes'
+// folder as a user would run it there.
+void CheckWithTool(const std::string& tool, const std::string& folder, const std::string& list) {
+  if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) {
+    std::cout << "[ SKIPPED  ] " << tool << " is not installed\n";
+    return;
+  }
+  const std::string command = "cd '" + folder + "' && " + tool + " --strict -c '" + list + "' >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 TEST(CliRoundTrip, SplitThenRestoreGivesBackTheSourceByteForByte) {
   struct Case {
     const char* what;
@@ -49,13 +62,16 @@ TEST(CliRoundTrip, SplitThenRestoreGivesBackTheSourceByteForByte) {
     std::vector<std::string> options;
     int volumes;
     int picked;  // the volume the restore is started from
+    const char* list;
   };
   const Case cases[] = {
-      {"one volume, automatic size", 50000, {}, 1, 1},
+      {"one volume, automatic size", 50000, {}, 1, 1, "src.xxh128"},
       // 4 blocks: a full volume holds 3 (its data stays below the volume size).
-      {"two volumes", 4 * 8192 + 5424, {"--size", "custom", "--blocks", "4"}, 2, 2},
+      {"two volumes", 4 * 8192 + 5424, {"--size", "custom", "--blocks", "4", "--checksum", "sha256"}, 2, 2,
+       "src.sha256"},
       // 3 blocks: 2 per volume; volumes 10 to 12 have two-digit numbers.
-      {"twelve volumes", 23 * 8192 + 5000, {"--size=custom", "--blocks=3"}, 12, 12},
+      {"twelve volumes", 23 * 8192 + 5000, {"--size=custom", "--blocks=3"}, 12, 12, "src.xxh128"},
+      {"no list", 50000, {"--checksum=none"}, 1, 1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,13 +86,22 @@ TEST(CliRoundTrip, SplitThenRestoreGivesBackTheSourceByteForByte) {
 
     std::vector<std::string> expected;
     for (int v = 1; v <= c.volumes; ++v) expected.push_back("src_#" + std::to_string(v) + ".vol");
+    if (c.list) expected.push_back(c.list);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FileNames(w.dir.Path() / "out"), expected);
+    if (c.list) {
+      // One line per volume, in order.
+      EXPECT_EQ(Count(ReadText(w.Out() + c.list), "\n"), c.volumes);
+      CheckWithTool(std::string(c.list).ends_with("sha256") ? "sha256sum" : "xxh128sum", w.Out(), c.list);
+    }
 
     const std::string picked = w.Out() + "src_#" + std::to_string(c.picked) + ".vol";
     const CliResult restore = RunCli({"restore", picked, w.Back()});
     EXPECT_EQ(restore.status, 0) << restore.err;
     EXPECT_EQ(restore.err, "");
+    EXPECT_EQ(restore.out, c.list ? "Finished sucessfuly\nChecksums checked against " + std::string(c.list) + ".\n"
+                                  : std::string("Finished sucessfuly\nNo checksum list beside the volumes: "
+                                                "checksums not checked.\n"));
     EXPECT_EQ(FileNames(w.Back()), std::vector<std::string>{"src.bin"});
     EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
   }
@@ -87,7 +112,8 @@ TEST(CliRoundTrip, RelativePathsAndADirectoryOutputWithoutSlash) {
   w.Source(20000, "notes.tar.gz");
   const CliResult split = RunCli({"split", "notes.tar.gz", "out"}, "", w.dir.Path());
   ASSERT_EQ(split.status, 0) << split.err;
-  EXPECT_EQ(FileNames(w.dir.Path() / "out"), std::vector<std::string>{"notes.tar_#1.vol"});
+  EXPECT_EQ(FileNames(w.dir.Path() / "out"),
+            (std::vector<std::string>{"notes.tar.xxh128", "notes.tar_#1.vol"}));
   const CliResult restore = RunCli({"restore", "out/notes.tar_#1.vol", "back"}, "", w.dir.Path());
   ASSERT_EQ(restore.status, 0) << restore.err;
   EXPECT_TRUE(ReadFile(w.Back() + "/notes.tar.gz") == w.source);
@@ -99,13 +125,14 @@ TEST(CliRoundTrip, MultiFileSetsGiveBackTheSourceByteForByte) {
     std::size_t size;
     std::vector<std::string> options;
     int volumes;
+    const char* list;
   };
   const Case cases[] = {
-      {"one volume, automatic size", 50000, {}, 1},
+      {"one volume, automatic size", 50000, {"--checksum", "sha256"}, 1, "src.sha256"},
       // 4 blocks: the block that passes the volume size stays, so a full volume holds 4.
-      {"two volumes", 4 * 8192 + 5424, {"--size", "custom", "--blocks", "4"}, 2},
+      {"two volumes", 4 * 8192 + 5424, {"--size", "custom", "--blocks", "4"}, 2, "src.xxh128"},
       // 2 blocks per volume; volumes 10 to 12 have two-digit numbers.
-      {"twelve volumes", 23 * 8192 + 5000, {"--size=custom", "--blocks=2"}, 12},
+      {"twelve volumes", 23 * 8192 + 5000, {"--size=custom", "--blocks=2"}, 12, "src.xxh128"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,8 +147,10 @@ TEST(CliRoundTrip, MultiFileSetsGiveBackTheSourceByteForByte) {
 
     std::vector<std::string> expected;
     for (int v = 1; v <= c.volumes; ++v) expected.push_back("src" + std::to_string(v) + ".vol");
+    expected.push_back(c.list);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FileNames(w.dir.Path() / "out"), expected);
+    CheckWithTool(std::string(c.list).ends_with("sha256") ? "sha256sum" : "xxh128sum", w.Out(), c.list);
 
     // Started from the last volume; the end-of-volume question comes after
     // every volume but the last, so a script answers with --yes.
@@ -131,6 +160,7 @@ TEST(CliRoundTrip, MultiFileSetsGiveBackTheSourceByteForByte) {
     EXPECT_EQ(Count(restore.err, "Reached the end of volume.\nPlease insert next and click OK\nto "
                                  "continue or cancel to exit.\n(--yes: OK)\n"),
               c.volumes - 1);
+    EXPECT_TRUE(restore.out.ends_with("Checksums checked against " + std::string(c.list) + ".\n")) << restore.out;
     EXPECT_EQ(FileNames(w.Back()), std::vector<std::string>{"src.bin"});
     EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
   }

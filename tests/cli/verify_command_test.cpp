@@ -90,7 +90,9 @@ TEST(CliVerify, AnIncompleteSetFailsWithEachProblemOnItsOwnLine) {
   ASSERT_EQ(missing.size(), 1);
   EXPECT_EQ(missing[0].toObject()["first"].toInt(), 2);
   EXPECT_EQ(missing[0].toObject()["last"].toInt(), 2);
-  EXPECT_EQ(report["problems"].toArray().size(), 2);
+  // Volume 3's bytes changed as well, which its checksum says.
+  EXPECT_EQ(report["problems"].toArray().size(), 3);
+  EXPECT_EQ(report["checksumList"].toObject()["file"].toString(), "src.xxh128");
   EXPECT_EQ(report["volumes"].toArray()[1].toObject()["state"].toString(), "foreign");
 
   // A file that is no volume at all.

@@ -18,8 +18,8 @@ using test::TempDir;
 
 constexpr std::int32_t kBlock = 8192;
 
-// A set of four volumes cut from a source of `name` in `folder`, each
-// volume's checksum in the list beside them.
+// A set of four volumes cut into `folder`, with the checksum list the split
+// writes beside them.
 struct Set {
   Set(TMethod method, const fs::path& folder, std::chrono::hours older = std::chrono::hours(0)) {
     fs::create_directories(folder);
@@ -32,16 +32,11 @@ struct Set {
       job.MethodText = kSingleFileMethod;
       job.CustomBlocks = 3;  // two blocks a volume
     }
+    job.Checksum = TChecksumKind::Xxh128;
     test::ScriptedUser user;
     EXPECT_EQ(test::RunJob(job, user).jobState, kJobComplete);
     this->method = method;
-    TChecksumList list{TChecksumKind::Xxh128, {}};
-    std::vector<char> buffer(kBlock);
-    for (int v = 1; v <= 4; ++v) {
-      auto file = platform::SystemFileSystem().OpenRead(Volume(v));
-      list.entries.push_back({*HashWholeFile(*file, list.kind, buffer.data(), buffer.size()), Name(v)});
-    }
-    test::WriteFile(List(), FormatChecksumList(list));
+    EXPECT_TRUE(fs::exists(List()));
   }
   std::string Name(int v) const { return fs::path(Volume(v)).filename().string(); }
   std::string Volume(int v) const { return VolumeFileName(output, v, method); }

@@ -54,6 +54,8 @@ JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::Fi
         outcome.jobState = shared.JobState;
         outcome.stopped = shared.Stopped;
         outcome.volumesClosed = shared.VolumesClosed;
+        outcome.checksumList = shared.ChecksumList;
+        outcome.checksumsChecked = shared.ChecksumsChecked;
         finished = true;
       },
       fs);

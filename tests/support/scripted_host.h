@@ -55,6 +55,8 @@ struct JobOutcome {
   bool runningDuringCompletion = true;
   bool stopped = false;
   std::int32_t volumesClosed = 0;
+  std::string checksumList;  // the list a restore checked against
+  bool checksumsChecked = false;
 };
 
 // Runs the job on a real worker thread, with the calling thread serving the

@@ -1,0 +1,76 @@
+#include "engine/restore_checksums.h"
+
+#include "platform/paths.h"
+
+namespace corvelle::engine {
+
+// Until a list says otherwise, volumes are hashed with the default checksum.
+TRestoreChecksums::TRestoreChecksums(TJobContext& ctx, TVolumeSetName set, TMethod method)
+    : ctx_(ctx), set_(std::move(set)), method_(method), hasher_(TChecksumKind::Xxh128) {}
+
+TRestoreChecksums::~TRestoreChecksums() {
+  const bool found = list_.status == TListStatus::Ok;
+  ctx_.SetChecksumReport(found ? list_.FileName() : std::string(), found && allChecked_);
+}
+
+bool TRestoreChecksums::Fail(const std::string& text) {
+  ctx_.AskUser(text + "\n\rRestore canceled.", TAskKind::Error);
+  ctx_.SetResultCode(kResultRestoreFailed);
+  return false;
+}
+
+bool TRestoreChecksums::Check(const std::string& name, const std::string& hex) {
+  const TChecksumEntry* entry = list_.list.Find(name);
+  if (!entry) return Fail(ChecksumUnlistedMessage(name, list_.FileName()));
+  if (entry->hex != hex) return Fail(ChecksumMismatchMessage(name, list_.FileName()));
+  return true;
+}
+
+bool TRestoreChecksums::BeforeVolume() {
+  if (list_.status == TListStatus::Ok) {
+    hasher_.Reset();
+    return true;
+  }
+  list_ = FindChecksumList(ctx_.Fs(), set_, method_);
+  if (list_.status == TListStatus::Unreadable || list_.status == TListStatus::Damaged)
+    return Fail(list_.problem);
+  if (list_.status == TListStatus::Ok) {
+    for (const TChecksumEntry& read : earlier_) {
+      // A volume hashed with another kind before the list came cannot be checked now.
+      if (list_.list.kind != TChecksumKind::Xxh128) {
+        allChecked_ = false;
+        break;
+      }
+      if (!Check(read.name, read.hex)) return false;
+    }
+    earlier_.clear();
+    if (hasher_.Kind() != list_.list.kind) hasher_ = THasher(list_.list.kind);
+  }
+  hasher_.Reset();
+  return true;
+}
+
+bool TRestoreChecksums::AfterVolume(const std::string& path) {
+  const std::string name = platform::FileNamePart(path);
+  if (list_.status != TListStatus::Ok) {
+    earlier_.push_back({hasher_.HexDigest(), name});
+    return true;
+  }
+  return Check(name, hasher_.HexDigest());
+}
+
+bool TRestoreChecksums::ExplainRefused(const std::string& path) {
+  if (list_.status != TListStatus::Ok) return false;
+  const std::string name = platform::FileNamePart(path);
+  const TChecksumEntry* entry = list_.list.Find(name);
+  if (!entry) return false;
+  std::unique_ptr<platform::File> file = ctx_.Fs().OpenRead(path);
+  if (!file) return false;
+  std::vector<char> buffer(kBlockSize);
+  const std::optional<std::string> hex = HashWholeFile(*file, list_.list.kind, buffer.data(), buffer.size());
+  if (!hex || *hex == entry->hex) return false;
+  Fail(ChecksumMismatchMessage(name, list_.FileName()));
+  return true;
+}
+
+}  // namespace corvelle::engine

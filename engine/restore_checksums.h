@@ -1,0 +1,53 @@
+#pragma once
+// A restore's check of every volume it reads against the set's checksum
+// list. The list is looked for beside the volumes before each one is read:
+// on removable media it is on the last disk, so volumes read before it turns
+// up keep their checksums until it does.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/checksum.h"
+#include "engine/checksum_list.h"
+#include "engine/job_context.h"
+#include "engine/volume_set.h"
+
+namespace corvelle::engine {
+
+class TRestoreChecksums {
+ public:
+  TRestoreChecksums(TJobContext& ctx, TVolumeSetName set, TMethod method);
+  // Tells the job whether its volumes were checked, however it ends.
+  ~TRestoreChecksums();
+  TRestoreChecksums(const TRestoreChecksums&) = delete;
+  TRestoreChecksums& operator=(const TRestoreChecksums&) = delete;
+
+  // Before a volume is read: looks for the list while none was found, and
+  // checks the volumes read so far once it appears. False when the list is
+  // unusable or a volume read earlier does not match (told, result 1110).
+  bool BeforeVolume();
+  // Takes the bytes of the volume being read, from its first byte on.
+  THasher& Hasher() { return hasher_; }
+  // After the volume at `path` was read to its end: false when it does not
+  // match the list, or the list does not name it (told, result 1110).
+  bool AfterVolume(const std::string& path);
+  // For a volume whose record the restore refuses: true when the list names
+  // it and its bytes no longer match (told, result 1110), so that the
+  // volume's damage is named rather than the record's.
+  bool ExplainRefused(const std::string& path);
+
+ private:
+  bool Check(const std::string& name, const std::string& hex);
+  bool Fail(const std::string& text);
+
+  TJobContext& ctx_;
+  TVolumeSetName set_;
+  TMethod method_;
+  TFoundList list_;
+  THasher hasher_;
+  // Volumes read before the list was found, with their checksums.
+  std::vector<TChecksumEntry> earlier_;
+  bool allChecked_ = true;
+};
+
+}  // namespace corvelle::engine

@@ -1,0 +1,63 @@
+#include "engine/split_checksums.h"
+
+#include "engine/errors.h"
+#include "engine/split_support.h"
+#include "platform/paths.h"
+
+namespace corvelle::engine {
+
+TSplitChecksums::TSplitChecksums(TJobContext& ctx, TMethod method)
+    : ctx_(ctx), method_(method), kind_(ctx.Job().Checksum), hasher_(ctx.Job().Checksum) {
+  list_.kind = kind_;
+}
+
+void TSplitChecksums::ClearOlderLists() {
+  platform::FileSystem& fs = ctx_.Fs();
+  for (const TChecksumKind kind : {TChecksumKind::Xxh128, TChecksumKind::Sha256}) {
+    const std::string path = ChecksumListPath(ctx_.Job().OutputPath, kind);
+    if (!fs.EntryIdentity(path)) continue;
+    if (ctx_.Job().SecureMode) throw ENoOverwrite(kSplitExistsMessage);
+    fs.Remove(path);
+  }
+}
+
+void TSplitChecksums::VolumeClosed(const TVolumeWriter& writer) {
+  if (kind_ == TChecksumKind::None) return;
+  const std::string name = platform::FileNamePart(writer.Path());
+  if (writer.Digest().empty() || !CanListName(name)) complete_ = false;
+  list_.entries.push_back({writer.Digest(), name});
+}
+
+bool TSplitChecksums::Tell(const std::string& text) {
+  ctx_.AskUser(text + "\n\rThe volumes are complete; no list checks them.", TAskKind::Error);
+  return false;
+}
+
+void TSplitChecksums::WriteList() {
+  if (kind_ == TChecksumKind::None) return;
+  platform::FileSystem& fs = ctx_.Fs();
+  const std::string path = ChecksumListPath(ctx_.Job().OutputPath, kind_);
+  const std::string name = platform::FileNamePart(path);
+  if (!complete_) {
+    Tell("The checksum list " + name + " cannot name every volume, so none was written.");
+    return;
+  }
+  const std::string text = FormatChecksumList(list_);
+  const std::string temporary = platform::DirectoryPrefix(path) + "." + name + ".corvelle-part";
+  platform::CreatedFile created = fs.CreateOutput(temporary, platform::CreateMode::Replace, {});
+  if (created.status != platform::CreateStatus::Created) {
+    Tell("The checksum list " + name + " cannot be created.");
+    return;
+  }
+  const auto length = static_cast<std::int64_t>(text.size());
+  const bool written = created.file->Write(text.data(), length) == length && created.file->Flush();
+  const bool closed = created.file->Close();
+  const platform::CreateMode mode =
+      ctx_.Job().SecureMode ? platform::CreateMode::Exclusive : platform::CreateMode::Replace;
+  if (!written || !closed || fs.MoveIntoPlace(temporary, path, mode) != 0) {
+    fs.Remove(temporary);
+    Tell("The checksum list " + name + " cannot be written; the disk may be full.");
+  }
+}
+
+}  // namespace corvelle::engine
