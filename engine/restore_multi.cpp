@@ -37,12 +37,10 @@ struct TWantedVolume {
 
 // The volume's record, when the volume can stand at `index` of the set that
 // volume 1 began: a valid record with that number, the same source, and no
-// more data than the source has left. Anything else is the wrong disk;
-// `noRecord` tells one without a valid record from a volume of another place.
+// more data than the source has left. Anything else is the wrong disk.
 std::optional<TWantedVolume> ReadWantedVolume(platform::File& volume, std::int64_t index,
                                               const std::optional<TRestoreFields>& first,
-                                              std::int64_t restored, bool& noRecord) {
-  noRecord = true;
+                                              std::int64_t restored) {
   TRecordRead read = ReadVolumeRecord(volume);
   if (read.status != TRecordStatus::Ok) return std::nullopt;
   TRestoreFields fields;
@@ -51,7 +49,6 @@ std::optional<TWantedVolume> ReadWantedVolume(platform::File& volume, std::int64
   } catch (const ENotSplitFile&) {
     return std::nullopt;
   }
-  noRecord = false;
   if (!BelongsAt(fields, read.record.DataLength(), index, first, restored)) return std::nullopt;
   return TWantedVolume{std::move(read.record), std::move(fields)};
 }
@@ -79,12 +76,12 @@ void RestoreMultiFile(TJobContext& ctx) {
       if (!checksums.BeforeVolume()) return;
       std::unique_ptr<platform::File> volume = fs.OpenRead(path);
       if (volume && !output.CheckNotOutput(*volume, path)) return;
-      bool noRecord = false;
       const std::optional<TWantedVolume> wanted =
-          volume ? ReadWantedVolume(*volume, index, first, restored, noRecord) : std::nullopt;
-      // A volume of another place may be the wrong disk; one whose record is
-      // broken and whose bytes the list no longer knows is damaged.
-      if (!wanted && volume && noRecord && checksums.ExplainRefused(path)) return;
+          volume ? ReadWantedVolume(*volume, index, first, restored) : std::nullopt;
+      // The list is found beside the volumes of a set in one folder, or with
+      // the last disk, where a wrong disk is past: a refused volume whose
+      // bytes the list does not know is damaged, not merely misplaced.
+      if (!wanted && volume && checksums.ExplainRefused(path)) return;
       if (!wanted) {
         // OK reads the same volume again, from the disk now in the drive.
         volume.reset();
