@@ -1,5 +1,7 @@
 #include "engine/split_checksums.h"
 
+#include <cerrno>
+
 #include "engine/errors.h"
 #include "engine/split_support.h"
 #include "platform/paths.h"
@@ -16,7 +18,10 @@ void TSplitChecksums::ClearOlderLists() {
   for (const TChecksumKind kind : {TChecksumKind::Xxh128, TChecksumKind::Sha256}) {
     const std::string path = ChecksumListPath(ctx_.Job().OutputPath, kind);
     if (!fs.EntryIdentity(path)) continue;
-    if (ctx_.Job().SecureMode) throw ENoOverwrite(kSplitExistsMessage);
+    if (ctx_.Job().SecureMode) {
+      ctx_.SetFailure(path, EEXIST);
+      throw ENoOverwrite(kSplitExistsMessage);
+    }
     fs.Remove(path);
   }
 }

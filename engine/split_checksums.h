@@ -18,7 +18,7 @@ class TSplitChecksums {
  public:
   TSplitChecksums(TJobContext& ctx, TMethod method);
 
-  // Before the first volume. Secure mode keeps an existing list of the
+  // Once volume 1 is open, before its data. Secure mode keeps an existing list of the
   // output's name (either kind) as it keeps an existing volume: the split is
   // refused (ENoOverwrite). Overwrite mode removes them.
   void ClearOlderLists();

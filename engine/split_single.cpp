@@ -54,7 +54,6 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     const auto inputId = input->Identity();
     TSourceWatch watch(*input, job.InputPath);
     TSplitChecksums checksums(ctx, TMethod::SingleFile);
-    checksums.ClearOlderLists();
 
     std::int32_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
@@ -84,7 +83,11 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         continue;
       }
       writer.HashWith(checksums.Hasher());
-      if (volume == 1) setLock = writer.HoldLock();
+      if (volume == 1) {
+        setLock = writer.HoldLock();
+        // After volume 1's own test, so that an existing volume is what secure mode names.
+        checksums.ClearOlderLists();
+      }
       if (!input->SeekTo(position)) throw EUnHandled("seek");
 
       TVolumeEnding ending;

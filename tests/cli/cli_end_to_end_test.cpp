@@ -344,7 +344,9 @@ TEST(CliSplit, ByteSizesBoundEveryVolumeFile) {
       total += size;
     }
     EXPECT_GT(total, c.sourceSize);
-    std::vector<std::string> restore{"restore", "-q", "-y", w.Out() + FileNames(w.dir.Path() / "out").front(), w.Back()};
+    // The volumes sort before their checksum list's name.
+    EXPECT_EQ(FileNames(w.dir.Path() / "out").front(), "src.xxh128");
+    std::vector<std::string> restore{"restore", "-q", "-y", w.Out() + FileNames(w.dir.Path() / "out")[1], w.Back()};
     ASSERT_EQ(RunCli(restore).status, 0);
     EXPECT_EQ(ReadFile(w.Back() + "/src.bin"), w.source);
   }
