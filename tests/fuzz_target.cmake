@@ -23,9 +23,10 @@ if(CORVELLE_CLANGXX)
 endif()
 
 # corvelle_fuzz_target(<test name> <binary name> RUNS <n> MAX_LEN <n>
-#                      SEEDS <dir> SOURCES <files...> DEPENDS <files...>)
+#                      SEEDS <dir> SOURCES <files...> DEPENDS <files...>
+#                      [LIBS <linker arguments...>])
 function(corvelle_fuzz_target test binary)
-  cmake_parse_arguments(FUZZ "" "RUNS;MAX_LEN;SEEDS" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(FUZZ "" "RUNS;MAX_LEN;SEEDS" "SOURCES;DEPENDS;LIBS" ${ARGN})
   if(NOT corvelle_fuzz_usable)
     add_test(NAME ${test}
              COMMAND sh -c "echo 'clang++ with libFuzzer is not available: fuzz run skipped'; exit 77")
@@ -35,7 +36,7 @@ function(corvelle_fuzz_target test binary)
   set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${binary})
   add_custom_command(
     OUTPUT ${fuzzer}
-    COMMAND ${CORVELLE_CLANGXX} ${corvelle_fuzz_flags} -I${PROJECT_SOURCE_DIR} ${FUZZ_SOURCES} -o ${fuzzer}
+    COMMAND ${CORVELLE_CLANGXX} ${corvelle_fuzz_flags} -I${PROJECT_SOURCE_DIR} ${FUZZ_SOURCES} ${FUZZ_LIBS} -o ${fuzzer}
     DEPENDS ${FUZZ_SOURCES} ${FUZZ_DEPENDS}
     COMMENT "Building ${binary} with clang"
     VERBATIM)
