@@ -78,42 +78,6 @@ TEST(ChangingSource, TheSetHoldsTheSizeTakenAtTheStartOrTheSplitFails) {
   }
 }
 
-// Runs `change` once, on the worker, when the volumes have taken `after`
-// bytes: the source is changed while the split reads it.
-class ChangeDuringSplit final : public test::ForwardingSystem {
- public:
-  ChangeDuringSplit(std::int64_t after, std::function<void()> change)
-      : after_(after), change_(std::move(change)) {}
-
-  platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
-                                     std::span<const platform::FileIdentity> inputs) override {
-    platform::CreatedFile created = Real().CreateOutput(path, mode, inputs);
-    if (created.file) created.file = std::make_unique<Watching>(std::move(created.file), *this);
-    return created;
-  }
-
- private:
-  class Watching final : public test::ForwardingFile {
-   public:
-    Watching(std::unique_ptr<platform::File> real, ChangeDuringSplit& owner)
-        : ForwardingFile(std::move(real)), owner_(owner) {}
-    std::int64_t Write(const void* b, std::int64_t n) override {
-      const std::int64_t done = real_->Write(b, n);
-      if (done > 0 && (owner_.written_ += done) >= owner_.after_ && owner_.change_) {
-        owner_.change_();
-        owner_.change_ = nullptr;
-      }
-      return done;
-    }
-
-   private:
-    ChangeDuringSplit& owner_;
-  };
-  std::int64_t after_;
-  std::function<void()> change_;
-  std::int64_t written_ = 0;
-};
-
 TEST(ChangingSource, ASourceChangedDuringTheSplitFailsIt) {
   struct Case {
     const char* what;
@@ -130,7 +94,11 @@ TEST(ChangingSource, ASourceChangedDuringTheSplitFailsIt) {
       fs::create_directories(dir.Path() / "vols");
       const std::string source = dir.File("data.bin");
       test::WriteFile(source, test::PatternBytes(7 * 8192 + 300, 9));
-      ChangeDuringSplit system(c.after, [&] {
+      // Once, on the worker, when the volumes have taken `after` bytes.
+      bool changed = false;
+      test::WatchWrites system([&](std::int64_t written) {
+        if (changed || written < c.after) return;
+        changed = true;
         std::fstream f(source, std::ios::in | std::ios::out | std::ios::binary);
         if (c.grow) f.seekp(0, std::ios::end);
         f.write("changed", 7);

@@ -43,6 +43,20 @@ inline engine::TSplitJob MultiRestoreJob(const std::string& picked, const std::s
   return job;
 }
 
+// Either method: the single-file one when `single`, else the multi-file one.
+// Custom `single ? 3 : 2` puts two blocks in a full volume of both.
+inline engine::TSplitJob SplitJobOf(bool single, const std::string& source, const std::string& output) {
+  engine::TSplitJob job = MultiSplitJob(source, output, "Custom", single ? 3 : 2);
+  if (single) job.MethodText = "Single-File";
+  return job;
+}
+
+inline engine::TSplitJob RestoreJobOf(bool single, const std::string& picked, const std::string& output) {
+  engine::TSplitJob job = MultiRestoreJob(picked, output);
+  if (single) job.MethodText = "Single-File";
+  return job;
+}
+
 struct MultiVolume {
   std::vector<char> data;
   engine::TVolumeRecord record;

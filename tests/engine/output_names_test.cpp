@@ -28,49 +28,16 @@ namespace fs = std::filesystem;
 constexpr std::size_t kBlock = 8192;
 
 TSplitJob Split(const std::string& source, const std::string& output, bool single, bool secure) {
-  TSplitJob job = test::MultiSplitJob(source, output, "Custom", single ? 3 : 2);
-  if (single) job.MethodText = "Single-File";
+  TSplitJob job = test::SplitJobOf(single, source, output);
   job.SecureMode = secure;
   return job;
 }
 
 TSplitJob Restore(const std::string& picked, const std::string& out, bool single, bool secure) {
-  TSplitJob job = test::MultiRestoreJob(picked, out);
-  if (single) job.MethodText = "Single-File";
+  TSplitJob job = test::RestoreJobOf(single, picked, out);
   job.SecureMode = secure;
   return job;
 }
-
-// Calls `watch` on the worker, with the bytes written so far, after every
-// write to a file the job created: a look at the disk while the job runs.
-class WatchWrites final : public test::ForwardingSystem {
- public:
-  explicit WatchWrites(std::function<void(std::int64_t)> watch) : watch_(std::move(watch)) {}
-
-  platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
-                                     std::span<const platform::FileIdentity> inputs) override {
-    platform::CreatedFile created = Real().CreateOutput(path, mode, inputs);
-    if (created.file) created.file = std::make_unique<Watching>(std::move(created.file), *this);
-    return created;
-  }
-
- private:
-  class Watching final : public test::ForwardingFile {
-   public:
-    Watching(std::unique_ptr<platform::File> real, WatchWrites& owner)
-        : ForwardingFile(std::move(real)), owner_(owner) {}
-    std::int64_t Write(const void* b, std::int64_t n) override {
-      const std::int64_t done = real_->Write(b, n);
-      if (done > 0) owner_.watch_(owner_.written_ += done);
-      return done;
-    }
-
-   private:
-    WatchWrites& owner_;
-  };
-  std::function<void(std::int64_t)> watch_;
-  std::int64_t written_ = 0;
-};
 
 class OutputNames : public ::testing::Test {
  protected:
@@ -187,7 +154,7 @@ TEST_F(OutputNames, TheRestoredNameAppearsOnlyWhenTheFileIsComplete) {
     user.fallback = TAnswer::Ok;
     bool sawFinalEarly = false;
     bool sawTemporary = false;
-    WatchWrites watch([&](std::int64_t) {
+    test::WatchWrites watch([&](std::int64_t) {
       sawFinalEarly |= fs::exists(final);
       sawTemporary |= fs::exists(temporary);
     });
@@ -216,7 +183,7 @@ TEST_F(OutputNames, TwoJobsNeverWriteOneSetAtOnce) {
     // While a split runs, volume 1 stays locked, also once it is closed.
     ScriptedUser user;
     platform::CreateStatus whileRunning = platform::CreateStatus::Created;
-    WatchWrites watch([&](std::int64_t written) {
+    test::WatchWrites watch([&](std::int64_t written) {
       if (written >= static_cast<std::int64_t>(4 * kBlock) && fs::exists(Vol(single, 2)))
         whileRunning = platform::SystemFileSystem()
                            .CreateOutput(Vol(single, 1), platform::CreateMode::Replace, {})

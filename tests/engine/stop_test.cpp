@@ -21,15 +21,11 @@ namespace fs = std::filesystem;
 constexpr std::size_t kBlock = 8192;
 
 TSplitJob SplitJob(const std::string& source, const std::string& output, bool single) {
-  TSplitJob job = test::MultiSplitJob(source, output, "Custom", single ? 3 : 2);
-  if (single) job.MethodText = "Single-File";
-  return job;
+  return test::SplitJobOf(single, source, output);
 }
 
 TSplitJob RestoreJob(const std::string& picked, const std::string& out, bool single) {
-  TSplitJob job = test::MultiRestoreJob(picked, out);
-  if (single) job.MethodText = "Single-File";
-  return job;
+  return test::RestoreJobOf(single, picked, out);
 }
 
 std::string VolumeName(const std::string& dir, bool single, int v) {
@@ -54,37 +50,13 @@ void ExpectWholeVolumes(const std::string& dir, bool single, std::int32_t closed
 
 // Asks the job to stop, from the worker itself, once the files it created
 // have taken `blocks` blocks, so that the request falls at a known place
-// whatever the user-interface thread is doing.
-class StopAfterWrites final : public test::ForwardingSystem {
- public:
-  StopAfterWrites(std::int64_t blocks, ScriptedUser& user)
-      : budget_(blocks * static_cast<std::int64_t>(kBlock)), user_(user) {}
-
-  platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
-                                     std::span<const platform::FileIdentity> inputs) override {
-    platform::CreatedFile created = Real().CreateOutput(path, mode, inputs);
-    if (created.file) created.file = std::make_unique<Counting>(std::move(created.file), *this);
-    return created;
-  }
-
- private:
-  class Counting final : public test::ForwardingFile {
-   public:
-    Counting(std::unique_ptr<platform::File> real, StopAfterWrites& owner)
-        : ForwardingFile(std::move(real)), owner_(owner) {}
-    std::int64_t Write(const void* b, std::int64_t n) override {
-      const std::int64_t done = real_->Write(b, n);
-      // RunJob gives the user the job's shared values before the worker starts.
-      if (done > 0 && (owner_.budget_ -= done) <= 0) owner_.user_.shared->RequestStop();
-      return done;
-    }
-
-   private:
-    StopAfterWrites& owner_;
-  };
-  std::int64_t budget_;
-  ScriptedUser& user_;
-};
+// whatever the user-interface thread is doing. RunJob gives the user the
+// job's shared values before the worker starts.
+test::WatchWrites StopAfterWrites(std::int64_t blocks, ScriptedUser& user) {
+  return test::WatchWrites([&user, budget = blocks * static_cast<std::int64_t>(kBlock)](std::int64_t written) {
+    if (written >= budget) user.shared->RequestStop();
+  });
+}
 
 class StopRequest : public ::testing::Test {
  protected:
@@ -113,7 +85,7 @@ TEST_F(StopRequest, SplitKeepsItsClosedVolumesWhole) {
     fs::remove_all(Vols());
     fs::create_directories(Vols());
     ScriptedUser user;
-    StopAfterWrites system(c.stopAfterBlocks, user);
+    test::WatchWrites system = StopAfterWrites(c.stopAfterBlocks, user);
     const auto outcome =
         test::RunJob(SplitJob(tmp_.File("src.bin"), Vols() + "set.vol", c.single), user, system);
     EXPECT_TRUE(outcome.stopped);
@@ -140,7 +112,7 @@ TEST_F(StopRequest, RestoreLeavesNoFileBehind) {
       SCOPED_TRACE(stopAfterBlocks);
       ScriptedUser user;
       user.fallback = TAnswer::Ok;
-      StopAfterWrites system(stopAfterBlocks, user);
+      test::WatchWrites system = StopAfterWrites(stopAfterBlocks, user);
       const auto outcome =
           test::RunJob(RestoreJob(VolumeName(Vols(), single, 1), Out(), single), user, system);
       EXPECT_TRUE(outcome.stopped);

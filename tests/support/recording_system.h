@@ -1,5 +1,8 @@
 #pragma once
 // File systems for tests that differ from the real one in a call or two.
+#include <functional>
+#include <memory>
+
 #include "platform/files.h"
 
 namespace corvelle::test {
@@ -54,6 +57,38 @@ class ForwardingSystem : public platform::FileSystem {
 
  protected:
   static platform::FileSystem& Real() { return platform::SystemFileSystem(); }
+};
+
+// The real system, calling `watch` on the worker after every write to a file
+// the job created, with the bytes written to such files so far: a look at
+// the disk, or a change to it, at a known point of a running job.
+class WatchWrites final : public ForwardingSystem {
+ public:
+  explicit WatchWrites(std::function<void(std::int64_t written)> watch) : watch_(std::move(watch)) {}
+
+  platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
+                                     std::span<const platform::FileIdentity> inputs) override {
+    platform::CreatedFile created = Real().CreateOutput(path, mode, inputs);
+    if (created.file) created.file = std::make_unique<Watching>(std::move(created.file), *this);
+    return created;
+  }
+
+ private:
+  class Watching final : public ForwardingFile {
+   public:
+    Watching(std::unique_ptr<platform::File> real, WatchWrites& owner)
+        : ForwardingFile(std::move(real)), owner_(owner) {}
+    std::int64_t Write(const void* b, std::int64_t n) override {
+      const std::int64_t done = real_->Write(b, n);
+      if (done > 0) owner_.watch_(owner_.written_ += done);
+      return done;
+    }
+
+   private:
+    WatchWrites& owner_;
+  };
+  std::function<void(std::int64_t)> watch_;
+  std::int64_t written_ = 0;
 };
 
 // The real system, except that pauses are counted instead of waited for.
