@@ -1,5 +1,6 @@
 #include "program/settings_store.h"
 
+#include <cctype>
 #include <type_traits>
 
 #include "platform/integer_text.h"
@@ -51,6 +52,11 @@ TSettings& Settings() {
   return settings;
 }
 
+engine::TChecksumKind& ChecksumSetting() {
+  static engine::TChecksumKind kind = engine::TChecksumKind::Xxh128;
+  return kind;
+}
+
 std::string& FilterString() {
   static std::string filters;
   return filters;
@@ -70,6 +76,7 @@ void LoadSettings(const std::string& settingsFile) {
     WritePreferences(registry, Settings());
   }
   FilterString() = file.Filters();
+  ChecksumSetting() = file.Checksum();
 }
 
 TRegistrySettings::TRegistrySettings()
@@ -110,6 +117,12 @@ std::string TFileSettings::Filters() const {
   for (const auto& entry : file_.SectionEntries(kFiltersSection))
     filters += entry.value.value_or("*.*") + "|";
   return filters;
+}
+
+engine::TChecksumKind TFileSettings::Checksum() const {
+  std::string text = file_.ReadString(kOptionsSection, kChecksum, "");
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return engine::ChecksumKindFor(text).value_or(engine::TChecksumKind::Xxh128);
 }
 
 }  // namespace corvelle::program

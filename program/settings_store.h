@@ -31,6 +31,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/checksum_kind.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
@@ -45,6 +46,9 @@ struct TSettings {
 
 // The program-wide values, filled by LoadSettings.
 TSettings& Settings();
+// The [Options] Checksum setting, read by LoadSettings; XXH3-128 when it is
+// missing or names no checksum.
+engine::TChecksumKind& ChecksumSetting();
 // Each mask of the settings file's [Filters] section followed by "|", in file
 // order: "*.vol|*.*|"; "" for an empty or missing section.
 std::string& FilterString();
@@ -53,6 +57,10 @@ inline constexpr char kProgramKey[] = "Software\\Thrandor\\Corvelle";
 inline constexpr char kSettingsFileName[] = "Corvelle.dat";
 inline constexpr char kSettingsSection[] = "Settings";
 inline constexpr char kFiltersSection[] = "Filters";
+// The checksum list a split writes: [Options] Checksum=xxh128|sha256|none in
+// the settings file only (the Preferences dialog does not show it).
+inline constexpr char kOptionsSection[] = "Options";
+inline constexpr char kChecksum[] = "Checksum";
 // The preferences' keys, the same in both stores.
 inline constexpr char kSound[] = "Sound", kMethod[] = "Method", kSize[] = "Size",
                       kMode[] = "Mode", kType[] = "Type", kBytes[] = "Bytes",
@@ -85,7 +93,8 @@ std::string SettingsFilePath();
 //     (Sound, Method, Size, Mode, Type, Bytes, Restore, Handler);
 //  3. otherwise (first run on this account) reads them from the settings
 //     file's [Settings] section and writes all eight into the registry;
-//  4. rebuilds FilterString() from the settings file's [Filters] section.
+//  4. rebuilds FilterString() from the settings file's [Filters] section;
+//  5. reads ChecksumSetting() from the settings file's [Options] section.
 // A missing settings file reads as empty. Each preference is stored in
 // Settings() as it is read, so an error part-way leaves the earlier ones set;
 // the errors are those listed above.
@@ -140,6 +149,8 @@ class TFileSettings final : public TSettingsStore {
                     std::int32_t value) override;
   // The filter string its [Filters] section gives.
   std::string Filters() const;
+  // Its [Options] Checksum value; XXH3-128 when missing or unknown.
+  engine::TChecksumKind Checksum() const;
 
  private:
   platform::ProfileFile file_;

@@ -98,6 +98,7 @@ void TMainDialog::StartNewThread(TOperation operation) {
   job.CustomBlocks = program::Settings().Bytes;
   job.SecureMode = split ? program::Settings().Mode == 0 : ui_->ComboBoxMode->currentText() == "Secure";
   job.SelectedCount = static_cast<std::int32_t>(program::SelectedFiles().size());
+  if (split) job.Checksum = program::ChecksumSetting();
   shared_.JobState = job.Operation;
   shared_.ResultCode = engine::kResultNone;
   workerToldUser_ = false;

@@ -47,7 +47,7 @@ class JobsTest : public MainWindowTest {
     splitter.FileSplitClick();
     while (splitter.JobRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_EQ(FileNames(files.Path() / "vols"),
-              (std::vector<std::string>{"source_#1.vol", "source_#2.vol"}));
+              (std::vector<std::string>{"source.xxh128", "source_#1.vol", "source_#2.vol"}));
     prompt.shown.clear();
   }
   ui::TStartOptions Options() {
@@ -82,8 +82,9 @@ TEST_F(JobsTest, SplitAndRestoreThroughTheWindow) {
   WaitForJob();
   EXPECT_EQ(Status(), "Finished sucessfuly");
   EXPECT_EQ(Out(), Dir("vols") + "source.vol");
+  // The volumes and, by default, their XXH3-128 checksum list.
   EXPECT_EQ(FileNames(files.Path() / "vols"),
-            (std::vector<std::string>{"source_#1.vol", "source_#2.vol"}));
+            (std::vector<std::string>{"source.xxh128", "source_#1.vol", "source_#2.vol"}));
   EXPECT_EQ(Form().ProgressBar->maximum(), 3);  // one step a block
   ExpectAtRest();
 
@@ -108,7 +109,7 @@ TEST_F(JobsTest, AnEmptySourceLeavesTheProgressBarAtRestNotBusy) {
   window->FileSplitClick();
   WaitForJob();
   EXPECT_EQ(Status(), "Finished sucessfuly");
-  EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"empty_#1.vol"}));
+  EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"empty.xxh128", "empty_#1.vol"}));
   EXPECT_GT(Form().ProgressBar->maximum(), Form().ProgressBar->minimum());
   ExpectAtRest();
 }
@@ -142,7 +143,7 @@ TEST_F(JobsTest, ASecondJobAndClosingAreRefusedWhileOneRuns) {
   EXPECT_EQ(prompt.shown[1].text, "Stop the running restore?");
   // Cancelled: no error code, but the job did not finish.
   EXPECT_EQ(Status(), "Interrupted by an error");
-  EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source_#2.vol"}));
+  EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source.xxh128", "source_#2.vol"}));
   EXPECT_TRUE(FileNames(files.Path() / "back").empty());
   ExpectAtRest();
   EXPECT_TRUE(window->close());

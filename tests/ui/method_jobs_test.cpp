@@ -41,7 +41,9 @@ TEST_F(MethodJobsTest, SingleFileAndTheEmptyEntryBothSplitAndRestore) {
     window->FileSplitClick();
     WaitForJob();
     EXPECT_EQ(Status(), "Finished sucessfuly");
-    EXPECT_EQ(FileNames(files.Path() / "vols"), c.volumes);
+    std::vector<std::string> written = c.volumes;
+    written.insert(written.begin(), "source.xxh128");
+    EXPECT_EQ(FileNames(files.Path() / "vols"), written);
 
     // Restored from the last volume into the directory the Out: box and the
     // destination tree name.
@@ -72,7 +74,7 @@ TEST_F(MethodJobsTest, TheMultiFileRestoreNeedsNoDestinationTree) {
   Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
   window->FileSplitClick();
   WaitForJob();
-  ASSERT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source1.vol", "source2.vol"}));
+  ASSERT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source.xxh128", "source1.vol", "source2.vol"}));
 
   Form().DirTreeTo->clearSelection();
   ASSERT_EQ(Form().DirTreeTo->Directory(), "?");
@@ -89,6 +91,53 @@ TEST_F(MethodJobsTest, TheMultiFileRestoreNeedsNoDestinationTree) {
   window->FileRestoreClick();
   EXPECT_EQ(Status(), "No output file path specified");
   EXPECT_FALSE(window->JobRunning());
+}
+
+TEST_F(MethodJobsTest, TheChecksumSettingPicksTheListAndADamagedVolumeStopsTheRestore) {
+  struct Case {
+    const char* options;  // the settings file's [Options] section
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"Checksum=sha256\n", {"source.sha256", "source_#1.vol", "source_#2.vol"}},
+      {"Checksum=none\n", {"source_#1.vol", "source_#2.vol"}},
+      {"Checksum=crc\n", {"source.xxh128", "source_#1.vol", "source_#2.vol"}},  // unknown: the default
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    Open("[Settings]\nSize=3\nBytes=2\n[Options]\n" + std::string(c.options));
+    for (const char* dir : {"src", "vols", "back"}) {
+      fs::remove_all(files.Path() / dir);
+      fs::create_directory(files.Path() / dir);
+    }
+    WriteFile(files.File("src/source.bin"), PatternBytes(20000));
+    Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
+    Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
+    window->FileSplitClick();
+    WaitForJob();
+    EXPECT_EQ(Status(), "Finished sucessfuly");
+    EXPECT_EQ(FileNames(files.Path() / "vols"), c.files);
+    if (c.files.size() == 2) continue;
+
+    // One byte of volume 2 changes on its way: the restore names the volume
+    // in one box and leaves nothing behind.
+    std::vector<char> damaged = ReadFile(files.File("vols/source_#2.vol"));
+    damaged[10] ^= 0x20;
+    WriteFile(files.File("vols/source_#2.vol"), damaged);
+    prompt.shown.clear();
+    Form().EditIn->setText(QString::fromStdString(files.Dir() + "vols/source_#1.vol"));
+    Form().EditOut->setText(QString::fromStdString(files.Dir() + "back/"));
+    Form().DirTreeTo->SetDirectory(files.Dir() + "back/");
+    window->FileRestoreClick();
+    WaitForJob();
+    EXPECT_EQ(Status(), "Interrupted by an error");
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].kind, ui::TBoxKind::Error);
+    EXPECT_EQ(prompt.shown[0].text.toStdString(),
+              "Volume source_#2.vol does not match its checksum in " + c.files[0] +
+                  ": the disk or the copy is damaged.\n\rRestore canceled.");
+    EXPECT_TRUE(FileNames(files.Path() / "back").empty());
+  }
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST_F(StopJobTest, EscapeAndOkStopARestoreAndLeaveNoRestoredFile) {
     splitter.Form().EditOut->setText(QString::fromStdString(Dir("vols")));
     splitter.FileSplitClick();
     while (splitter.JobRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ASSERT_EQ(FileNames(files.Path() / "vols").size(), 20u);
+    ASSERT_EQ(FileNames(files.Path() / "vols").size(), 21u);  // and the checksum list
   }
   Form().EditIn->setText(QString::fromStdString(Dir("vols") + "source_#1.vol"));
   Form().EditOut->setText(QString::fromStdString(Dir("back")));
@@ -136,7 +136,7 @@ TEST_F(StopJobTest, EscapeAndOkStopARestoreAndLeaveNoRestoredFile) {
   for (const auto& entry : fs::directory_iterator(files.Path() / "back"))
     left.push_back(entry.path().filename().string());
   EXPECT_TRUE(left.empty()) << left.front();  // neither the file nor its temporary
-  EXPECT_EQ(FileNames(files.Path() / "vols").size(), 20u);
+  EXPECT_EQ(FileNames(files.Path() / "vols").size(), 21u);
 }
 
 TEST_F(StopJobTest, CancelLetsTheJobRunOnAndEscapeWithoutAJobHasNothingToCancel) {
@@ -159,7 +159,7 @@ TEST_F(StopJobTest, CancelLetsTheJobRunOnAndEscapeWithoutAJobHasNothingToCancel)
   EXPECT_TRUE(window->isVisible());
   WaitForJob();
   EXPECT_EQ(Status(), "Finished sucessfuly");
-  EXPECT_EQ(FileNames(files.Path() / "vols").size(), 14u);
+  EXPECT_EQ(FileNames(files.Path() / "vols").size(), 15u);  // 14 volumes and their checksum list
   EXPECT_EQ(prompt.shown.size(), 2u);
   EXPECT_TRUE(window->isVisible());
 }
