@@ -93,7 +93,7 @@ bool TRestoreOutput::Write(const char* data, std::int64_t count) {
 
 bool TRestoreOutput::Close() {
   if (!file_) return true;
-  if (!file_->Flush() || !file_->Close()) {
+  if (!file_->Close()) {  // flushes first
     const int error = file_->LastError();
     return Fail("The restored file " + path_ + " cannot be written: " +
                 platform::SystemErrorText(error != 0 ? error : ENOSPC) + ".");
