@@ -167,16 +167,18 @@ TParseEnd UsageError(std::string_view command, const std::string& message) {
 
 std::string ProgramHelp() {
   std::string text = std::string(program::kProgramTitle) +
-                     ": cuts a file into a numbered set of volume files and joins such a set back.\n\n"
+                     ": cuts a file into a numbered set of volume files\n"
+                     "and joins such a set back.\n\n"
                      "usage: corvelle-cli COMMAND ARGUMENTS...\n"
                      "       corvelle-cli COMMAND --help\n"
                      "       corvelle-cli --help | --version\n\n";
   for (const TCommandInfo& command : kCommands) text += "  " + std::string(command.usage) + '\n';
   text +=
-      "Options may stand before, between or after the file names; \"--\" ends them, so that\n"
-      "a file name that begins with \"-\" can follow.\n"
-      "Questions are asked on the terminal; without one they are answered Cancel.\n"
-      "--yes answers them OK, but Cancel when one comes back before anything was copied.\n\n"
+      "Options may stand before, between or after the file names; \"--\" ends them,\n"
+      "so that a file name that begins with \"-\" can follow.\n"
+      "Questions are asked on the terminal (answer o or y for OK, c or n for Cancel);\n"
+      "without one they are answered Cancel. --yes answers them OK, but Cancel when\n"
+      "one comes back before anything was copied.\n\n"
       "Exit status: 0 completed, 1 failed, 2 bad arguments or input, 3 stopped before\n"
       "completing (Cancel, the job's own error message, or SIGINT, SIGTERM or SIGHUP,\n"
       "which stop the job at its next block; a second SIGINT ends at once).\n";

@@ -16,10 +16,15 @@ namespace {
 // than this only flickers.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
+// The reply as typed, less surrounding blanks, in lower case.
+std::string Normalised(const std::string& text) {
+  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  auto first = std::find_if_not(text.begin(), text.end(), blank);
+  auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), blank).base();
+  std::string reply(first, last);
+  std::transform(reply.begin(), reply.end(), reply.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
+  return reply;
 }
 
 }  // namespace
@@ -104,9 +109,10 @@ engine::TAnswer TTerminalUser::Prompt() {
       err_ << '\n';
       return engine::TAnswer::Cancel;  // end of input closes the box
     }
-    reply = Lowered(reply);
-    if (reply == "o" || reply == "ok") return engine::TAnswer::Ok;
-    if (reply == "c" || reply == "cancel") return engine::TAnswer::Cancel;
+    // The box's own buttons, and the y/n that shell users type by habit.
+    reply = Normalised(reply);
+    if (reply == "o" || reply == "ok" || reply == "y" || reply == "yes") return engine::TAnswer::Ok;
+    if (reply == "c" || reply == "cancel" || reply == "n" || reply == "no") return engine::TAnswer::Cancel;
   }
 }
 

@@ -43,6 +43,8 @@ TEST(TerminalUser, OnATerminalReadsTheAnswerAndAsksAgainOnAnythingElse) {
   const Case cases[] = {
       {"ok\n", TAnswer::Ok, 1},     {"O\n", TAnswer::Ok, 1},       {"cancel\n", TAnswer::Cancel, 1},
       {"c\n", TAnswer::Cancel, 1},  {"maybe\n\nOK\n", TAnswer::Ok, 3},
+      {"y\n", TAnswer::Ok, 1},      {"Yes\n", TAnswer::Ok, 1},     {"n\n", TAnswer::Cancel, 1},
+      {"no\n", TAnswer::Cancel, 1}, {"  ok \r\n", TAnswer::Ok, 1},  // blanks and a CR around it
       {"", TAnswer::Cancel, 1},  // end of input closes the box
   };
   for (const Case& c : cases) {
