@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStorageInfo>
 #include <algorithm>
@@ -142,6 +143,12 @@ void TDirTree::SetDirectory(const std::string& text) {
 void TDirTree::mouseReleaseEvent(QMouseEvent* event) {
   QTreeView::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton) emit Clicked();
+}
+
+void TDirTree::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex before = currentIndex();
+  QTreeView::keyPressEvent(event);
+  if (currentIndex() != before) emit Clicked();
 }
 
 }  // namespace corvelle::controls

@@ -32,11 +32,13 @@ class TDirTree : public QTreeView {
  signals:
   // After the selection changed, by the user or by SetDirectory.
   void Changed();
-  // When the user clicked in the tree.
+  // When the user picked in the tree: a click, or a key that moved the
+  // selection (so that what a box shows of the tree follows it either way).
   void Clicked();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QStandardItem* AddEntry(QStandardItem* parent, const QString& label, const QString& path);

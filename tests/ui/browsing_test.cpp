@@ -156,6 +156,15 @@ TEST_F(BrowsingTest, UserClicksInTheTrees) {
   Form().DirTreeTo->SetDirectory(files.Dir() + "subdir");
   ClickTree(*Form().DirTreeTo);
   EXPECT_EQ(Out(), files.Dir() + "subdir/");
+  // Moving there with the keys is a pick too: Out: never shows a directory
+  // other than the one the restore will write into.
+  QTest::keyClick(Form().DirTreeTo, Qt::Key_Left);  // to the parent
+  EXPECT_EQ(Out(), files.Dir());
+  QTest::keyClick(Form().DirTreeTo, Qt::Key_Home);
+  EXPECT_EQ(Out(), "/");
+  Form().EditOut->setText("typed/");
+  QTest::keyClick(Form().DirTreeTo, Qt::Key_Home);  // already there: Out: keeps what was typed
+  EXPECT_EQ(Out(), "typed/");
 }
 
 TEST_F(BrowsingTest, TheDestinationTreeFillsOut) {
