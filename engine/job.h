@@ -59,7 +59,7 @@ struct TJobShared {
   // comes after the last block leaves a completed job completed.
   std::atomic<bool> Stopped{false};
   // Volumes of a split closed with their record so far: volumes 1 to this.
-  std::atomic<std::int32_t> VolumesClosed{0};
+  std::atomic<std::int64_t> VolumesClosed{0};
   // Blocks that have reached their place for good: on a volume closed with
   // its record (a split), or in the restored file (a restore). A block
   // written to a volume that was then removed does not count. A host that

@@ -27,7 +27,7 @@ class TJobContext {
   void SetJobState(std::int32_t state) { shared_.JobState = state; }
   void SetResultCode(std::int32_t code) { shared_.ResultCode = code; }
   std::int32_t ResultCode() const { return shared_.ResultCode; }
-  void SetVolumesClosed(std::int32_t count) { shared_.VolumesClosed = count; }
+  void SetVolumesClosed(std::int64_t count) { shared_.VolumesClosed = count; }
   // The first failure named stays (see TJobShared::FailureText).
   void SetFailure(const std::string& text) {
     if (shared_.FailureText.empty()) shared_.FailureText = text;

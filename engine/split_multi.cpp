@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/largest_file.h"
 #include "engine/operations.h"
 #include "engine/split_checksums.h"
 #include "engine/split_support.h"
@@ -24,15 +25,16 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     // the volume, so even a size of 0 or less (a custom count of 0 or 1) lets
     // exactly one block into every volume.
     if (!CheckSizePreset(ctx, preset)) return;
-    const std::int64_t vs = VolumeSizeFor(TMethod::MultiFile, *preset, 0, job.CustomBlocks);
-    const std::int32_t size = source->size;
+    std::int64_t vs = VolumeSizeFor(TMethod::MultiFile, *preset, 0, job.CustomBlocks);
+    const std::int64_t size = source->size;
+    if (!KeepVolumesWithinLargestFile(ctx, TMethod::MultiFile, size, vs)) return;
     // Disks that fill early add volumes, up to one a block.
     const std::optional<std::string> name = RecordableSourceName(
         ctx, SourceNameBudget(TMethod::MultiFile, DecimalDigits(job.SelectedCount), DecimalDigits(size),
                               DecimalDigits(LargestVolumeNumber(size)), DecimalDigits(source->age)));
     if (!name) return;
 
-    ctx.SetProgressMax(std::max(size / kBlockSize, 1));
+    ctx.SetProgressMax(std::max<std::int64_t>(size / kBlockSize, 1));
     std::unique_ptr<platform::File> input = fs.OpenRead(job.InputPath);
     if (!input) {
       ctx.SetFailure(job.InputPath, errno);
@@ -43,7 +45,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     TSourceWatch watch(*input, job.InputPath);
     TSplitChecksums checksums(ctx, TMethod::MultiFile);
 
-    std::int32_t volume = 1;
+    std::int64_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
     // Volume 1 stays locked while the set is written to its disk, so that a
     // second split onto the same names stops at once instead of mixing sets.
@@ -95,6 +97,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         }
       }
 
+      if (ending == TVolumeEnding::WriteFailed && writer.AtLargestFile()) ending = TVolumeEnding::FileLimit;
       // A short read ends the source, whether or not its block filled the volume.
       if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;
       // No volume is closed with bytes of a source that changed under it.
@@ -104,6 +107,12 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (volume != closing) checksums.VolumeClosed(writer);
       ctx.SetVolumesClosed(volume - 1);
       ctx.AddKept(writer.DataLength());
+      if (ending == TVolumeEnding::FileLimit) {
+        // The file, not the disk, is full: the next volume goes to the same disk.
+        if (writer.DataLength() == 0) return RefuseLargestFile(ctx, path);
+        ctx.SetJobState(kSplitContinuing);
+        continue;
+      }
       if (!movedOn && n < kBlockSize) {
         checksums.WriteList();
         ctx.SetJobState(kJobComplete);

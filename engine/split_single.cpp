@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/largest_file.h"
 #include "engine/operations.h"
 #include "engine/split_checksums.h"
 #include "engine/split_support.h"
@@ -33,9 +34,10 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
 
     const std::int64_t capacity = fs.DriveCapacity(job.OutputPath);
     if (!CheckSizePreset(ctx, preset)) return;
-    const std::int64_t vs = VolumeSizeFor(TMethod::SingleFile, *preset, capacity, job.CustomBlocks);
+    std::int64_t vs = VolumeSizeFor(TMethod::SingleFile, *preset, capacity, job.CustomBlocks);
     if (!CheckVolumeSize(ctx, vs, *preset, capacity)) return;
-    const std::int32_t size = source->size;
+    const std::int64_t size = source->size;
+    if (!KeepVolumesWithinLargestFile(ctx, TMethod::SingleFile, size, vs)) return;
     const std::int64_t volumeCount = size / vs + (size % vs != 0 ? 1 : 0);
 
     // Disks that fill early add volumes, up to one a block.
@@ -55,7 +57,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     TSourceWatch watch(*input, job.InputPath);
     TSplitChecksums checksums(ctx, TMethod::SingleFile);
 
-    std::int32_t volume = 1;
+    std::int64_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
     // Volume 1 stays locked while the set is written to its disk, so that a
     // second split onto the same names stops at once instead of mixing sets.
@@ -121,6 +123,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         }
       }
 
+      if (ending == TVolumeEnding::WriteFailed && writer.AtLargestFile()) ending = TVolumeEnding::FileLimit;
       if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;
       // No volume is closed with bytes of a source that changed under it.
       if (!watch.CheckUnchanged(ctx)) return;
@@ -129,6 +132,12 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (volume != closing) checksums.VolumeClosed(writer);
       ctx.SetVolumesClosed(volume - 1);
       ctx.AddKept(writer.DataLength());
+      if (ending == TVolumeEnding::FileLimit) {
+        // The file, not the disk, is full: the next volume goes to the same disk.
+        if (writer.DataLength() == 0) return RefuseLargestFile(ctx, path);
+        ctx.SetJobState(kSplitContinuing);
+        continue;
+      }
       if (ending == TVolumeEnding::SourceEnd && !movedOn) {
         checksums.WriteList();
         ctx.SetJobState(kJobComplete);

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "engine/errors.h"
+#include "engine/largest_file.h"
 #include "engine/volume_set.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -23,14 +24,7 @@ std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx) {
     ctx.SetResultCode(kResultSplitFailed);
     return std::nullopt;
   }
-  if (size > kMaxSourceSize) {
-    ctx.AskUser("The file " + platform::FileNamePart(path) + " holds " + std::to_string(size) +
-                    " bytes; a volume set holds at most 2147483647 bytes.\n\rSplit canceled.",
-                TAskKind::Error);
-    ctx.SetResultCode(kResultSplitFailed);
-    return std::nullopt;
-  }
-  source.size = static_cast<std::int32_t>(size);
+  source.size = size;
   return source;
 }
 
@@ -115,12 +109,13 @@ std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t 
 }
 
 bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
-                 std::int32_t& volume) {
+                 std::int64_t& volume) {
   const std::int64_t intended = writer.DataLength();
   // A record alone is kept only for a volume meant to hold no data (an empty
   // source, or a last volume after a full one); cut back to nothing, a
   // volume is removed and its number goes to the next disk.
-  const bool kept = writer.Finish(ending != TVolumeEnding::WriteFailed && intended == 0);
+  const bool failed = ending == TVolumeEnding::WriteFailed || ending == TVolumeEnding::FileLimit;
+  const bool kept = writer.Finish(!failed && intended == 0);
   position += writer.DataLength();
   if (kept) ++volume;
   return ending == TVolumeEnding::WriteFailed || !kept || writer.DataLength() < intended;
@@ -177,6 +172,10 @@ void TVolumeWriter::HashWith(THasher* hasher) {
   hasher_ = hasher;
   hashed_ = 0;
   if (hasher_) hasher_->Reset();
+}
+
+bool TVolumeWriter::AtLargestFile() const {
+  return file_ && WriteFailedAtLargestFile(file_->LastError());
 }
 
 bool TVolumeWriter::Append(const char* data, std::int64_t count) {

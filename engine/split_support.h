@@ -13,7 +13,7 @@
 namespace corvelle::engine {
 
 struct TSplitSource {
-  std::int32_t size = 0;
+  std::int64_t size = 0;
   std::int32_t age = -1;
 };
 
@@ -70,6 +70,8 @@ class TVolumeWriter {
   // After a failed Append: true when the disk is full (the block goes to the
   // next disk); otherwise the failure is told to the user, with result 1010.
   bool DiskFull(TJobContext& ctx);
+  // True when the last write failed at the filesystem's largest file (EFBIG).
+  bool AtLargestFile() const;
   std::int64_t DataLength() const { return dataLength_; }
   const std::string& Path() const { return path_; }
   // The bytes written go through `hasher` (reset here), the record included.
@@ -128,13 +130,15 @@ std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t 
                              std::int64_t size);
 
 // How a volume's block loop ended.
-enum class TVolumeEnding { Full, WriteFailed, SourceEnd };
+// FileLimit: a write failed because the volume would pass the largest file
+// of the destination's filesystem; the disk itself may have room left.
+enum class TVolumeEnding { Full, WriteFailed, SourceEnd, FileLimit };
 
 // Closes the volume with its record, moves `position` (the source offset of
 // the next volume's data) past the data it kept and `volume` past its number
 // when it was kept. True when blocks meant for it move to the next disk: its
 // write failed, or its record needed room the disk did not have.
 bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
-                 std::int32_t& volume);
+                 std::int64_t& volume);
 
 }  // namespace corvelle::engine

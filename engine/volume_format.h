@@ -13,7 +13,6 @@ namespace corvelle::engine {
 
 inline constexpr std::int32_t kBlockSize = 8192;
 inline constexpr std::int32_t kMaxRecordLength = 64;
-inline constexpr std::int64_t kMaxSourceSize = 2147483647;
 // The largest number a record may carry.
 inline constexpr std::int64_t kMaxRecordNumber = INT64_MAX;
 

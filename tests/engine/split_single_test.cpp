@@ -312,22 +312,6 @@ TEST_F(SingleSplit, LongOrColonNamesAreShortenedAfterAsking) {
   EXPECT_TRUE(test::FileNames(tmp_.Path() / "drive").empty());
 }
 
-TEST_F(SingleSplit, RefusesASourceBeyondTwoGigabytes) {
-  // A sparse file one byte past what the record's 32-bit sizes can hold.
-  SimulatedDrive drive(tmp_.Path() / "drive", tmp_.Path() / "shelf", 100000000);
-  const std::string source = tmp_.File("src/huge.bin");
-  test::WriteFile(source, std::string());
-  fs::resize_file(source, 2147483648ull);
-  ScriptedUser user;
-  user.fallback = TAnswer::Ok;
-  EXPECT_EQ(test::RunJob(Job(source, "Automatic"), user, drive).resultCode, kResultSplitFailed);
-  ASSERT_EQ(user.questions.size(), 1u);
-  EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
-  EXPECT_NE(user.questions[0].text.find("2147483647"), std::string::npos);
-  EXPECT_TRUE(user.progressMax.empty()) << "refused before any block";
-  EXPECT_TRUE(test::FileNames(tmp_.Path() / "drive").empty());
-}
-
 TEST_F(SingleSplit, MissingSourceFails) {
   SimulatedDrive drive(tmp_.Path() / "drive", tmp_.Path() / "shelf", 100000000);
   ScriptedUser user;

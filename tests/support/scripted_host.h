@@ -54,7 +54,7 @@ struct JobOutcome {
   int completions = 0;
   bool runningDuringCompletion = true;
   bool stopped = false;
-  std::int32_t volumesClosed = 0;
+  std::int64_t volumesClosed = 0;
   std::string checksumList;  // the list a restore checked against
   bool checksumsChecked = false;
 };
