@@ -43,6 +43,12 @@ std::string ExpectedRecord(const BigSet& set, std::int64_t volume) {
   return text + std::to_string(text.size());
 }
 
+// The drive's folder for the volumes and a source in its root.
+void Stock(PatternDrive& drive, std::int64_t sourceSize, const std::string& name = "big.iso") {
+  drive.AddDirectory("out");
+  drive.AddSource(name, sourceSize, kWritten);
+}
+
 TSplitJob SplitJob(const BigSet& set) {
   TSplitJob job;
   job.Operation = kSplitRequested;
@@ -98,9 +104,8 @@ TEST(BigSets, SplitAndRestoreAroundTwoAndFourGigabytes) {
   for (const BigSet& set : sets) {
     SCOPED_TRACE(set.what);
     PatternDrive drive(kRoot, set.capacity);
-    drive.AddDirectory("out");
+    Stock(drive, set.size);
     const std::string back = drive.AddDirectory("back");
-    drive.AddSource("big.iso", set.size, kWritten);
 
     ScriptedUser splitter;
     const auto split = test::RunJob(SplitJob(set), splitter, drive);
@@ -151,8 +156,7 @@ TEST(BigSets, VolumesStayWithinTheLargestFileOfAFat32Disk) {
   for (const auto& [set, reported] : cases) {
     SCOPED_TRACE(set.what);
     PatternDrive drive(kRoot, set.capacity);
-    drive.AddDirectory("out");
-    drive.AddSource("big.iso", set.size, kWritten);
+    Stock(drive, set.size);
     drive.SetLargestFile(4294967295, reported);
     ScriptedUser user;
     user.fallback = TAnswer::Ok;
@@ -174,8 +178,7 @@ TEST(BigSets, TheNoticeCanStopTheSplitAndASmallSourceNeedsNone) {
   const BigSet set{"single", TMethod::SingleFile, "Automatic", 0, 5 * kGiB, 4 * kGiB + 1, 0, {}};
   {
     PatternDrive drive(kRoot, set.capacity);
-    drive.AddDirectory("out");
-    drive.AddSource("big.iso", set.size, kWritten);
+    Stock(drive, set.size);
     drive.SetLargestFile(4294967295, true);
     ScriptedUser user;  // Cancel
     const auto outcome = test::RunJob(SplitJob(set), user, drive);
@@ -186,12 +189,35 @@ TEST(BigSets, TheNoticeCanStopTheSplitAndASmallSourceNeedsNone) {
   }
   // A source that one capped volume holds: nothing to tell.
   PatternDrive drive(kRoot, set.capacity);
-  drive.AddDirectory("out");
-  drive.AddSource("big.iso", 3 * kGiB, kWritten);
+  Stock(drive, 3 * kGiB);
   drive.SetLargestFile(4294967295, true);
   ScriptedUser user;
   EXPECT_EQ(test::RunJob(SplitJob(set), user, drive).jobState, kJobComplete);
   EXPECT_TRUE(user.questions.empty());
+}
+
+TEST(BigSets, TheSourceNameGivesWayToTheLongerNumbers) {
+  // The same name fits the record of a small set; a 20 TiB set's numbers take
+  // 25 more digits, and the name is fitted, after the usual question.
+  const struct {
+    std::int64_t size;
+    std::size_t questions;
+  } cases[] = {{1000, 0}, {std::int64_t{20} << 40, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    PatternDrive drive(kRoot, 16 * kGiB);
+    Stock(drive, c.size, "quarterly-report.iso");
+    const BigSet set{"name", TMethod::SingleFile, "Custom", 10, 16 * kGiB, c.size, 0, {}};
+    TSplitJob job = SplitJob(set);
+    job.InputPath = drive.Path("quarterly-report.iso");
+    ScriptedUser user;  // Cancel
+    test::RunJob(job, user, drive);
+    ASSERT_EQ(user.questions.size(), c.questions);
+    if (c.questions)
+      EXPECT_NE(user.questions[0].text.find("only as \"quart.iso\"\n\r(at most 9 characters"),
+                std::string::npos)
+          << user.questions[0].text;
+  }
 }
 
 TEST(BigSets, AFilesystemThatTakesNoBlockEndsTheSplit) {
@@ -199,8 +225,7 @@ TEST(BigSets, AFilesystemThatTakesNoBlockEndsTheSplit) {
     SCOPED_TRACE(static_cast<int>(method));
     const BigSet set{"tiny", method, "Custom", 10, kGiB, 100000, 0, {}};
     PatternDrive drive(kRoot, set.capacity);
-    drive.AddDirectory("out");
-    drive.AddSource("big.iso", set.size, kWritten);
+    Stock(drive, set.size);
     drive.SetLargestFile(5000, false);
     ScriptedUser user;
     user.fallback = TAnswer::Ok;
