@@ -102,7 +102,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;
       // No volume is closed with bytes of a source that changed under it.
       if (!watch.CheckUnchanged(ctx)) return;
-      const std::int32_t closing = volume;
+      const std::int64_t closing = volume;
       const bool movedOn = CloseVolume(writer, ending, position, volume);
       if (volume != closing) checksums.VolumeClosed(writer);
       ctx.SetVolumesClosed(volume - 1);

@@ -18,8 +18,7 @@ struct TSplitSource {
 };
 
 // Takes the source's age and size from its directory entry. A source that
-// cannot be read sets result 1010; one larger than 2147483647 bytes is refused
-// with a message and result 1010. nullopt when the split cannot go on.
+// cannot be read sets result 1010. nullopt when the split cannot go on.
 std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx);
 
 // The size text must name one of the four presets; tells the user and sets
