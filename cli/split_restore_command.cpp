@@ -132,7 +132,7 @@ std::string RestoreChecksumText(const std::string& list, bool checked) {
   return "Checksums checked against " + list + ".";
 }
 
-std::string StoppedMessage(const engine::TSplitJob& job, std::int32_t volumesClosed) {
+std::string StoppedMessage(const engine::TSplitJob& job, std::int64_t volumesClosed) {
   if (job.Operation != engine::kSplitRequested)
     return "stopped: nothing was restored to " + job.DestDirectory;
   if (volumesClosed <= 0) return "stopped: no volume of " + job.OutputPath + " is complete";

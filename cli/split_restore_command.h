@@ -41,7 +41,7 @@ int RunSplitCommand(TJobOptions options);
 int RunRestoreCommand(TJobOptions options);
 
 // What corvelle-cli says of a job a signal stopped.
-std::string StoppedMessage(const engine::TSplitJob& job, std::int32_t volumesClosed);
+std::string StoppedMessage(const engine::TSplitJob& job, std::int64_t volumesClosed);
 
 // What a completed restore says of its checksums.
 std::string RestoreChecksumText(const std::string& list, bool checked);
