@@ -40,7 +40,9 @@ _corvelle_cli()
         return
     fi
 
+    # One name a line, so that a name with blanks stays one candidate.
     compopt -o filenames 2>/dev/null
+    local IFS=$'\n'
     COMPREPLY=($(compgen -f -- "$cur"))
 } &&
     complete -F _corvelle_cli corvelle-cli

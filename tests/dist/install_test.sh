@@ -85,5 +85,10 @@ complete_words() {
 [[ $(complete_words corvelle-cli re) == restore ]] || fail "completion of a command: $(complete_words corvelle-cli re)"
 complete_words corvelle-cli split --me | grep -qw -- --method || fail "completion of an option"
 [[ $(complete_words corvelle-cli split --mode o) == overwrite ]] || fail "completion of a value"
+# A file name with a blank is one candidate, not two.
+mkdir -p "$tmp/names" && touch "$tmp/names/my report.pdf"
+completed=$(cd "$tmp/names" && bash -c 'source "$1"; COMP_WORDS=(corvelle-cli split my); COMP_CWORD=2; _corvelle_cli; printf "%s|" "${COMPREPLY[@]}"' \
+  _ "$prefix/share/bash-completion/completions/corvelle-cli")
+[[ $completed == "my report.pdf|" ]] || fail "completion of a file name with a blank: $completed"
 
 echo "install test passed"
