@@ -55,7 +55,9 @@ int RunStatCommand(const TStatOptions& options) {
     status = reading.status;
   }
   if (status != 0 || !reading.info) {
-    std::cerr << program::StatusText(status) << '\n';
+    // Named as the user named it, so that a loop over many volumes says which one failed.
+    std::cerr << "corvelle-cli stat: " << (volume.empty() ? "" : PrintableText(volume) + ": ")
+              << program::StatusText(status) << '\n';
     return kExitFailed;
   }
 

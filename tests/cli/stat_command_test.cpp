@@ -124,13 +124,13 @@ TEST(CliStat, FailuresGiveTheStatusTextAndExitStatusOne) {
   WriteFile(dir.File("x.vol"), ":x:1:1:5:1:a.txt:-1:20");
   const struct {
     std::string volume;
-    const char* err;
+    std::string err;
   } cases[] = {
-      {"", "No input file path specified\n"},
-      {dir.File("missing.vol"), "Specified file doesn't exist\n"},
-      {dir.Dir(), "Specified file doesn't exist\n"},
-      {dir.File("notes.txt"), "Selected file is not a split archive\n"},
-      {dir.File("x.vol"), "Selected file is not a split archive\n"},
+      {"", "corvelle-cli stat: No input file path specified\n"},
+      {dir.File("missing.vol"), "corvelle-cli stat: " + dir.File("missing.vol") + ": Specified file doesn't exist\n"},
+      {dir.Dir(), "corvelle-cli stat: " + dir.Dir() + ": Specified file doesn't exist\n"},
+      {dir.File("notes.txt"), "corvelle-cli stat: " + dir.File("notes.txt") + ": Selected file is not a split archive\n"},
+      {dir.File("x.vol"), "corvelle-cli stat: " + dir.File("x.vol") + ": Selected file is not a split archive\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.volume);
