@@ -2,6 +2,11 @@
 
 #include <openssl/evp.h>
 #include <xxhash.h>
+// On x86 the library picks the widest vector unit (AVX2 where there is one)
+// for XXH3 at run time; the plain entry points stay at SSE2.
+#if defined(__x86_64__) || defined(__i386__)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <array>
 #include <stdexcept>
