@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "app/program_start.h"
+#include "program/title.h"
 
 namespace {
 
@@ -22,9 +24,27 @@ bool DisplayAvailable() {
   return false;
 }
 
+// What a shell user asks of any program before trusting it with a window;
+// answered without one, on standard output. -1: not asked.
+int AnswerShellQuestion(int argc, char** argv) {
+  if (argc != 2) return -1;
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s\n", corvelle::program::kProgramTitle);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0) return -1;
+  std::printf("usage: corvelle [FILE]\n"
+              "       corvelle --help | --version\n\n"
+              "Opens the window that cuts a file into a numbered set of volume files and\n"
+              "joins such a set back. FILE, a volume or any file, goes into the In: box.\n"
+              "From a terminal or a script: corvelle-cli --help. See man corvelle.\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = AnswerShellQuestion(argc, argv); status >= 0) return status;
   if (!DisplayAvailable()) {
     std::fputs("corvelle: no display is available, so the window cannot open.\n"
                "Use the terminal program instead: corvelle-cli --help\n",

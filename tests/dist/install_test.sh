@@ -39,6 +39,13 @@ done
 "$prefix/bin/corvelle-cli" --version | grep -qx "Corvelle 3.4" || fail "--version"
 cli_round_trip "$prefix/bin/corvelle-cli" "$tmp/cli"
 
+# The window program answers --help and --version on standard output, with
+# no window and no display.
+gui_says() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/corvelle" "$@"; }
+[[ $(gui_says --version) == "Corvelle 3.4" ]] || fail "corvelle --version: $(gui_says --version 2>&1)"
+gui_says --help | grep -q '^usage: corvelle \[FILE\]' || fail "corvelle --help: $(gui_says --help 2>&1)"
+gui_says -h | grep -q 'corvelle-cli --help' || fail "corvelle -h"
+
 # The window program, offscreen, from a working directory without the shipped
 # files: the first start copies the preferences of share/corvelle/Corvelle.dat
 # (Size=1, where the built-in default is 0) into a registry of its own.
