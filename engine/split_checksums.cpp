@@ -8,8 +8,8 @@
 
 namespace corvelle::engine {
 
-TSplitChecksums::TSplitChecksums(TJobContext& ctx, TMethod method)
-    : ctx_(ctx), method_(method), kind_(ctx.Job().Checksum), hasher_(ctx.Job().Checksum) {
+TSplitChecksums::TSplitChecksums(TJobContext& ctx)
+    : ctx_(ctx), kind_(ctx.Job().Checksum), hasher_(ctx.Job().Checksum) {
   list_.kind = kind_;
 }
 
@@ -24,6 +24,11 @@ void TSplitChecksums::ClearOlderLists() {
     }
     fs.Remove(path);
   }
+}
+
+void TSplitChecksums::VolumeOpened(TVolumeWriter& writer, std::int32_t volume) {
+  writer.HashWith(Hasher());
+  if (volume == 1) ClearOlderLists();
 }
 
 void TSplitChecksums::VolumeClosed(const TVolumeWriter& writer) {

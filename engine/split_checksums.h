@@ -16,14 +16,14 @@ class TVolumeWriter;
 
 class TSplitChecksums {
  public:
-  TSplitChecksums(TJobContext& ctx, TMethod method);
+  explicit TSplitChecksums(TJobContext& ctx);
 
-  // Once volume 1 is open, before its data. Secure mode keeps an existing list of the
-  // output's name (either kind) as it keeps an existing volume: the split is
-  // refused (ENoOverwrite). Overwrite mode removes them.
-  void ClearOlderLists();
-  // The hasher a volume's bytes go through; nullptr when no list is written.
-  THasher* Hasher() { return kind_ == TChecksumKind::None ? nullptr : &hasher_; }
+  // A volume was created: its bytes go through the hasher. Once volume 1 is
+  // open (after its own test, so that secure mode names an existing volume
+  // first), older lists of the output's name (either kind) go; secure mode
+  // keeps them as it keeps an existing volume, and refuses the split
+  // (ENoOverwrite).
+  void VolumeOpened(TVolumeWriter& writer, std::int32_t volume);
   // A volume kept on its disk, with its record.
   void VolumeClosed(const TVolumeWriter& writer);
   // After the last volume: writes the list under a hidden name and gives it
@@ -33,9 +33,10 @@ class TSplitChecksums {
 
  private:
   bool Tell(const std::string& text);
+  void ClearOlderLists();
+  THasher* Hasher() { return kind_ == TChecksumKind::None ? nullptr : &hasher_; }
 
   TJobContext& ctx_;
-  TMethod method_;
   TChecksumKind kind_;
   THasher hasher_;
   TChecksumList list_;

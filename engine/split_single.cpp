@@ -55,7 +55,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     }
     const auto inputId = input->Identity();
     TSourceWatch watch(*input, job.InputPath);
-    TSplitChecksums checksums(ctx, TMethod::SingleFile);
+    TSplitChecksums checksums(ctx);
 
     std::int64_t volume = 1;
     std::int64_t position = 0;  // source offset of the next volume's data
@@ -84,12 +84,8 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         if (ctx.AskUser(kDiskFullQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
         continue;
       }
-      writer.HashWith(checksums.Hasher());
-      if (volume == 1) {
-        setLock = writer.HoldLock();
-        // After volume 1's own test, so that an existing volume is what secure mode names.
-        checksums.ClearOlderLists();
-      }
+      if (volume == 1) setLock = writer.HoldLock();
+      checksums.VolumeOpened(writer, volume);
       if (!input->SeekTo(position)) throw EUnHandled("seek");
 
       TVolumeEnding ending;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/checksum_list.h"
+#include "platform/clock.h"
 #include "tests/engine/multi_volumes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
@@ -31,14 +32,6 @@ TChecksumList ListAt(const std::string& path, TChecksumKind kind) {
   const TListParse parse = ParseChecksumList(kind, test::ReadText(path));
   EXPECT_TRUE(parse.list) << parse.problem;
   return parse.list.value_or(TChecksumList{});
-}
-
-void FlipByte(const std::string& path, std::int64_t fromEnd) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekg(-fromEnd, std::ios::end);
-  const char c = static_cast<char>(file.get());
-  file.seekp(-fromEnd, std::ios::end);
-  file.put(static_cast<char>(c ^ 0x01));
 }
 
 // Four volumes of two blocks (the last shorter) in dir/out, split from dir/src.bin.
@@ -119,6 +112,38 @@ TEST(SplitChecksums, OnRemovableMediaTheListGoesOntoTheLastDiskAndNamesEveryVolu
   EXPECT_EQ(list.entries[0].hex, HashOfFile(drive, dir.File("drive/set1.vol"), TChecksumKind::Xxh128));
 }
 
+TEST(SplitChecksums, AListTheDiskHasNoRoomForIsToldAndLeavesNoPartOfItself) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "drive");
+  fs::create_directories(dir.Path() / "shelf");
+  // One multi-file volume of two blocks less 100 bytes and its record, and
+  // 20 bytes to spare: too few for the list's one line.
+  const std::string source = dir.File("src.bin");
+  test::WriteFile(source, test::PatternBytes(2 * kBlock - 100, 4));
+  const std::string record = *ComposeVolumeRecord(TMethod::MultiFile, "src.bin", 2 * kBlock - 100,
+                                                  platform::DosDateTime(platform::SystemFileSystem()
+                                                                            .LastWriteTime(source)
+                                                                            .value()),
+                                                  1, 0);
+  test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf",
+                             static_cast<std::int32_t>(2 * kBlock - 100 + record.size() + 20));
+  TSplitJob job = test::MultiSplitJob(source, dir.File("drive/set.vol"), "Custom", 2);
+  job.Checksum = TChecksumKind::Xxh128;
+  ScriptedUser user;
+  const test::JobOutcome outcome = test::RunJob(job, user, drive);
+  EXPECT_EQ(outcome.jobState, kJobComplete) << "the volumes are whole";
+  EXPECT_EQ(outcome.resultCode, kResultNone);
+  ASSERT_EQ(user.questions.size(), 1u);
+  EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
+  EXPECT_EQ(user.questions[0].text,
+            "The checksum list set.xxh128 cannot be written; the disk may be full.\n\rThe volumes are "
+            "complete; no list checks them.");
+  std::vector<std::string> left;  // hidden names included: no temporary stays
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "drive"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"set1.vol"});
+}
+
 TEST(SplitChecksums, AStoppedOrFailedSplitLeavesNoListAndSecureModeKeepsAnOlderOne) {
   for (const TMethod method : {TMethod::SingleFile, TMethod::MultiFile}) {
     for (const bool stop : {true, false}) {
@@ -156,7 +181,9 @@ TEST(SplitChecksums, AStoppedOrFailedSplitLeavesNoListAndSecureModeKeepsAnOlderO
       EXPECT_EQ(outcome.stopped, stop);
       EXPECT_EQ(outcome.resultCode, stop ? kResultNone : kResultSplitFailed);
       EXPECT_EQ(drive.FilesOnDisk(1), std::vector<std::string>{VolumeFileName("set.vol", 1, method)});
-      if (!stop) EXPECT_EQ(drive.FilesOnDisk(2), std::vector<std::string>{});
+      if (!stop) {
+        EXPECT_EQ(drive.FilesOnDisk(2), std::vector<std::string>{});
+      }
     }
   }
 
@@ -187,11 +214,11 @@ TEST(RestoreChecksums, DamageStopsTheRestoreNamingTheVolumeAndLeavesNoFile) {
     std::function<void(const Split&)> damage;
   };
   const Case cases[] = {
-      {"a byte of the data", [](const Split& s) { FlipByte(s.Volume(2), 3000); }},
+      {"a byte of the data", [](const Split& s) { test::FlipByteFromEnd(s.Volume(2), 3000); }},
       // The age's last digit: a record that reads, of a volume that still fits.
-      {"the age in the record", [](const Split& s) { FlipByte(s.Volume(2), 4); }},
+      {"the age in the record", [](const Split& s) { test::FlipByteFromEnd(s.Volume(2), 4); }},
       // The length's last digit: no record at all.
-      {"the record's length", [](const Split& s) { FlipByte(s.Volume(2), 1); }},
+      {"the record's length", [](const Split& s) { test::FlipByteFromEnd(s.Volume(2), 1); }},
       {"the volume's checksum in the list", [](const Split& s) {
          std::string text = test::ReadText(s.List());
          const auto line = text.find('\n') + 1;
@@ -253,7 +280,7 @@ TEST(RestoreChecksums, AListThatTurnsUpLaterChecksTheVolumesReadBeforeIt) {
     ScriptedUser splitting;
     ASSERT_EQ(split.Run(splitting).jobState, kJobComplete);
     fs::rename(split.List(), dir.File("list.away"));
-    if (damaged) FlipByte(split.Volume(1), 100);
+    if (damaged) test::FlipByteFromEnd(split.Volume(1), 100);
     fs::create_directories(dir.Path() / "back");
     ScriptedUser user;
     user.fallback = TAnswer::Ok;

@@ -50,14 +50,6 @@ struct Set {
   std::string output;
 };
 
-void FlipByte(const std::string& path, std::int64_t fromEnd) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekg(-fromEnd, std::ios::end);
-  const char c = static_cast<char>(file.get());
-  file.seekp(-fromEnd, std::ios::end);
-  file.put(static_cast<char>(c ^ 0x01));
-}
-
 std::vector<std::string> Problems(const TSetCheck& check) { return check.problems; }
 
 TEST(SetCheck, AWholeSetOfEitherMethodIsRestorableAndEveryVolumeMatches) {
@@ -100,9 +92,9 @@ TEST(SetCheck, DamageIsNamedByTheVolumeItIsIn) {
   const std::string mismatch2 =
       "Volume set_#2.vol does not match its checksum in set.xxh128: the disk or the copy is damaged.";
   const Case cases[] = {
-      {"a byte of a middle volume's data", [](const Set& s) { FlipByte(s.Volume(2), 5000); }, {mismatch2}},
+      {"a byte of a middle volume's data", [](const Set& s) { test::FlipByteFromEnd(s.Volume(2), 5000); }, {mismatch2}},
       // The last digit of the age: the record still reads, but not as this set's.
-      {"a byte of a middle volume's record", [](const Set& s) { FlipByte(s.Volume(2), 4); },
+      {"a byte of a middle volume's record", [](const Set& s) { test::FlipByteFromEnd(s.Volume(2), 4); },
        {"set_#2.vol: not a volume of this set (another age)", mismatch2}},
       {"a checksum digit in the list", [](const Set& s) {
          std::string text = test::ReadText(s.List());
@@ -118,7 +110,7 @@ TEST(SetCheck, DamageIsNamedByTheVolumeItIsIn) {
          test::WriteFile(s.List(), text);
        }, {"Volume set_#2.vol has no checksum in set.xxh128: the list belongs to another set or is damaged.",
            "set.xxh128 names set_#2.vok, which is not a volume of this set"}},
-      {"the list's form", [](const Set& s) { FlipByte(s.List(), 1); },
+      {"the list's form", [](const Set& s) { test::FlipByteFromEnd(s.List(), 1); },
        {"The checksum list set.xxh128 is damaged: line 4 does not end with a line feed."}},
       {"a missing volume", [](const Set& s) { fs::remove(s.Volume(3)); },
        {"set_#3.vol: not found (volume 3)"}},

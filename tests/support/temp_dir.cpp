@@ -60,4 +60,13 @@ std::vector<std::string> FileNames(const std::filesystem::path& dir) {
   return names;
 }
 
+void FlipByteFromEnd(const std::string& path, std::int64_t fromEnd) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekg(-fromEnd, std::ios::end);
+  const char c = static_cast<char>(file.get());
+  file.seekp(-fromEnd, std::ios::end);
+  file.put(static_cast<char>(c ^ 0x01));
+  if (!file) throw std::runtime_error("cannot change " + path);
+}
+
 }  // namespace corvelle::test

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ void WriteFile(const std::string& path, const std::vector<char>& bytes);
 void WriteFile(const std::string& path, const std::string& text);
 std::vector<char> ReadFile(const std::string& path);
 std::string ReadText(const std::string& path);
+// Flips the lowest bit of the byte `fromEnd` bytes before the file's end, as
+// a disk or a copy damages one byte.
+void FlipByteFromEnd(const std::string& path, std::int64_t fromEnd);
 // The names of the regular files in a directory, sorted.
 std::vector<std::string> FileNames(const std::filesystem::path& dir);
 
