@@ -23,6 +23,7 @@ constexpr TColumn kColumns[] = {
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
 
+constexpr int kNameColumn = 0;
 constexpr int kSizeColumn = 1;
 constexpr int kVolumeColumn = 3;
 constexpr int kTimeStampColumn = 4;
@@ -109,10 +110,10 @@ void TStatDialog::FormShow() {
   grid->SetCell(2, 1, Local(info_.splitType));
   grid->SetCell(kVolumeColumn, 1, Local(VolumeText(info_.volumeNumber, info_.volumeCount)));
   grid->SetCell(kTimeStampColumn, 1, Local(info_.timeStamp));
-  // Sizes and volume numbers of large sets outgrow their designed columns:
-  // a column too narrow for its value grows to it (the grid scrolls then),
-  // and never shrinks below a width the user chose.
-  for (const int c : {kSizeColumn, kVolumeColumn})
+  // Long source names and the sizes and volume numbers of large sets outgrow
+  // their designed columns: a column too narrow for its value grows to it
+  // (the grid scrolls then), and never shrinks below a width the user chose.
+  for (const int c : {kNameColumn, kSizeColumn, kVolumeColumn})
     grid->SetColWidth(c, std::max(grid->ColWidth(c), grid->ColContentWidth(c)));
   emit Shown();
 }

@@ -117,15 +117,17 @@ TEST_F(StatDialogTest, EachShowingHoldsOnlyItsOwnVolume) {
   });
 }
 
-TEST_F(StatDialogTest, SizesAndNumbersPast32Bits) {
-  // A 16 TiB source in its 3000000000th volume.
-  const TStatInfo big{"disk.img", 17592186044416, "Single-File", 3000000000, "3000000001", "12/22/26 13:45:06"};
+TEST_F(StatDialogTest, LongNamesSizesAndNumbersPast32Bits) {
+  // A 16 TiB source with a name as long as a record lets it be, in its
+  // 3000000000th volume.
+  const TStatInfo big{"a_long_source_file_name_v.tar.gz", 17592186044416, "Single-File", 3000000000,
+                      "3000000001", "12/22/26 13:45:06"};
   ShowModal(big, [&] {
-    EXPECT_EQ(Row(1), QStringList({"disk.img", "17592186044.416", "Single-File", "3000000000 of 3000000001",
-                                   "12/22/26 13:45:06"}));
-    // Read whole: the two columns grow to their values.
+    EXPECT_EQ(Row(1), QStringList({"a_long_source_file_name_v.tar.gz", "17592186044.416", "Single-File",
+                                   "3000000000 of 3000000001", "12/22/26 13:45:06"}));
+    // Read whole: the three columns grow to their values.
     controls::TSortGrid* grid = dialog_.Grid();
-    for (const int c : {1, 3}) EXPECT_LE(grid->ColContentWidth(c), grid->ColWidth(c)) << c;
+    for (const int c : {0, 1, 3}) EXPECT_LE(grid->ColContentWidth(c), grid->ColWidth(c)) << c;
     QCoreApplication::processEvents();
     EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0) << "the time stamp is a scroll away";
     const QString shot = QDir::current().filePath("stat_dialog_large.png");
