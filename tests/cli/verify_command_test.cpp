@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/cli/cli_process.h"
+#include "tests/support/mounted_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::test {
@@ -118,6 +119,31 @@ TEST(CliVerify, BadArgumentsExitWithTwo) {
     EXPECT_TRUE(Contains(r.err, "corvelle-cli verify: ")) << r.err;
   }
   EXPECT_EQ(RunCli({"verify", "--help"}).status, 0);
+}
+
+// A real filesystem with room for the volume but not for its list: the
+// split completes and says so, and nothing of the list is left.
+TEST(CliChecksums, ADiskWithoutRoomForTheListKeepsTheVolumesWholeAndNoPartOfIt) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "disk");
+  const MountedDisk disk = MountedDisk::Tmpfs(dir.Path() / "disk", "16k");
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  // One multi-file volume of two blocks less 100 bytes and its record: four pages.
+  WriteFile(dir.File("src.bin"), PatternBytes(2 * 8192 - 100));
+  const CliResult split = RunCli({"split", dir.File("src.bin"), disk.Dir(), "--method", "multi", "--size",
+                                  "custom", "--blocks", "2"});
+  EXPECT_EQ(split.status, 0) << split.err;
+  EXPECT_TRUE(Contains(split.err, "The checksum list src.xxh128 cannot be written; the disk may be full.\n"
+                                  "The volumes are complete; no list checks them.\n"))
+      << split.err;
+  std::vector<std::string> left;  // hidden names included
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "disk"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"src1.vol"});
+
+  const CliResult verify = RunCli({"verify", disk.Dir() + "src1.vol"});
+  EXPECT_EQ(verify.status, 0) << verify.out;
+  EXPECT_TRUE(Contains(verify.out, "Checksums: not checked (no checksum list beside the volumes)\n"));
 }
 
 }  // namespace
