@@ -168,7 +168,9 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
   user.EndProgress();
 
   const int status = ExitStatusFor(jobState, resultCode);
-  if (const auto message = program::CompletionMessageFor(resultCode))
+  // As in the window: a failure the job has already told gets no second,
+  // vaguer message; the exit status still says it failed.
+  if (const auto message = program::CompletionMessageFor(resultCode); message && !user.ToldError())
     std::cerr << TerminalText(*message) << '\n';
   // The file and the system's reason, as split and cat name them.
   if (resultCode != engine::kResultNone && !shared.FailureText.empty())

@@ -84,6 +84,7 @@ engine::TAnswer TTerminalUser::Answer(const std::string& text, engine::TAskKind 
   if (kind == engine::TAskKind::Error) {
     // An error box has OK alone: nothing to answer.
     err_ << std::flush;
+    toldError_ = true;
     return engine::TAnswer::Ok;
   }
   if (settings_.yes) {

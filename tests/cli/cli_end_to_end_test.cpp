@@ -409,6 +409,17 @@ TEST(CliFailure, APlainFileIsNotASplitArchive) {
   EXPECT_TRUE(FileNames(w.Back()).empty());
 }
 
+TEST(CliFailure, AFailureTheJobToldGetsNoSecondMessage) {
+  // A filesystem that reports no capacity: the split says so itself, and the
+  // generic "unhandled system error" line would only contradict it.
+  Workspace w;
+  const CliResult r = RunCli({"split", w.Source(20000), "/proc/"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "The destination drive holds 0 bytes, too few for a volume of more than one block "
+                   "of 8192 bytes.\nSplit canceled.\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(CliInfo, VersionAndHelp) {
   const CliResult version = RunCli({"--version"});
   EXPECT_EQ(version.status, 0);
