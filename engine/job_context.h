@@ -5,10 +5,13 @@
 #include <string>
 
 #include "engine/job.h"
+#include "engine/run_copier.h"
 #include "engine/volume_format.h"
 #include "platform/files.h"
 
 namespace corvelle::engine {
+
+struct TVolumeLoops;
 
 // Thrown inside an operation at the first stop point after the host asked the
 // job to stop; the worker catches it once the operation's files are released.
@@ -17,12 +20,15 @@ struct TJobStopped {};
 class TJobContext {
  public:
   TJobContext(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
-              platform::FileSystem& fs)
-      : job_(std::move(job)), shared_(shared), user_(user), handOver_(handOver), fs_(fs) {}
+              platform::FileSystem& fs, const TVolumeLoops* loops = nullptr);
   virtual ~TJobContext() = default;
 
   const TSplitJob& Job() const { return job_; }
   platform::FileSystem& Fs() { return fs_; }
+  // The job's one copier (and its one buffer) for every run it moves.
+  TRunCopier& Copier() { return copier_; }
+  // The loops that move a volume's bytes.
+  const TVolumeLoops& Loops() const { return *loops_; }
 
   void SetJobState(std::int32_t state) { shared_.JobState = state; }
   void SetResultCode(std::int32_t code) { shared_.ResultCode = code; }
@@ -68,6 +74,8 @@ class TJobContext {
   TUserCalls& user_;
   TUiHandOver& handOver_;
   platform::FileSystem& fs_;
+  const TVolumeLoops* loops_;
+  TRunCopier copier_;
   std::atomic<std::int64_t> pendingSteps_{0};
 };
 

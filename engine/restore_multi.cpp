@@ -8,6 +8,7 @@
 #include "engine/restore_checksums.h"
 #include "engine/restore_support.h"
 #include "engine/volume_format.h"
+#include "engine/volume_loops.h"
 #include "engine/volume_set.h"
 #include "platform/paths.h"
 
@@ -60,7 +61,6 @@ void RestoreMultiFile(TJobContext& ctx) {
   platform::FileSystem& fs = ctx.Fs();
   std::string reading = job.InputPath;  // the volume a failure names
   try {
-    std::vector<char> buffer(kBlockSize);
     std::int64_t index = 1;
     std::int64_t restored = 0;
     const TVolumeSetName set = LocateVolumeSet(fs, job.InputPath);
@@ -100,8 +100,8 @@ void RestoreMultiFile(TJobContext& ctx) {
       }
 
       // Every byte before the record is data.
-      const TVolumeCopy copy =
-          CopyVolumeData(ctx, *volume, record.DataLength(), output, buffer, &checksums.Hasher());
+      const TVolumeCopy copy = ctx.Loops().copy(ctx, *volume, set.PathOf(index), record.DataLength(),
+                                                output, &checksums.Hasher());
       if (!copy.outputOk) return;
       restored += copy.written;
       ctx.AddKept(copy.written);

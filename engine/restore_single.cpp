@@ -7,6 +7,7 @@
 #include "engine/restore_checksums.h"
 #include "engine/restore_support.h"
 #include "engine/volume_format.h"
+#include "engine/volume_loops.h"
 #include "engine/volume_set.h"
 #include "platform/paths.h"
 
@@ -33,7 +34,6 @@ void RestoreSingleFile(TJobContext& ctx) {
   platform::FileSystem& fs = ctx.Fs();
   std::string reading = job.InputPath;  // the volume a failure names
   try {
-    std::vector<char> buffer(kBlockSize);
     std::int64_t index = 1;
     std::int64_t restored = 0;
     const TVolumeSetName set = LocateVolumeSet(fs, job.InputPath);
@@ -84,7 +84,7 @@ void RestoreSingleFile(TJobContext& ctx) {
 
       // Copy every byte before the record.
       const TVolumeCopy copy =
-          CopyVolumeData(ctx, *volume, record.DataLength(), output, buffer, &checksums.Hasher());
+          ctx.Loops().copy(ctx, *volume, path, record.DataLength(), output, &checksums.Hasher());
       if (!copy.outputOk) return;
       restored += copy.written;
       ctx.AddKept(copy.written);

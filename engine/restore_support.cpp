@@ -85,7 +85,18 @@ bool TRestoreOutput::CheckNotOutput(platform::File& volume, const std::string& v
 }
 
 bool TRestoreOutput::Write(const char* data, std::int64_t count) {
-  if (file_->Write(data, count) == count) return true;
+  const std::int64_t stored = file_->SeekTo(written_) ? file_->Write(data, count) : -1;
+  if (stored > 0) written_ += stored;
+  return stored == count || WriteFailed();
+}
+
+TRunResult TRestoreOutput::CopyIn(TRunCopier& copier, const TRunEnd& from, std::int64_t count) {
+  const TRunResult moved = copier.Copy(from, {*file_, written_}, count);
+  written_ += moved.stored;
+  return moved;
+}
+
+bool TRestoreOutput::WriteFailed() {
   const int error = file_->LastError();
   return Fail("The restored file " + path_ + " cannot be written: " +
               platform::SystemErrorText(error != 0 ? error : ENOSPC) + ".");
@@ -93,11 +104,7 @@ bool TRestoreOutput::Write(const char* data, std::int64_t count) {
 
 bool TRestoreOutput::Close() {
   if (!file_) return true;
-  if (!file_->Close()) {  // flushes first
-    const int error = file_->LastError();
-    return Fail("The restored file " + path_ + " cannot be written: " +
-                platform::SystemErrorText(error != 0 ? error : ENOSPC) + ".");
-  }
+  if (!file_->Close()) return WriteFailed();  // flushes first
   const bool secure = ctx_.Job().SecureMode;
   const int moved = ctx_.Fs().MoveIntoPlace(
       temporary_, path_, secure ? platform::CreateMode::Exclusive : platform::CreateMode::Replace);
@@ -111,28 +118,6 @@ bool TRestoreOutput::Close() {
     throw ENoOverwrite(kRestoreExistsMessage);
   }
   return Fail("The restored file " + path_ + " cannot be given its name: " + platform::SystemErrorText(moved) + ".");
-}
-
-TVolumeCopy CopyVolumeData(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,
-                           TRestoreOutput& output, std::vector<char>& buffer, THasher* hasher) {
-  if (!volume.SeekTo(0)) throw EUnHandled(kUnhandledMessage);
-  TVolumeCopy copy;
-  const auto blockSize = static_cast<std::int64_t>(buffer.size());
-  for (;;) {
-    ctx.StopPoint();
-    std::int64_t n = volume.Read(buffer.data(), blockSize);
-    if (n < 0) n = 0;
-    if (hasher) hasher->Update(buffer.data(), static_cast<std::size_t>(n));
-    const std::int64_t data = std::clamp<std::int64_t>(dataLength - copy.read, 0, n);
-    if (data > 0 && !output.Write(buffer.data(), data)) {
-      copy.outputOk = false;
-      return copy;
-    }
-    copy.read += n;
-    copy.written += data;
-    ctx.StepProgress();
-    if (n < blockSize) return copy;
-  }
 }
 
 }  // namespace corvelle::engine

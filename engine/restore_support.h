@@ -8,6 +8,7 @@
 
 #include "engine/checksum.h"
 #include "engine/job_context.h"
+#include "engine/run_copier.h"
 #include "engine/volume_set.h"
 #include "platform/files.h"
 
@@ -33,7 +34,13 @@ class TRestoreOutput {
   // (throws ENoOverwrite "Overwrite not allowed.") or could be one of the
   // set's own volumes: one by name form, present or not, or by identity.
   bool Create(const std::string& path, const TVolumeSetName& set, const std::string& pickedPath);
+  // Appends to the output; tells the user when not all was stored.
   bool Write(const char* data, std::int64_t count);
+  // Appends `count` bytes of `from` to the output. A short store is not told
+  // here: the caller counts what was done first, then calls WriteFailed.
+  TRunResult CopyIn(TRunCopier& copier, const TRunEnd& from, std::int64_t count);
+  // Tells the user that the output could not take its data; false.
+  bool WriteFailed();
   // Completes the file: flushed, closed, and given its name (in secure mode
   // only if nothing has taken the name meanwhile: ENoOverwrite).
   bool Close();
@@ -50,6 +57,7 @@ class TRestoreOutput {
   std::string temporary_;  // where it is written until it is complete
   std::unique_ptr<platform::File> file_;
   std::optional<platform::FileIdentity> identity_;
+  std::int64_t written_ = 0;  // the output's length so far
 };
 
 // The hidden name beside `path` under which the restore writes it.
@@ -61,14 +69,6 @@ struct TVolumeCopy {
   std::int64_t written = 0;  // data bytes written to the output
   bool outputOk = true;      // false: the output failed; the user was told, result 1110
 };
-
-// Reads the volume from its start in blocks until a read returns less than a
-// block (a failed read counts as 0 bytes), with one progress step per read,
-// and writes its first `dataLength` bytes to the output, so that no record
-// byte reaches it. Throws EUnHandled when the volume cannot be rewound.
-TVolumeCopy CopyVolumeData(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,
-                           TRestoreOutput& output, std::vector<char>& buffer,
-                           THasher* hasher = nullptr);
 
 inline constexpr const char* kBadSectorsMessage =
     "Encountered problems reading input.\n\rThe disk probably contains bad sectors.\n\rTerminating "

@@ -8,6 +8,7 @@
 #include "engine/split_checksums.h"
 #include "engine/split_support.h"
 #include "engine/volume_format.h"
+#include "engine/volume_loops.h"
 #include "engine/volume_set.h"
 
 namespace corvelle::engine {
@@ -19,7 +20,6 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     // Preparation.
     const std::optional<TSplitSource> source = PrepareSplitSource(ctx);
     if (!source) return;
-    std::vector<char> buffer(kBlockSize);
 
     // The size comes from the preset alone. The block that passes it stays in
     // the volume, so even a size of 0 or less (a custom count of 0 or 1) lets
@@ -69,29 +69,9 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       }
       if (volume == 1) setLock = writer.HoldLock();
       checksums.VolumeOpened(writer, volume);
-      if (!input->SeekTo(position)) throw EUnHandled("seek");
-
-      TVolumeEnding ending;
-      std::int64_t n = 0;
-      for (;;) {
-        ctx.StopPoint();
-        n = ReadSourceBlock(*input, buffer.data(), position + writer.DataLength(), size);
-        // A block that the disk did not take counts when the next disk takes
-        // it, so a disk without room makes no progress (and --yes stops).
-        if (n > 0 && !writer.Append(buffer.data(), n)) {
-          ending = TVolumeEnding::WriteFailed;
-          break;
-        }
-        ctx.StepProgress();
-        if (writer.DataLength() > vs) {
-          ending = TVolumeEnding::Full;
-          break;
-        }
-        if (n < kBlockSize) {
-          ending = TVolumeEnding::SourceEnd;
-          break;
-        }
-      }
+      const TFillEnd filled =
+          ctx.Loops().fill(ctx, writer, {TMethod::MultiFile, *input, size, position, vs});
+      TVolumeEnding ending = filled.ending;
 
       if (ending == TVolumeEnding::WriteFailed && writer.AtLargestFile()) ending = TVolumeEnding::FileLimit;
       // A short read ends the source, whether or not its block filled the volume.
@@ -109,7 +89,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         ctx.SetJobState(kSplitContinuing);
         continue;
       }
-      if (!movedOn && n < kBlockSize) {
+      if (!movedOn && filled.lastRead < kBlockSize) {
         checksums.WriteList();
         ctx.SetJobState(kJobComplete);
         return;

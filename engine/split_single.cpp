@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <vector>
 
 #include "engine/errors.h"
 #include "engine/largest_file.h"
@@ -7,6 +6,7 @@
 #include "engine/split_checksums.h"
 #include "engine/split_support.h"
 #include "engine/volume_format.h"
+#include "engine/volume_loops.h"
 #include "engine/volume_set.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -19,7 +19,6 @@ constexpr const char* kDiskFullQuestion =
     "to stop the split.";
 constexpr std::int32_t kMinimumFree = 2 * kBlockSize;
 constexpr std::int32_t kFloppyCapacity = 1457664;
-constexpr std::int32_t kFloppyPause = 250;
 
 }  // namespace
 
@@ -30,7 +29,6 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     // Preparation.
     const std::optional<TSplitSource> source = PrepareSplitSource(ctx);
     if (!source) return;
-    std::vector<char> buffer(kBlockSize);
 
     const std::int64_t capacity = fs.DriveCapacity(job.OutputPath);
     if (!CheckSizePreset(ctx, preset)) return;
@@ -86,38 +84,11 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       }
       if (volume == 1) setLock = writer.HoldLock();
       checksums.VolumeOpened(writer, volume);
-      if (!input->SeekTo(position)) throw EUnHandled("seek");
-
-      TVolumeEnding ending;
-      for (;;) {
-        ctx.StopPoint();
-        const std::int64_t n =
-            ReadSourceBlock(*input, buffer.data(), position + writer.DataLength(), size);
-        bool fits = true;
-        bool stored = true;
-        if (n > 0) {
-          if (writer.DataLength() + n < vs)
-            stored = writer.Append(buffer.data(), n);
-          else
-            fits = false;
-        }
-        if (capacity <= kFloppyCapacity) fs.Sleep(kFloppyPause);
-        // A block the disk did not take is counted when the next disk takes
-        // it, so that a disk that takes nothing shows as no progress.
-        if (stored) ctx.StepProgress();
-        if (!fits) {
-          ending = TVolumeEnding::Full;
-          break;
-        }
-        if (!stored) {
-          ending = TVolumeEnding::WriteFailed;
-          break;
-        }
-        if (n < kBlockSize) {
-          ending = TVolumeEnding::SourceEnd;
-          break;
-        }
-      }
+      TVolumeEnding ending =
+          ctx.Loops()
+              .fill(ctx, writer,
+                    {TMethod::SingleFile, *input, size, position, vs, capacity <= kFloppyCapacity})
+              .ending;
 
       if (ending == TVolumeEnding::WriteFailed && writer.AtLargestFile()) ending = TVolumeEnding::FileLimit;
       if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;

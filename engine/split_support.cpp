@@ -99,15 +99,6 @@ bool TSourceWatch::CheckUnchanged(TJobContext& ctx) {
   return false;
 }
 
-std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t offset,
-                             std::int64_t size) {
-  const std::int64_t wanted = std::clamp<std::int64_t>(size - offset, 0, kBlockSize);
-  const std::int64_t n = wanted > 0 ? source.Read(buffer, wanted) : 0;
-  if (n < 0) throw EUnHandled(platform::SystemErrorText(source.LastError()));
-  if (n != wanted) throw EUnHandled("it ended before the size taken when the split started");
-  return n;
-}
-
 bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
                  std::int64_t& volume) {
   const std::int64_t intended = writer.DataLength();
@@ -203,12 +194,29 @@ void TVolumeWriter::TakeDigest() {
   if (file) digest_ = HashWholeFile(*file, hasher_->Kind(), buffer.data(), buffer.size()).value_or("");
 }
 
+TRunResult TVolumeWriter::AppendRun(TRunCopier& copier, platform::File& source,
+                                    std::int64_t sourceOffset, std::int64_t count) {
+  // The hasher takes the bytes in the order the volume holds them; bytes a
+  // cut-back removes again make TakeDigest read the volume back.
+  struct Hashing final : TByteObserver {
+    explicit Hashing(TVolumeWriter& writer) : writer_(writer) {}
+    void Bytes(std::int64_t offset, const char* data, std::int64_t count) override {
+      if (offset != writer_.hashed_) return;
+      writer_.hasher_->Update(data, static_cast<std::size_t>(count));
+      writer_.hashed_ += count;
+    }
+    TVolumeWriter& writer_;
+  } hashing(*this);
+  const TRunResult moved =
+      copier.Copy({source, sourceOffset, nullptr}, {*file_, dataLength_, hasher_ ? &hashing : nullptr}, count);
+  dataLength_ += moved.targetShort ? moved.stored / kBlockSize * kBlockSize : moved.stored;
+  return moved;
+}
+
 bool TVolumeWriter::Finish(bool keepWithoutData) {
-  const auto recordLength = static_cast<std::int64_t>(record_.size());
   if (dataLength_ > 0 || keepWithoutData) {
     for (;;) {
-      if (file_->Truncate(dataLength_) &&
-          file_->Write(record_.data(), recordLength) == recordLength && file_->Flush()) {
+      if (file_->Truncate(dataLength_) && WriteRecord() && file_->Flush()) {
         const bool closed = file_->Close();
         file_.reset();
         if (closed) {
@@ -229,6 +237,11 @@ bool TVolumeWriter::Finish(bool keepWithoutData) {
   dataLength_ = 0;
   Discard();
   return false;
+}
+
+bool TVolumeWriter::WriteRecord() {
+  const auto length = static_cast<std::int64_t>(record_.size());
+  return file_->Write(record_.data(), length) == length;
 }
 
 void TVolumeWriter::Discard() {

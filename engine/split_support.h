@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/checksum.h"
+#include "engine/byte_observer.h"
 #include "engine/job_context.h"
+#include "engine/run_copier.h"
 #include "engine/volume_format.h"
 #include "platform/files.h"
 
@@ -71,6 +73,11 @@ class TVolumeWriter {
   bool DiskFull(TJobContext& ctx);
   // True when the last write failed at the filesystem's largest file (EFBIG).
   bool AtLargestFile() const;
+  // Appends `count` bytes of `source` from `sourceOffset`. Of a run the disk
+  // took only in part, the whole blocks it holds count as data, and the rest
+  // is cut off by Finish, as for a single block.
+  TRunResult AppendRun(TRunCopier& copier, platform::File& source, std::int64_t sourceOffset,
+                       std::int64_t count);
   std::int64_t DataLength() const { return dataLength_; }
   const std::string& Path() const { return path_; }
   // The bytes written go through `hasher` (reset here), the record included.
@@ -88,6 +95,7 @@ class TVolumeWriter {
   bool Finish(bool keepWithoutData = true);
 
  private:
+  bool WriteRecord();
   void Discard();
   void TakeDigest();
 
@@ -119,14 +127,6 @@ class TSourceWatch {
   std::string path_;
   std::optional<platform::FileStamp> start_;
 };
-
-// Reads the block of the source that starts at `offset`, never past `size`,
-// the size the records announce: a source that grows while it is split gives
-// a set of its first `size` bytes. Throws EUnHandled when the read fails or
-// the source ends before `size` (it shrank), since the set would then hold
-// fewer bytes than its records say.
-std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t offset,
-                             std::int64_t size);
 
 // How a volume's block loop ended.
 // FileLimit: a write failed because the volume would pass the largest file

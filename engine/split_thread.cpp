@@ -1,6 +1,7 @@
 #include "engine/split_thread.h"
 
 #include "engine/operations.h"
+#include "engine/volume_loops.h"
 #include "engine/volume_format.h"
 
 namespace corvelle::engine {
@@ -10,6 +11,13 @@ namespace {
 constexpr std::chrono::milliseconds kProgressPeriod{30};
 
 }  // namespace
+
+TJobContext::TJobContext(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
+                         platform::FileSystem& fs, const TVolumeLoops* loops)
+    : job_(std::move(job)), shared_(shared), user_(user), handOver_(handOver), fs_(fs), loops_(loops) {
+  static const TVolumeLoops kRuns;
+  if (!loops_) loops_ = &kRuns;
+}
 
 // The worker's steps are ordered before its later hand-overs (the hand-over
 // synchronises), so draining first puts every step before the call.
@@ -37,8 +45,9 @@ TAnswer TJobContext::AskUser(const std::string& text, TAskKind kind) {
 }
 
 TSplitThread::TSplitThread(TSplitJob job, TJobShared& shared, TUserCalls& user,
-                           TUiHandOver& handOver, TCompletion completion, platform::FileSystem& fs)
-    : TJobContext(std::move(job), shared, user, handOver, fs),
+                           TUiHandOver& handOver, TCompletion completion, platform::FileSystem& fs,
+                           const TVolumeLoops* loops)
+    : TJobContext(std::move(job), shared, user, handOver, fs, loops),
       shared_(shared),
       handOver_(handOver),
       completion_(std::move(completion)) {}
@@ -48,7 +57,8 @@ TSplitThread::~TSplitThread() {
 }
 
 void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user,
-                         TUiHandOver& handOver, TCompletion completion, platform::FileSystem& fs) {
+                         TUiHandOver& handOver, TCompletion completion, platform::FileSystem& fs,
+                         const TVolumeLoops* loops) {
   // A stop asked of an earlier job is no request to this one.
   shared.StopRequested = false;
   shared.Stopped = false;
@@ -60,7 +70,7 @@ void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user,
   // The completion handler is attached before the thread exists, so it runs
   // exactly once whatever the job does.
   std::unique_ptr<TSplitThread> worker(
-      new TSplitThread(std::move(job), shared, user, handOver, std::move(completion), fs));
+      new TSplitThread(std::move(job), shared, user, handOver, std::move(completion), fs, loops));
   TSplitThread* raw = worker.get();
   raw->thread_ = std::thread([raw, owned = std::move(worker)]() mutable {
     raw->Execute();

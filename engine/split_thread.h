@@ -17,7 +17,8 @@ class TSplitThread : public TJobContext {
   // in one posted call on the user-interface thread, then deletes itself.
   static void Start(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
                     TCompletion completion,
-                    platform::FileSystem& fs = platform::SystemFileSystem());
+                    platform::FileSystem& fs = platform::SystemFileSystem(),
+                    const TVolumeLoops* loops = nullptr);
 
   ~TSplitThread() override;
 
@@ -28,7 +29,7 @@ class TSplitThread : public TJobContext {
 
  private:
   TSplitThread(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
-               TCompletion completion, platform::FileSystem& fs);
+               TCompletion completion, platform::FileSystem& fs, const TVolumeLoops* loops);
   void Finish(std::unique_ptr<TSplitThread> self);
 
   TJobShared& shared_;

@@ -32,6 +32,18 @@ class LockHold {
   virtual ~LockHold() = default;
 };
 
+// What a copy inside the system did: `copied` bytes, then why it stopped.
+struct SystemCopy {
+  enum class Stop {
+    Done,         // every byte asked for
+    SourceEnd,    // the source ended first
+    Failed,       // a read or a write failed; which one, the caller finds out by reading and writing
+    Unsupported,  // these two files cannot be copied this way; nothing was copied
+  };
+  std::int64_t copied = 0;
+  Stop stop = Stop::Done;
+};
+
 // An open file. Closed when the object goes away.
 class File {
  public:
@@ -62,6 +74,14 @@ class File {
   // The lock an output was created with, held on until the hold goes away
   // (also after Close); nullptr when the file holds no lock.
   virtual std::unique_ptr<LockHold> HoldLock() { return nullptr; }
+  // Copies `count` bytes of `source`, from `sourceOffset`, into this file at
+  // `offset`, inside the system (the bytes never reach the caller's memory),
+  // moving neither file's position. A filesystem that shares extents may
+  // share them instead of copying: the file reads the same either way.
+  virtual SystemCopy CopyFrom(File& /*source*/, std::int64_t /*sourceOffset*/,
+                              std::int64_t /*offset*/, std::int64_t /*count*/) {
+    return {0, SystemCopy::Stop::Unsupported};
+  }
 };
 
 // How an output file may take its name.

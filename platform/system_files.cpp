@@ -145,6 +145,37 @@ class PosixFile final : public File {
   }
   void MarkLocked() { locked_ = true; }
 
+  SystemCopy CopyFrom(File& source, std::int64_t sourceOffset, std::int64_t offset,
+                      std::int64_t count) override {
+    // Only between two files of this system; a wrapper must see the bytes.
+    auto* from = dynamic_cast<PosixFile*>(&source);
+    if (!from || from->fd_ < 0 || fd_ < 0) return {0, SystemCopy::Stop::Unsupported};
+    loff_t in = sourceOffset;
+    loff_t out = offset;
+    SystemCopy copy;
+    while (copy.copied < count) {
+      const ssize_t n = ::copy_file_range(from->fd_, &in, fd_, &out,
+                                          static_cast<size_t>(count - copy.copied), 0);
+      if (n > 0) {
+        copy.copied += n;
+        continue;
+      }
+      if (n == 0) {
+        copy.stop = SystemCopy::Stop::SourceEnd;
+        return copy;
+      }
+      if (errno == EINTR) continue;
+      // Kernels and filesystems that cannot copy between these two files say
+      // so with one of these before copying anything.
+      const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                               errno == EOPNOTSUPP || errno == ENOTSUP;
+      copy.stop = unsupported && copy.copied == 0 ? SystemCopy::Stop::Unsupported
+                                                   : SystemCopy::Stop::Failed;
+      return copy;
+    }
+    return copy;
+  }
+
   void MarkWritable() { writable_ = true; }
 
  private:

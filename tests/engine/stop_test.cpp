@@ -92,8 +92,8 @@ TEST_F(StopRequest, SplitKeepsItsClosedVolumesWhole) {
     EXPECT_EQ(outcome.resultCode, kResultNone);
     EXPECT_NE(outcome.jobState, kJobComplete);
     EXPECT_EQ(outcome.completions, 1);
-    // Only volumes closed before the request stay.
-    EXPECT_LE(outcome.volumesClosed, c.stopAfterBlocks / 2);
+    // Only volumes closed before the request stay, and the one it came in.
+    EXPECT_LE(outcome.volumesClosed, c.stopAfterBlocks / 2 + 1);
     ExpectWholeVolumes(Vols(), c.single, outcome.volumesClosed, source_);
   }
 }

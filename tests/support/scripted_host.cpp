@@ -37,7 +37,8 @@ engine::TAnswer ScriptedUser::AskUser(const std::string& text, engine::TAskKind 
   return answer;
 }
 
-JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::FileSystem& fs) {
+JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::FileSystem& fs,
+                  const engine::TVolumeLoops* loops) {
   engine::TQueueHandOver handOver;
   engine::TJobShared shared;
   shared.Running = true;
@@ -58,7 +59,7 @@ JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::Fi
         outcome.checksumsChecked = shared.ChecksumsChecked;
         finished = true;
       },
-      fs);
+      fs, loops);
   handOver.ServeUntil([&] { return finished; });
   user.shared = nullptr;
   return outcome;

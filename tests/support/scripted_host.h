@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/job.h"
+#include "engine/volume_loops.h"
 #include "platform/files.h"
 
 namespace corvelle::test {
@@ -61,7 +62,9 @@ struct JobOutcome {
 
 // Runs the job on a real worker thread, with the calling thread serving the
 // hand-over, and returns when the completion handler has run.
+// `loops` replaces the job's volume loops (a block-by-block reference).
 JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user,
-                  platform::FileSystem& fs = platform::SystemFileSystem());
+                  platform::FileSystem& fs = platform::SystemFileSystem(),
+                  const engine::TVolumeLoops* loops = nullptr);
 
 }  // namespace corvelle::test

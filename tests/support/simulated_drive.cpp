@@ -18,7 +18,10 @@ class DriveFile final : public ForwardingFile {
       : ForwardingFile(std::move(real)), drive_(drive) {}
   std::int64_t Read(void* b, std::int64_t n) override {
     const std::int64_t readable = drive_.Readable(n);
-    return readable < 0 ? -1 : real_->Read(b, readable);
+    if (readable < 0) return -1;
+    const std::int64_t done = real_->Read(b, readable);
+    if (done > 0) drive_.Read(done);
+    return done;
   }
   std::int64_t Write(const void* b, std::int64_t n) override {
     const std::int64_t room = drive_.Room(n);
@@ -31,6 +34,18 @@ class DriveFile final : public ForwardingFile {
     return done;
   }
   int LastError() const override { return error_ != 0 ? error_ : real_->LastError(); }
+  // Copies inside the system as far as the disk has room; then fails, as a
+  // full disk does.
+  platform::SystemCopy CopyFrom(platform::File& source, std::int64_t sourceOffset,
+                                std::int64_t offset, std::int64_t count) override {
+    const std::int64_t room = drive_.Room(count);
+    if (room <= 0) return {0, platform::SystemCopy::Stop::Failed};
+    platform::SystemCopy copy = real_->CopyFrom(source, sourceOffset, offset, room);
+    if (copy.copied > 0) drive_.Consumed(copy.copied);
+    if (copy.stop == platform::SystemCopy::Stop::Done && room < count)
+      copy.stop = platform::SystemCopy::Stop::Failed;
+    return copy;
+  }
 
  private:
   int error_ = 0;
@@ -91,9 +106,11 @@ void SimulatedDrive::Consumed(std::int64_t bytes) {
 std::int64_t SimulatedDrive::Readable(std::int64_t wanted) {
   if (!readBudget_) return wanted;
   if (*readBudget_ <= 0 && wanted > 0) return -1;
-  const std::int64_t readable = std::min(wanted, *readBudget_);
-  *readBudget_ -= readable;
-  return readable;
+  return std::min(wanted, *readBudget_);
+}
+
+void SimulatedDrive::Read(std::int64_t bytes) {
+  if (readBudget_) *readBudget_ -= bytes;
 }
 
 std::unique_ptr<platform::File> SimulatedDrive::OpenRead(const std::string& path) {

@@ -34,6 +34,7 @@ class SimulatedDrive final : public platform::FileSystem {
   // Writes on this drive fail once this many more bytes have been stored.
   void FailWritesAfter(std::int64_t bytes) { writeBudget_ = bytes; }
   // Reads on this drive fail (a bad sector) once this many more bytes were read.
+  // Only bytes a read returned count, however many it asked for.
   void FailReadsAfter(std::int64_t bytes) { readBudget_ = bytes; }
   // Pretend there is no disk at all: capacity and free queries fail.
   void SetNoMedia(bool none) { noMedia_ = none; }
@@ -44,7 +45,9 @@ class SimulatedDrive final : public platform::FileSystem {
   // Used by the drive's files.
   std::int64_t Room(std::int64_t wanted);
   void Consumed(std::int64_t bytes);
+  // Bytes a read may return, -1 when it fails; Read counts what it returned.
   std::int64_t Readable(std::int64_t wanted);
+  void Read(std::int64_t bytes);
 
   std::unique_ptr<platform::File> OpenRead(const std::string& path) override;
   platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,

@@ -1,0 +1,57 @@
+#pragma once
+// Moves runs of bytes between two open files: inside the system where it can
+// (no copy through memory), else through one page-aligned buffer. A run is
+// planned by the caller in whole blocks; the copier only moves it.
+#include <cstdint>
+#include <memory>
+
+#include "engine/byte_observer.h"
+#include "platform/aligned_buffer.h"
+#include "platform/files.h"
+
+namespace corvelle::engine {
+
+// One side of a run: a file, the offset the run starts at in it, and an
+// observer that must see the bytes there (reads on the source side, stored
+// bytes on the target side).
+struct TRunEnd {
+  platform::File& file;
+  std::int64_t offset;
+  TByteObserver* observer = nullptr;
+};
+
+struct TRunResult {
+  std::int64_t read = 0;    // bytes taken from the source
+  std::int64_t stored = 0;  // bytes the target stored, at most `read`
+  bool sourceShort = false; // the source gave fewer bytes than asked (its end, or a failed read)
+  bool targetShort = false; // the target stored fewer bytes than it was given
+};
+
+class TRunCopier {
+ public:
+  // The buffer, needed only when the system cannot copy, is made on first use.
+  TRunCopier() = default;
+
+  // Moves `count` bytes from `from` to `to`. Stops at the first short read or
+  // short write. With an observer on either side, the bytes go through the
+  // buffer so that it sees them.
+  TRunResult Copy(const TRunEnd& from, const TRunEnd& to, std::int64_t count);
+
+  // Reads up to `count` bytes at `from` through the buffer (shown to its
+  // observer) without writing them anywhere: the bytes read, fewer at the end
+  // or on a failed read.
+  std::int64_t Read(const TRunEnd& from, std::int64_t count);
+
+  // The buffer's size: a read or write of the fallback path moves at most this.
+  static constexpr std::int64_t kBufferBytes = 256 * 1024;
+
+ private:
+  TRunResult CopyThroughBuffer(const TRunEnd& from, const TRunEnd& to, std::int64_t count);
+  char* Buffer();
+
+  std::unique_ptr<platform::AlignedBuffer> buffer_;
+  // Cleared for the rest of the job once the system says it cannot copy.
+  bool systemCopy_ = true;
+};
+
+}  // namespace corvelle::engine
