@@ -104,13 +104,22 @@ bool TRestoreOutput::WriteFailed() {
 
 bool TRestoreOutput::Close() {
   if (!file_) return true;
-  if (!file_->Close()) return WriteFailed();  // flushes first
+  // Only media a user can take away are written out before the restore
+  // reports its end; a fixed disk is left to the kernel's write-back.
+  platform::FileSystem& fs = ctx_.Fs();
+  const bool removable = fs.IsRemovable(path_);
+  if ((removable && !file_->Flush()) || !file_->Close()) return WriteFailed();
   const bool secure = ctx_.Job().SecureMode;
-  const int moved = ctx_.Fs().MoveIntoPlace(
+  const int moved = fs.MoveIntoPlace(
       temporary_, path_, secure ? platform::CreateMode::Exclusive : platform::CreateMode::Replace);
   if (moved == 0) {
     file_.reset();
-    return true;
+    // The new name must reach the medium too.
+    const int flushed = removable ? fs.FlushDrive(path_) : 0;
+    if (flushed == 0) return true;
+    fs.Remove(path_);
+    return Fail("The restored file " + path_ + " cannot be written: " +
+                platform::SystemErrorText(flushed) + ".");
   }
   Discard();
   if (secure && moved == EEXIST) {

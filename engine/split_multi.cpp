@@ -64,7 +64,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (opened == TVolumeOpen::NoDisk) {
         // Nothing was written: ask for another disk and try the same number again.
         setLock.reset();
-        if (ctx.AskUser(kMultiFileEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
+        if (AskForAnotherDisk(ctx, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel) return;
         continue;
       }
       if (volume == 1) setLock = writer.HoldLock();
@@ -97,7 +97,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       ctx.SetJobState(kSplitContinuing);
       if (!movedOn) continue;
       setLock.reset();
-      if (ctx.AskUser(kMultiFileEndOfVolumeQuestion, TAskKind::Confirmation) == TAnswer::Cancel) return;
+      if (AskForAnotherDisk(ctx, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel) return;
     }
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);

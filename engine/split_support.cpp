@@ -99,6 +99,38 @@ bool TSourceWatch::CheckUnchanged(TJobContext& ctx) {
   return false;
 }
 
+namespace {
+
+bool FlushDestination(TJobContext& ctx) {
+  const int error = ctx.Fs().FlushDrive(ctx.Job().OutputPath);
+  if (error == 0) return true;
+  ctx.AskUser("The destination disk did not store every volume written to it: " +
+                  platform::SystemErrorText(error) + ".\n\rSplit canceled.",
+              TAskKind::Error);
+  ctx.SetResultCode(kResultSplitFailed);
+  return false;
+}
+
+}  // namespace
+
+TAnswer AskForAnotherDisk(TJobContext& ctx, const char* question) {
+  if (!FlushDestination(ctx)) return TAnswer::Cancel;
+  return ctx.AskUser(question, TAskKind::Confirmation);
+}
+
+void FlushRemovableDestination(TJobContext& ctx) {
+  if (!ctx.Fs().IsRemovable(ctx.Job().OutputPath)) return;
+  const std::int32_t earlier = ctx.ResultCode();
+  try {
+    FlushDestination(ctx);
+  } catch (const TJobStopped&) {
+    // A stopped job asks nothing more; the failure still counts.
+    ctx.SetResultCode(kResultSplitFailed);
+  }
+  // An earlier failure keeps its own code.
+  if (earlier != kResultNone) ctx.SetResultCode(earlier);
+}
+
 bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
                  std::int64_t& volume) {
   const std::int64_t intended = writer.DataLength();
@@ -216,7 +248,7 @@ TRunResult TVolumeWriter::AppendRun(TRunCopier& copier, platform::File& source,
 bool TVolumeWriter::Finish(bool keepWithoutData) {
   if (dataLength_ > 0 || keepWithoutData) {
     for (;;) {
-      if (file_->Truncate(dataLength_) && WriteRecord() && file_->Flush()) {
+      if (file_->Truncate(dataLength_) && WriteRecord()) {
         const bool closed = file_->Close();
         file_.reset();
         if (closed) {

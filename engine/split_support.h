@@ -128,6 +128,17 @@ class TSourceWatch {
   std::optional<platform::FileStamp> start_;
 };
 
+// Asks the confirmation that lets the user exchange the destination disk,
+// after writing out what the job put on it: whatever the device, the disk
+// may leave once the user answers. When that fails the user is told, the
+// result is 1010 and the answer is Cancel.
+TAnswer AskForAnotherDisk(TJobContext& ctx, const char* question);
+
+// At the end of a split, however it ended: on removable media, writes out
+// what the job put on the destination. A failure is told and fails a job that
+// had not failed already (result 1010).
+void FlushRemovableDestination(TJobContext& ctx);
+
 // How a volume's block loop ended.
 // FileLimit: a write failed because the volume would pass the largest file
 // of the destination's filesystem; the disk itself may have room left.

@@ -1,6 +1,7 @@
 #include "engine/split_thread.h"
 
 #include "engine/operations.h"
+#include "engine/split_support.h"
 #include "engine/volume_loops.h"
 #include "engine/volume_format.h"
 
@@ -107,6 +108,15 @@ void TSplitThread::Execute() {
     SetResultCode(Job().Operation == kSplitRequested ? kResultSplitFailed : kResultRestoreFailed);
   } catch (...) {
     SetResultCode(Job().Operation == kSplitRequested ? kResultSplitFailed : kResultRestoreFailed);
+  }
+  // However a split ended, what it put on removable media is written out
+  // before the job ends (a restore does so as it completes its file).
+  if (Job().Operation == kSplitRequested) {
+    try {
+      FlushRemovableDestination(*this);
+    } catch (...) {
+      SetResultCode(kResultSplitFailed);
+    }
   }
 }
 

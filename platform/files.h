@@ -67,7 +67,9 @@ class File {
   // Pushes written data to the medium; false when it may not be stored (a
   // full disk can show here first on some filesystems).
   virtual bool Flush() = 0;
-  // Closes; false when the data may not be stored. Closing twice is harmless.
+  // Closes, without pushing the data to the medium (Flush does that); false
+  // when the system reports the data may not be stored. Closing twice is
+  // harmless.
   virtual bool Close() = 0;
   // The system's error number of the last call that failed, 0 when unknown.
   virtual int LastError() const { return 0; }
@@ -140,6 +142,13 @@ class FileSystem {
   // The largest file the drive's filesystem stores, when it is known before
   // writing (4294967295 on FAT32); nullopt otherwise.
   virtual std::optional<std::int64_t> LargestFileSize(const std::string& path) = 0;
+  // Writes everything written to the filesystem holding the path out to its
+  // medium, so that the disk may be taken out: 0, or the system's error
+  // number (a failure of write-back since the files were written included).
+  virtual int FlushDrive(const std::string& /*path*/) { return 0; }
+  // True when the filesystem holding the path is on media a user can take
+  // away (see platform/removable_media.h).
+  virtual bool IsRemovable(const std::string& /*path*/) { return false; }
   virtual void Sleep(std::int32_t milliseconds) = 0;
 };
 

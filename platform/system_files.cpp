@@ -12,6 +12,7 @@
 
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/removable_media.h"
 
 namespace corvelle::platform {
 namespace {
@@ -88,7 +89,6 @@ class PosixFile final : public File {
       if (n == 0) break;
       done += n;
     }
-    if (done > 0) StartWriteBack(done);
     return done;
   }
 
@@ -129,11 +129,12 @@ class PosixFile final : public File {
 
   bool Close() override {
     if (fd_ < 0) return true;
-    const bool flushed = Flush();
+    // A filesystem that reports failures only at write-back (network, some
+    // fuse) may report them here: the result counts.
     const bool closed = ::close(fd_) == 0;
     if (!closed) error_ = errno;
     fd_ = -1;
-    return flushed && closed;
+    return closed;
   }
 
   int LastError() const override { return error_; }
@@ -165,6 +166,7 @@ class PosixFile final : public File {
         return copy;
       }
       if (errno == EINTR) continue;
+      error_ = errno;
       // Kernels and filesystems that cannot copy between these two files say
       // so with one of these before copying anything.
       const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
@@ -179,18 +181,6 @@ class PosixFile final : public File {
   void MarkWritable() { writable_ = true; }
 
  private:
-  // Starts the disk's write-back of what was written so far, without waiting,
-  // so that the flush at the close finds little left to do.
-  void StartWriteBack(std::int64_t written) {
-    pending_ += written;
-    if (pending_ < kWriteBackChunk) return;
-    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (end > 0) ::sync_file_range(fd_, end - pending_ > 0 ? end - pending_ : 0, pending_, SYNC_FILE_RANGE_WRITE);
-    pending_ = 0;
-  }
-
-  static constexpr std::int64_t kWriteBackChunk = 8 << 20;
-  std::int64_t pending_ = 0;
   int fd_;
   bool writable_ = false;
   bool locked_ = false;
@@ -342,6 +332,20 @@ class PosixFileSystem final : public FileSystem {
   std::optional<std::int64_t> LargestFileSize(const std::string& path) override {
     return platform::LargestFileSize(path);
   }
+
+  int FlushDrive(const std::string& path) override {
+    // syncfs writes out the whole filesystem, the directory entries of the
+    // files too, and reports a write-back that failed since they were written.
+    const std::string dir = NearestExistingDirectory(path);
+    if (dir.empty()) return ENOENT;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+  }
+
+  bool IsRemovable(const std::string& path) override { return IsOnRemovableMedia(path); }
 
   void Sleep(std::int32_t ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

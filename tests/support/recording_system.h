@@ -53,6 +53,8 @@ class ForwardingSystem : public platform::FileSystem {
   std::optional<std::int64_t> LargestFileSize(const std::string& p) override {
     return Real().LargestFileSize(p);
   }
+  int FlushDrive(const std::string& p) override { return Real().FlushDrive(p); }
+  bool IsRemovable(const std::string& p) override { return Real().IsRemovable(p); }
   void Sleep(std::int32_t ms) override { Real().Sleep(ms); }
 
  protected:

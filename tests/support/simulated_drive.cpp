@@ -33,6 +33,10 @@ class DriveFile final : public ForwardingFile {
     if (done > 0) drive_.Consumed(done);
     return done;
   }
+  bool Flush() override {
+    drive_.FileFlushed();
+    return real_->Flush();
+  }
   int LastError() const override { return error_ != 0 ? error_ : real_->LastError(); }
   // Copies inside the system as far as the disk has room; then fails, as a
   // full disk does.
@@ -159,6 +163,16 @@ std::int64_t SimulatedDrive::DriveFreeBytes(const std::string& path) {
 std::optional<std::int64_t> SimulatedDrive::LargestFileSize(const std::string& path) {
   if (!OnDrive(path)) return SystemFileSystem().LargestFileSize(path);
   return std::nullopt;
+}
+
+int SimulatedDrive::FlushDrive(const std::string& path) {
+  if (!OnDrive(path)) return SystemFileSystem().FlushDrive(path);
+  drivesFlushed_.push_back(current_);
+  return flushError_;
+}
+
+bool SimulatedDrive::IsRemovable(const std::string& path) {
+  return OnDrive(path) ? removable_ : SystemFileSystem().IsRemovable(path);
 }
 
 void SimulatedDrive::Sleep(std::int32_t ms) {

@@ -39,6 +39,16 @@ class SimulatedDrive final : public platform::FileSystem {
   // Pretend there is no disk at all: capacity and free queries fail.
   void SetNoMedia(bool none) { noMedia_ = none; }
 
+  // A removable drive (a stick, a floppy) rather than a fixed one.
+  void SetRemovable(bool removable) { removable_ = removable; }
+  // Writing the drive out fails with this error number (0: it works).
+  void FailFlushesWith(int error) { flushError_ = error; }
+  // The disk that was in the drive each time the drive was written out, and
+  // how many times a file on it was.
+  const std::vector<int>& DrivesFlushed() const { return drivesFlushed_; }
+  int FilesFlushed() const { return filesFlushed_; }
+  void FileFlushed() { ++filesFlushed_; }
+
   int Pauses() const { return pauses_; }
   std::int64_t PausedMilliseconds() const { return pausedMs_; }
 
@@ -63,6 +73,8 @@ class SimulatedDrive final : public platform::FileSystem {
   std::int64_t DriveCapacity(const std::string& path) override;
   std::int64_t DriveFreeBytes(const std::string& path) override;
   std::optional<std::int64_t> LargestFileSize(const std::string& path) override;
+  int FlushDrive(const std::string& path) override;
+  bool IsRemovable(const std::string& path) override;
   void Sleep(std::int32_t milliseconds) override;
 
  private:
@@ -77,6 +89,10 @@ class SimulatedDrive final : public platform::FileSystem {
   std::optional<std::int64_t> writeBudget_;
   std::optional<std::int64_t> readBudget_;
   bool noMedia_ = false;
+  bool removable_ = false;
+  int flushError_ = 0;
+  std::vector<int> drivesFlushed_;
+  int filesFlushed_ = 0;
   int pauses_ = 0;
   std::int64_t pausedMs_ = 0;
 };
