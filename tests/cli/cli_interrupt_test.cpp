@@ -113,13 +113,13 @@ TEST(CliInterrupt, AKilledRestoreLeavesNoRestoredNameAndTheNextOneCompletes) {
     SCOPED_TRACE(delay.count());
     const CliResult killed =
         RunCli({"restore", dir.File("set/s_#1.vol"), dir.File("out")}, "", {}, InterruptAfter(delay, SIGKILL));
-    if (killed.status == 0) {
+    // The name appears only with the whole file (a kill can come after the
+    // file took its name, before the program ended); a temporary may be left.
+    if (killed.status == 0 || fs::exists(restored)) {
       EXPECT_EQ(ReadFile(restored), bytes);
       fs::remove(restored);
       continue;
     }
-    // The name appears only with the whole file; a temporary may be left.
-    EXPECT_FALSE(fs::exists(restored));
     // The next run, in secure mode, is not stopped by what the killed one left.
     const CliResult next = RunCli({"restore", dir.File("set/s_#1.vol"), dir.File("out")});
     EXPECT_EQ(next.status, 0) << next.err;
