@@ -29,6 +29,15 @@ std::string Normalised(const std::string& text) {
 
 }  // namespace
 
+std::string RateText(double bytes, double seconds) {
+  const double perSecond = seconds > 0 ? bytes / seconds : 0.0;
+  const bool slow = perSecond > 0 && perSecond < 1024.0 * 1024.0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%8.1f %s", perSecond / (slow ? 1024.0 : 1024.0 * 1024.0),
+                slow ? "KiB/s" : "MiB/s");
+  return text;
+}
+
 TTerminalUser::TTerminalUser(std::istream& in, std::ostream& err, TTerminalSettings settings)
     : in_(in), err_(err), settings_(settings), start_(Clock::now()), lastDraw_(start_) {}
 
@@ -54,12 +63,10 @@ void TTerminalUser::DrawProgress(Clock::time_point now) {
   const std::int64_t shown = std::min(steps_, max_);
   const int percent = max_ > 0 ? static_cast<int>(shown * 100 / max_) : 0;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  const double mib = static_cast<double>(steps_) * engine::kBlockSize / (1024.0 * 1024.0);
   char line[96];
-  std::snprintf(line, sizeof line, "\r%lld/%lld blocks %3d%% %8.1f MiB/s",
-                static_cast<long long>(shown), static_cast<long long>(max_), percent,
-                seconds > 0 ? mib / seconds : 0.0);
-  err_ << line << std::flush;
+  std::snprintf(line, sizeof line, "\r%lld/%lld blocks %3d%% ", static_cast<long long>(shown),
+                static_cast<long long>(max_), percent);
+  err_ << line << RateText(static_cast<double>(steps_) * engine::kBlockSize, seconds) << std::flush;
   lineShown_ = true;
 }
 

@@ -20,6 +20,10 @@ struct TTerminalSettings {
   const std::atomic<std::int64_t>* blocksKept = nullptr;
 };
 
+// The progress line's rate, 8 characters and its unit: MiB/s, or KiB/s below
+// one MiB a second (a floppy's pace would read 0.0 MiB/s, as if stalled).
+std::string RateText(double bytes, double seconds);
+
 class TTerminalUser final : public engine::TUserCalls {
  public:
   TTerminalUser(std::istream& in, std::ostream& err, TTerminalSettings settings);

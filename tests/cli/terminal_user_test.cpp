@@ -99,6 +99,19 @@ TEST(TerminalUser, ProgressOnlyWhenStderrIsATerminal) {
   EXPECT_EQ(text.find("101/"), std::string::npos);
 }
 
+TEST(TerminalUser, TheRateReadsInKiBBelowOneMiBASecond) {
+  const struct {
+    double bytes, seconds;
+    const char* text;
+  } cases[] = {
+      {0, 0, "     0.0 MiB/s"},               // nothing yet
+      {12 * 8192.0, 3, "    32.0 KiB/s"},     // the floppy pause: four blocks a second
+      {1024 * 1024.0, 1, "     1.0 MiB/s"},
+      {700 * 1048576.0, 2, "   350.0 MiB/s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RateText(c.bytes, c.seconds), c.text) << c.bytes << " / " << c.seconds;
+}
+
 TEST(TerminalUser, ABatchOfStepsThatReachesTheEndDrawsItAtOnce) {
   Terminal t({.interactive = false, .progress = true, .yes = true});
   t.user.SetProgressMax(1000);
