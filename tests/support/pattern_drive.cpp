@@ -156,6 +156,24 @@ class PatternFile final : public platform::File {
   bool Close() override { return true; }
   int LastError() const override { return error_; }
 
+  // Between two files of the drive a copy moves pieces, never bytes, as a
+  // filesystem shares extents: gigabytes cost nothing.
+  platform::SystemCopy CopyFrom(platform::File& source, std::int64_t sourceOffset, std::int64_t offset,
+                                std::int64_t count) override {
+    auto* from = dynamic_cast<PatternFile*>(&source);
+    if (!from || !writable_ || offset > content_->size) return {0, platform::SystemCopy::Stop::Unsupported};
+    if (offset < content_->size) Cut(*content_, offset);
+    const std::int64_t available = std::clamp<std::int64_t>(from->content_->size - sourceOffset, 0, count);
+    int error = 0;
+    const std::int64_t n = drive_.Room(offset, available, error);
+    for (Piece& piece : Slice(*from->content_, sourceOffset, n)) AppendPiece(*content_, std::move(piece));
+    if (n < available) {
+      error_ = error;
+      return {n, platform::SystemCopy::Stop::Failed};
+    }
+    return {n, n < count ? platform::SystemCopy::Stop::SourceEnd : platform::SystemCopy::Stop::Done};
+  }
+
  private:
   PatternDrive& drive_;
   std::shared_ptr<Content> content_;
