@@ -132,11 +132,13 @@ void TMainDialog::ThreadFinished() {
     ShowErr(kStatusInterrupted);
   } else {
     ReloadListView();
-    // Without an error code the job may still have stopped early: a Cancel
-    // answer or an error the worker showed itself leaves it unfinished.
+    // Without an error code the job may still have stopped early: an error
+    // the worker showed itself was an error; a Cancel answer to one of its
+    // questions was the user's choice, told as corvelle-cli tells it.
     ShowErr(shared_.Stopped                              ? kStatusStopped
             : shared_.JobState == engine::kJobComplete ? kStatusFinished
-                                                       : kStatusInterrupted);
+            : workerToldUser_                          ? kStatusInterrupted
+                                                       : kStatusStopped);
   }
   ui_->ProgressBar->setValue(0);
   blocksDone_ = 0;

@@ -141,8 +141,8 @@ TEST_F(JobsTest, ASecondJobAndClosingAreRefusedWhileOneRuns) {
   // Closing asks whether to stop the restore; Cancel keeps both.
   EXPECT_EQ(prompt.shown[1].kind, ui::TBoxKind::Question);
   EXPECT_EQ(prompt.shown[1].text, "Stop the running restore?");
-  // Cancelled: no error code, but the job did not finish.
-  EXPECT_EQ(Status(), "Interrupted by an error");
+  // The disk question answered Cancel: no error, the user's choice to stop.
+  EXPECT_EQ(Status(), "Stopped before the job completed");
   EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source.xxh128", "source_#2.vol"}));
   EXPECT_TRUE(FileNames(files.Path() / "back").empty());
   ExpectAtRest();
