@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Time and memory stay flat with size: corvelle-cli splits a 1 GiB and a
-# 6 GiB file into 100 MiB volumes and restores each, several rounds, the order
+# 6 GiB (LARGE_GIB) file into 100 MiB volumes and restores each, several rounds, the order
 # alternating from round to round. Prints the median seconds per GiB of each
-# size, their ratio (6 GiB / 1 GiB, flat is 1.0) and the peak RSS of each.
+# size, their ratio (large / 1 GiB, flat is 1.0) and the peak RSS of each.
 # Both files are made of the same random GiB, so neither is cheaper to read.
 # Each time includes a sync of what was written: 1 GiB fits the page cache,
-# 6 GiB does not, and without it the smaller case would not reach the disk.
+# 6 GiB may not, and without it the smaller case would not reach the disk.
 #
 #   bench/large.sh          ROUNDS=3 by default; BENCH_DIR picks the work directory
-#                           (it needs some 20 GiB free)
+#                           (it needs some 20 GiB free); LARGE_GIB=4 sets the large size
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 rounds=${ROUNDS:-3}
+big=${LARGE_GIB:-6}
 gib=1073741824
 blocks=12800  # 100 MiB in blocks of 8192 bytes
 
@@ -27,14 +28,15 @@ mkdir -p "$work"/vols "$work"/restored
 trap 'rm -rf "$work"' EXIT
 
 free=$(df -B1 --output=avail "$work" | tail -1)
-if ((free < 20 * gib)); then
-  echo "bench/large.sh needs 20 GiB free in $work, has $((free / gib)) GiB" >&2
+need=$((3 * (big + 1) - 1))
+if ((free < need * gib)); then
+  echo "bench/large.sh needs $need GiB free in $work, has $((free / gib)) GiB" >&2
   exit 1
 fi
 
-echo "making 1 GiB and 6 GiB files in $work ..."
+echo "making 1 GiB and $big GiB files in $work ..."
 head -c "$gib" /dev/urandom >"$work/1g.bin"
-for _ in 1 2 3 4 5 6; do cat "$work/1g.bin"; done >"$work/6g.bin"
+for _ in $(seq "$big"); do cat "$work/1g.bin"; done >"$work/${big}g.bin"
 sync
 
 # Runs a command under /usr/bin/time, appends "seconds peak-KiB" to a file.
@@ -63,9 +65,9 @@ run_size() {
 for ((round = 1; round <= rounds; ++round)); do
   echo "round $round of $rounds"
   if ((round % 2)); then
-    run_size 1g "$round"; run_size 6g "$round"
+    run_size 1g "$round"; run_size "${big}g" "$round"
   else
-    run_size 6g "$round"; run_size 1g "$round"
+    run_size "${big}g" "$round"; run_size 1g "$round"
   fi
 done
 
@@ -74,14 +76,14 @@ peak() { cat "$@" | awk '$2>m {m=$2} END {print m}'; }
 per_gib() { awk -v t="$1" -v g="$2" 'BEGIN {printf "%.3f", t/g}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 
-s1=$(per_gib "$(median split_1g.txt)" 1); s6=$(per_gib "$(median split_6g.txt)" 6)
-r1=$(per_gib "$(median restore_1g.txt)" 1); r6=$(per_gib "$(median restore_6g.txt)" 6)
+s1=$(per_gib "$(median split_1g.txt)" 1); s6=$(per_gib "$(median "split_${big}g.txt")" "$big")
+r1=$(per_gib "$(median restore_1g.txt)" 1); r6=$(per_gib "$(median "restore_${big}g.txt")" "$big")
 m1=$(peak "$work"/split_1g.txt "$work"/restore_1g.txt)
-m6=$(peak "$work"/split_6g.txt "$work"/restore_6g.txt)
+m6=$(peak "$work/split_${big}g.txt" "$work/restore_${big}g.txt")
 
 echo
 echo "median of $rounds rounds, seconds per GiB:"
-printf '  %-10s %8s %8s %8s\n' "" "1 GiB" "6 GiB" "ratio" \
+printf '  %-10s %8s %8s %8s\n' "" "1 GiB" "$big GiB" "ratio" \
   "split" "$s1" "$s6" "$(ratio "$s6" "$s1")" \
   "restore" "$r1" "$r6" "$(ratio "$r6" "$r1")"
-echo "peak RSS: 1 GiB $m1 KiB, 6 GiB $m6 KiB, ratio $(ratio "$m6" "$m1") (flat is 1.00)"
+echo "peak RSS: 1 GiB $m1 KiB, $big GiB $m6 KiB, ratio $(ratio "$m6" "$m1") (flat is 1.00)"

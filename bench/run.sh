@@ -1,38 +1,51 @@
 #!/usr/bin/env bash
-# Throughput of corvelle-cli against GNU split and cat, side by side in one
-# run: a 1 GiB file cut into 100 MiB volumes and joined back, several rounds,
-# the order alternating from round to round. Prints the median times, the
-# ratios (corvelle-cli time / GNU time) and corvelle-cli's peak RSS.
+# Throughput of corvelle-cli and of the main window against GNU split and
+# cat, side by side in one run, several rounds, the order alternating from
+# round to round. Prints the median times and the ratios the targets are set
+# in, then the growth from a 1 GiB to a 4 GiB source (bench/large.sh).
 #
-# corvelle-cli flushes every volume and the restored file to the disk when it
-# closes them (so that a disk can be taken out safely); split and cat do not.
-# The "+sync" rows time the GNU tools followed by a sync of their output files,
-# which is the like-for-like comparison.
+#   1 GiB cut into 100 MiB volumes (--size custom --blocks 12800) and joined:
+#     corvelle-cli split            against split -b 104857600     (target 0.85)
+#     corvelle-cli restore          against cat of split's pieces  (target 1.10)
+#     the split with its checksum list (xxh128, the default, every byte read
+#     into memory and hashed) against the split without one (--checksum none,
+#     copied inside the kernel with copy_file_range)
+#     the main window's split and restore against the terminal's (target 1.15),
+#     and the longest wait of input posted to the window meanwhile (target 50 ms)
+#   300 MiB cut with --size 1.4m (209 volumes) against split -b 1441792 (target 1.30)
+#   corvelle-cli's peak RSS (target 8 MiB)
 #
-#   bench/run.sh            ROUNDS=5 by default; BENCH_DIR picks the work directory
+# The window's time runs from the click to "Finished sucessfuly", in the
+# process (bench/window_job.cpp drives the real TMainDialog offscreen); the
+# others are whole processes under /usr/bin/time. Nothing is flushed to the
+# disk: neither GNU tool flushes, and corvelle-cli flushes only removable
+# media (BENCH_DIR must be on a fixed disk).
+#
+#   bench/run.sh     ROUNDS=5 by default; BENCH_DIR picks the work directory;
+#                    SCALING=0 leaves out the 1 GiB / 4 GiB part
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 rounds=${ROUNDS:-5}
-size=1073741824
 volume=104857600
 blocks=12800  # 100 MiB in blocks of 8192 bytes
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 cli="$here/build/release/bin/corvelle-cli"
+window="$here/build/release/bin/corvelle-bench-window"
 
-# Both tools read and write on the same filesystem.
+# Every tool reads and writes on the same filesystem.
 work=${BENCH_DIR:-$here/build/bench}
 rm -rf "$work"
-mkdir -p "$work"/corvelle "$work"/gnu "$work"/restored
+mkdir -p "$work"/cli "$work"/none "$work"/win "$work"/gnu "$work"/small "$work"/gnusmall "$work"/restored
 trap 'rm -rf "$work"' EXIT
 
-source="$work/source.bin"
-echo "making a 1 GiB file in $work ..."
-head -c "$size" /dev/urandom >"$source"
-sync  # its own write-back must not fall into the first round
+echo "making a 1 GiB and a 300 MiB file in $work ..."
+head -c 1073741824 /dev/urandom >"$work/source.bin"
+head -c 314572800 "$work/source.bin" >"$work/small.bin"
+sync  # their own write-back must not fall into the first round
 
 # Runs a command under /usr/bin/time, appends "seconds peak-KiB" to a file.
 measure() {
@@ -41,71 +54,103 @@ measure() {
   /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null
   cat "$work/time.txt" >>"$work/$out"
 }
+fresh() { rm -rf "$@"; mkdir -p "$@"; sync; }
 
 cli_split() {
-  rm -f "$work"/corvelle/*
-  sync
-  measure cli_split.txt "$cli" split "$source" "$work/corvelle/" \
-    --size custom --blocks "$blocks" --mode overwrite
-}
-gnu_split() {
-  rm -f "$work"/gnu/*
-  sync
-  measure gnu_split.txt split -b "$volume" "$source" "$work/gnu/part."
-}
-gnu_split_sync() {
-  rm -f "$work"/gnu/*
-  sync
-  measure gnu_split_sync.txt sh -c 'split -b "$1" "$2" "$3" && sync "$3"*' sh \
-    "$volume" "$source" "$work/gnu/part."
-}
-cli_restore() {
-  rm -f "$work"/restored/*
-  sync
-  measure cli_restore.txt "$cli" restore "$work/corvelle/source_#1.vol" "$work/restored" \
+  fresh "$work"/cli
+  measure cli_split.txt "$cli" split "$work/source.bin" "$work/cli/" --size custom --blocks "$blocks" \
     --mode overwrite
 }
+cli_split_none() {
+  fresh "$work"/none
+  measure cli_split_none.txt "$cli" split "$work/source.bin" "$work/none/" --size custom \
+    --blocks "$blocks" --mode overwrite --checksum none
+}
+gnu_split() {
+  fresh "$work"/gnu
+  measure gnu_split.txt split -b "$volume" "$work/source.bin" "$work/gnu/part."
+}
+win_split() {
+  fresh "$work"/win
+  "$window" split "$work/source.bin" "$work/win" "$blocks" >>"$work/win_split.txt" 2>>"$work/window.log"
+}
+cli_restore() {
+  fresh "$work"/restored
+  measure cli_restore.txt "$cli" restore "$work/cli/source_#1.vol" "$work/restored" --mode overwrite
+}
 gnu_cat() {
-  rm -f "$work"/restored/*
-  sync
+  fresh "$work"/restored
   measure gnu_cat.txt sh -c 'cat "$1"part.* >"$2"' sh "$work/gnu/" "$work/restored/cat.bin"
 }
-gnu_cat_sync() {
-  rm -f "$work"/restored/*
-  sync
-  measure gnu_cat_sync.txt sh -c 'cat "$1"part.* >"$2" && sync "$2"' sh \
-    "$work/gnu/" "$work/restored/cat.bin"
+win_restore() {
+  fresh "$work"/restored
+  "$window" restore "$work/cli/source_#1.vol" "$work/restored" >>"$work/win_restore.txt" 2>>"$work/window.log"
+}
+cli_small() {
+  fresh "$work"/small
+  measure cli_small.txt "$cli" split "$work/small.bin" "$work/small/" --size 1.4m --mode overwrite
+}
+gnu_small() {
+  fresh "$work"/gnusmall
+  measure gnu_small.txt split -b 1441792 "$work/small.bin" "$work/gnusmall/part."
 }
 
 for ((round = 1; round <= rounds; ++round)); do
   echo "round $round of $rounds"
   # Each restore reads the set its split wrote; the order swaps every round.
   if ((round % 2)); then
-    cli_split; gnu_split; gnu_split_sync
+    cli_split; cli_split_none; gnu_split; win_split
     cli_restore
     if ((round == 1)); then
-      cmp "$source" "$work/restored/source.bin" || { echo "restored file differs" >&2; exit 1; }
+      cmp "$work/source.bin" "$work/restored/source.bin" || { echo "restored file differs" >&2; exit 1; }
     fi
-    gnu_cat; gnu_cat_sync
+    gnu_cat; win_restore
+    cli_small; gnu_small
   else
-    gnu_split_sync; gnu_split; cli_split
-    gnu_cat_sync; gnu_cat
-    cli_restore
+    win_split; gnu_split; cli_split_none; cli_split
+    win_restore; gnu_cat; cli_restore
+    gnu_small; cli_small
   fi
 done
 
 median() { awk '{print $1}' "$work/$1" | sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+worst() { awk -v c="$2" '$c>m {m=$c} END {print m}' "$work/$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 
-cs=$(median cli_split.txt); gs=$(median gnu_split.txt); gss=$(median gnu_split_sync.txt)
-cr=$(median cli_restore.txt); gc=$(median gnu_cat.txt); gcs=$(median gnu_cat_sync.txt)
-rss=$(cat "$work"/cli_split.txt "$work"/cli_restore.txt | awk '$2>m {m=$2} END {print m}')
+cs=$(median cli_split.txt); cn=$(median cli_split_none.txt); gs=$(median gnu_split.txt)
+ws=$(median win_split.txt); cr=$(median cli_restore.txt); gc=$(median gnu_cat.txt)
+wr=$(median win_restore.txt); ct=$(median cli_small.txt); gt=$(median gnu_small.txt)
+lag=$(cat "$work"/win_split.txt "$work"/win_restore.txt | awk '$2>m {m=$2} END {print m}')
+rss=$(cat "$work"/cli_split.txt "$work"/cli_split_none.txt "$work"/cli_restore.txt "$work"/cli_small.txt |
+  awk '$2>m {m=$2} END {print m}')
 
 echo
 echo "median of $rounds rounds, seconds:"
-printf '  %-28s %6s\n' "corvelle-cli split" "$cs" "split -b 104857600" "$gs" \
-  "split -b 104857600 + sync" "$gss" "corvelle-cli restore" "$cr" "cat" "$gc" "cat + sync" "$gcs"
-echo "ratios (target at most 1.5):"
-echo "  split:   $(ratio "$cs" "$gs") against split, $(ratio "$cs" "$gss") against split + sync"
-echo "  restore: $(ratio "$cr" "$gc") against cat, $(ratio "$cr" "$gcs") against cat + sync"
-echo "corvelle-cli peak RSS: $rss KiB ($(awk -v k="$rss" 'BEGIN {printf "%.1f", k/1024}') MiB; target under 16 MiB)"
+printf '  %-44s %7s\n' \
+  "corvelle-cli split (checksum list, xxh128)" "$cs" \
+  "corvelle-cli split --checksum none" "$cn" \
+  "split -b 104857600" "$gs" \
+  "main window split (click to finished)" "$ws" \
+  "corvelle-cli restore" "$cr" \
+  "cat of split's pieces" "$gc" \
+  "main window restore (click to finished)" "$wr" \
+  "corvelle-cli split 300 MiB --size 1.4m" "$ct" \
+  "split -b 1441792, 300 MiB" "$gt"
+echo "ratios:"
+printf '  %-52s %5s  (target %s)\n' \
+  "corvelle-cli split / split" "$(ratio "$cs" "$gs")" "0.85" \
+  "corvelle-cli split --checksum none / split" "$(ratio "$cn" "$gs")" "0.85" \
+  "corvelle-cli restore / cat" "$(ratio "$cr" "$gc")" "1.10" \
+  "window split / corvelle-cli split" "$(ratio "$ws" "$cs")" "1.15" \
+  "window restore / corvelle-cli restore" "$(ratio "$wr" "$cr")" "1.15" \
+  "300 MiB --size 1.4m / split -b 1441792" "$(ratio "$ct" "$gt")" "1.30" \
+  "hashing: split with list / split --checksum none" "$(ratio "$cs" "$cn")" "1.05"
+echo "longest wait of input at the window during a job: $lag ms (target 50 ms)"
+echo "corvelle-cli peak RSS: $rss KiB ($(awk -v k="$rss" 'BEGIN {printf "%.1f", k/1024}') MiB; target 8 MiB)"
+
+if [[ ${SCALING:-1} != 0 ]]; then
+  echo
+  echo "growth with size (bench/large.sh, 1 GiB against 4 GiB):"
+  rm -rf "$work"
+  LARGE_GIB=4 ROUNDS=$(((rounds + 1) / 2)) bench/large.sh
+fi
