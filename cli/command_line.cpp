@@ -158,6 +158,20 @@ std::string SinglePath(const TRawOptions& raw) {
   return raw.paths[0];
 }
 
+// CLI11's wording where a shell user's tools say it plainly: an option at
+// the end of the line without its value ("--size: 1 required TEXT missing"),
+// a value given to a flag ("yes was given a disallowed flag override").
+std::string PlainParseMessage(const CLI::ParseError& e) {
+  const std::string text = e.what();
+  const std::string name = e.get_name();
+  const auto colon = text.find(": ");
+  if (name == "ArgumentMismatch" && colon != std::string::npos && text.ends_with(" required TEXT missing"))
+    return text.substr(0, colon) + " needs a value";
+  const std::string flag = " was given a disallowed flag override";
+  if (text.ends_with(flag)) return "--" + text.substr(0, text.size() - flag.size()) + " takes no value";
+  return text;
+}
+
 TParseEnd UsageError(std::string_view command, const std::string& message) {
   const std::string who = command.empty() ? "corvelle-cli" : "corvelle-cli " + std::string(command);
   return {kExitUsage, "", who + ": " + message + "\nTry " + who + " --help\n"};
@@ -217,7 +231,7 @@ std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::stri
     const std::string name = e.get_name();
     if (name == "CallForHelp" || name == "CallForAllHelp") return TParseEnd{0, app.help(), ""};
     if (name == "CallForVersion") return TParseEnd{0, std::string(e.what()) + '\n', ""};
-    return UsageError(chosen ? chosen->name : std::string_view(), e.what());
+    return UsageError(chosen ? chosen->name : std::string_view(), PlainParseMessage(e));
   }
 
   try {

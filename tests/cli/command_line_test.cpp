@@ -97,8 +97,10 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
       {{"split", "a", "b", "--method", "double"}, "status 2: corvelle-cli split: --method is single or multi, not \"double\"" + tryHelp},
       // CLI11's own errors name the option.
       {{"split", "a", "b", "--frobnicate"}, "status 2: corvelle-cli split: The following argument was not expected: --frobnicate" + tryHelp},
-      {{"split", "a", "b", "--size"}, "status 2: corvelle-cli split: --size"},
-      {{"split", "a", "b", "--yes=no"}, "status 2: corvelle-cli split: "},
+      {{"split", "a", "b", "--size"}, "status 2: corvelle-cli split: --size needs a value" + tryHelp},
+      {{"split", "a", "b", "-b"}, "status 2: corvelle-cli split: --blocks needs a value" + tryHelp},
+      {{"restore", "a", "b", "-m"}, "status 2: corvelle-cli restore: --method needs a value\nTry corvelle-cli restore --help\n"},
+      {{"split", "a", "b", "--yes=no"}, "status 2: corvelle-cli split: --yes takes no value" + tryHelp},
       // restore: the method comes from the record unless given.
       {{"restore", "v_#3.vol", "dest", "--mode", "overwrite", "-y"}, "restore [v_#3.vol] [dest] method=record size=Automatic blocks=0 overwrite yes"},
       {{"restore", "-m", "multi", "-q", "v1.vol", "dest"}, "restore [v1.vol] [dest] method=multi size=Automatic blocks=0 secure quiet"},
