@@ -18,8 +18,8 @@ big=${LARGE_GIB:-6}
 gib=1073741824
 blocks=12800  # 100 MiB in blocks of 8192 bytes
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/common.sh
+build_release
 cli="$here/build/release/bin/corvelle-cli"
 
 work=${BENCH_DIR:-$here/build/bench-large}
@@ -39,13 +39,6 @@ head -c "$gib" /dev/urandom >"$work/1g.bin"
 for _ in $(seq "$big"); do cat "$work/1g.bin"; done >"$work/${big}g.bin"
 sync
 
-# Runs a command under /usr/bin/time, appends "seconds peak-KiB" to a file.
-measure() {
-  local out=$1
-  shift
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null
-  cat "$work/time.txt" >>"$work/$out"
-}
 
 # Splits and restores one size; the first round checks the restored file.
 run_size() {
@@ -71,10 +64,8 @@ for ((round = 1; round <= rounds; ++round)); do
   fi
 done
 
-median() { awk '{print $1}' "$work/$1" | sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 peak() { cat "$@" | awk '$2>m {m=$2} END {print m}'; }
 per_gib() { awk -v t="$1" -v g="$2" 'BEGIN {printf "%.3f", t/g}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 
 s1=$(per_gib "$(median split_1g.txt)" 1); s6=$(per_gib "$(median "split_${big}g.txt")" "$big")
 r1=$(per_gib "$(median restore_1g.txt)" 1); r6=$(per_gib "$(median "restore_${big}g.txt")" "$big")

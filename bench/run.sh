@@ -31,8 +31,8 @@ rounds=${ROUNDS:-5}
 volume=104857600
 blocks=12800  # 100 MiB in blocks of 8192 bytes
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/common.sh
+build_release
 cli="$here/build/release/bin/corvelle-cli"
 window="$here/build/release/bin/corvelle-bench-window"
 
@@ -47,13 +47,6 @@ head -c 1073741824 /dev/urandom >"$work/source.bin"
 head -c 314572800 "$work/source.bin" >"$work/small.bin"
 sync  # their own write-back must not fall into the first round
 
-# Runs a command under /usr/bin/time, appends "seconds peak-KiB" to a file.
-measure() {
-  local out=$1
-  shift
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null
-  cat "$work/time.txt" >>"$work/$out"
-}
 fresh() { rm -rf "$@"; mkdir -p "$@"; sync; }
 
 cli_split() {
@@ -113,9 +106,6 @@ for ((round = 1; round <= rounds; ++round)); do
   fi
 done
 
-median() { awk '{print $1}' "$work/$1" | sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-worst() { awk -v c="$2" '$c>m {m=$c} END {print m}' "$work/$1"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 
 cs=$(median cli_split.txt); cn=$(median cli_split_none.txt); gs=$(median gnu_split.txt)
 ws=$(median win_split.txt); cr=$(median cli_restore.txt); gc=$(median gnu_cat.txt)
