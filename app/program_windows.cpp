@@ -56,7 +56,8 @@ TProgramWindows CreateProgramWindows(const ui::TStartOptions& options) {
       ui::ShowDefaultError(main.Prompt(), &main, error);
     }
   }
-  ui::TMainDialogs handed{.about = windows.aboutDialog,
+  ui::TMainDialogs handed{.showStat = {},
+                          .about = windows.aboutDialog,
                           .preferences = windows.prefDialog,
                           .fileHandler = windows.handlerDialog};
   if (auto* stat = qobject_cast<inspect::TStatDialog*>(windows.statDialog))

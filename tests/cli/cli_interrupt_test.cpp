@@ -77,7 +77,7 @@ TEST(CliInterrupt, ASignalStopsAtTheNextBlockAndKeepsWhatIsWhole) {
     }
     if (r.status == 0) {
       // Done before the signal came.
-      if (!split) EXPECT_EQ(ReadFile(out + "s.bin"), bytes);
+      if (!split) { EXPECT_EQ(ReadFile(out + "s.bin"), bytes); }
       continue;
     }
     ++stops;

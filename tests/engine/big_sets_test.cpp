@@ -213,10 +213,11 @@ TEST(BigSets, TheSourceNameGivesWayToTheLongerNumbers) {
     ScriptedUser user;  // Cancel
     test::RunJob(job, user, drive);
     ASSERT_EQ(user.questions.size(), c.questions);
-    if (c.questions)
+    if (c.questions) {
       EXPECT_NE(user.questions[0].text.find("only as \"quart.iso\"\n\r(at most 9 characters"),
                 std::string::npos)
           << user.questions[0].text;
+    }
   }
 }
 

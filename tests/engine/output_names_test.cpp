@@ -96,14 +96,14 @@ TEST_F(OutputNames, LinksAtOutputNamesAreNeverFollowed) {
                                         user);
       // Nothing reached the link's target.
       EXPECT_EQ(fs::exists(Elsewhere("created")), false);
-      if (!c.dangling) EXPECT_EQ(test::ReadText(target), "victim");
+      if (!c.dangling) { EXPECT_EQ(test::ReadText(target), "victim"); }
       if (c.secure) {
         EXPECT_EQ(outcome.resultCode, c.split ? kResultSplitExists : kResultRestoreExists);
         EXPECT_TRUE(fs::is_symlink(linkPath)) << "secure mode leaves the name alone";
       } else {
         EXPECT_EQ(outcome.jobState, kJobComplete);
         EXPECT_FALSE(fs::is_symlink(linkPath)) << "the link itself was replaced";
-        if (!c.split) EXPECT_EQ(test::ReadFile(linkPath), source_);
+        if (!c.split) { EXPECT_EQ(test::ReadFile(linkPath), source_); }
       }
     }
   }

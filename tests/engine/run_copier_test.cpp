@@ -54,7 +54,7 @@ TEST(RunCopier, CopiesInsideTheSystemOrThroughTheBufferWhenWatched) {
     EXPECT_FALSE(second.targetShort);
     ASSERT_TRUE(target->Close());
     EXPECT_EQ(test::ReadFile(dir.File("dst")), bytes);
-    if (watched) EXPECT_EQ(seen.image, bytes) << "the observer saw every byte read, in order";
+    if (watched) { EXPECT_EQ(seen.image, bytes) << "the observer saw every byte read, in order"; }
   }
 }
 

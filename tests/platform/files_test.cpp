@@ -128,8 +128,8 @@ TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
     EXPECT_FALSE(std::filesystem::exists(elsewhere));
     EXPECT_EQ(test::ReadText(input), "input bytes");
     EXPECT_EQ(test::ReadText(dir.File("target")), "target bytes");
-    if (c.status != CreateStatus::Created && c.put == Put::File) EXPECT_EQ(test::ReadText(out), "old bytes");
-    if (c.put == Put::LockedFile) EXPECT_EQ(test::ReadText(out), "old bytes");
+    if (c.status != CreateStatus::Created && c.put == Put::File) { EXPECT_EQ(test::ReadText(out), "old bytes"); }
+    if (c.put == Put::LockedFile) { EXPECT_EQ(test::ReadText(out), "old bytes"); }
   }
 }
 
