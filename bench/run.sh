@@ -6,7 +6,9 @@
 #
 #   1 GiB cut into 100 MiB volumes (--size custom --blocks 12800) and joined:
 #     corvelle-cli split            against split -b 104857600     (target 0.85)
-#     corvelle-cli restore          against cat of split's pieces  (target 1.10)
+#     corvelle-cli restore          against cat of split's pieces  (target 1.10),
+#     of a set without a checksum list (copied inside the system, as cat does)
+#     and of one with its list (every byte read into memory and checked)
 #     the split with its checksum list (xxh128, the default, every byte read
 #     into memory and hashed) against the split without one (--checksum none,
 #     copied inside the kernel with copy_file_range)
@@ -71,6 +73,12 @@ cli_restore() {
   fresh "$work"/restored
   measure cli_restore.txt "$cli" restore "$work/cli/source_#1.vol" "$work/restored" --mode overwrite
 }
+# A set without a checksum list: nothing to check, so the restore copies inside
+# the system as cat does.
+cli_restore_none() {
+  fresh "$work"/restored
+  measure cli_restore_none.txt "$cli" restore "$work/none/source_#1.vol" "$work/restored" --mode overwrite
+}
 gnu_cat() {
   fresh "$work"/restored
   measure gnu_cat.txt sh -c 'cat "$1"part.* >"$2"' sh "$work/gnu/" "$work/restored/cat.bin"
@@ -97,11 +105,11 @@ for ((round = 1; round <= rounds; ++round)); do
     if ((round == 1)); then
       cmp "$work/source.bin" "$work/restored/source.bin" || { echo "restored file differs" >&2; exit 1; }
     fi
-    gnu_cat; win_restore
+    gnu_cat; cli_restore_none; win_restore
     cli_small; gnu_small
   else
     win_split; gnu_split; cli_split_none; cli_split
-    win_restore; gnu_cat; cli_restore
+    win_restore; cli_restore_none; gnu_cat; cli_restore
     gnu_small; cli_small
   fi
 done
@@ -109,9 +117,10 @@ done
 
 cs=$(median cli_split.txt); cn=$(median cli_split_none.txt); gs=$(median gnu_split.txt)
 ws=$(median win_split.txt); cr=$(median cli_restore.txt); gc=$(median gnu_cat.txt)
-wr=$(median win_restore.txt); ct=$(median cli_small.txt); gt=$(median gnu_small.txt)
+cq=$(median cli_restore_none.txt); wr=$(median win_restore.txt); ct=$(median cli_small.txt); gt=$(median gnu_small.txt)
 lag=$(cat "$work"/win_split.txt "$work"/win_restore.txt | awk '$2>m {m=$2} END {print m}')
-rss=$(cat "$work"/cli_split.txt "$work"/cli_split_none.txt "$work"/cli_restore.txt "$work"/cli_small.txt |
+rss=$(cat "$work"/cli_split.txt "$work"/cli_split_none.txt "$work"/cli_restore.txt "$work"/cli_restore_none.txt \
+  "$work"/cli_small.txt |
   awk '$2>m {m=$2} END {print m}')
 
 echo
@@ -121,7 +130,8 @@ printf '  %-44s %7s\n' \
   "corvelle-cli split --checksum none" "$cn" \
   "split -b 104857600" "$gs" \
   "main window split (click to finished)" "$ws" \
-  "corvelle-cli restore" "$cr" \
+  "corvelle-cli restore (checks the list)" "$cr" \
+  "corvelle-cli restore of a set without a list" "$cq" \
   "cat of split's pieces" "$gc" \
   "main window restore (click to finished)" "$wr" \
   "corvelle-cli split 300 MiB --size 1.4m" "$ct" \
@@ -130,7 +140,8 @@ echo "ratios:"
 printf '  %-52s %5s  (target %s)\n' \
   "corvelle-cli split / split" "$(ratio "$cs" "$gs")" "0.85" \
   "corvelle-cli split --checksum none / split" "$(ratio "$cn" "$gs")" "0.85" \
-  "corvelle-cli restore / cat" "$(ratio "$cr" "$gc")" "1.10" \
+  "corvelle-cli restore, no list / cat" "$(ratio "$cq" "$gc")" "1.10" \
+  "corvelle-cli restore, checking the list / cat" "$(ratio "$cr" "$gc")" "-" \
   "window split / corvelle-cli split" "$(ratio "$ws" "$cs")" "1.15" \
   "window restore / corvelle-cli restore" "$(ratio "$wr" "$cr")" "1.15" \
   "300 MiB --size 1.4m / split -b 1441792" "$(ratio "$ct" "$gt")" "1.30" \

@@ -35,7 +35,12 @@ bool TRestoreChecksums::BeforeVolume() {
   if (list_.status == TListStatus::Unreadable || list_.status == TListStatus::Damaged)
     return Fail(list_.problem);
   if (list_.status == TListStatus::Ok) {
+    hashing_ = true;
     for (const TChecksumEntry& read : earlier_) {
+      if (read.hex.empty()) {
+        allChecked_ = false;
+        continue;
+      }
       // A volume hashed with another kind before the list came cannot be checked now.
       if (list_.list.kind != TChecksumKind::Xxh128) {
         allChecked_ = false;
@@ -45,6 +50,9 @@ bool TRestoreChecksums::BeforeVolume() {
     }
     earlier_.clear();
     if (hasher_.Kind() != list_.list.kind) hasher_ = THasher(list_.list.kind);
+  } else {
+    if (!removable_) removable_ = ctx_.Fs().IsRemovable(set_.PathOf(1));
+    hashing_ = *removable_;
   }
   hasher_.Reset();
   return true;
@@ -53,7 +61,7 @@ bool TRestoreChecksums::BeforeVolume() {
 bool TRestoreChecksums::AfterVolume(const std::string& path) {
   const std::string name = platform::FileNamePart(path);
   if (list_.status != TListStatus::Ok) {
-    earlier_.push_back({hasher_.HexDigest(), name});
+    earlier_.push_back({hashing_ ? hasher_.HexDigest() : std::string(), name});
     return true;
   }
   return Check(name, hasher_.HexDigest());

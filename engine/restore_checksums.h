@@ -2,7 +2,9 @@
 // A restore's check of every volume it reads against the set's checksum
 // list. The list is looked for beside the volumes before each one is read:
 // on removable media it is on the last disk, so volumes read before it turns
-// up keep their checksums until it does.
+// up keep their checksums until it does. On a fixed disk a list that is not
+// beside the first volume read is not coming: until one turns up, volumes
+// are not hashed and move inside the system like any copy.
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +28,9 @@ class TRestoreChecksums {
   // checks the volumes read so far once it appears. False when the list is
   // unusable or a volume read earlier does not match (told, result 1110).
   bool BeforeVolume();
-  // Takes the bytes of the volume being read, from its first byte on.
-  THasher& Hasher() { return hasher_; }
+  // Takes the bytes of the volume being read, from its first byte on;
+  // nullptr while the volume need not be hashed.
+  THasher* Hasher() { return hashing_ ? &hasher_ : nullptr; }
   // After the volume at `path` was read to its end: false when it does not
   // match the list, or the list does not name it (told, result 1110).
   bool AfterVolume(const std::string& path);
@@ -45,9 +48,14 @@ class TRestoreChecksums {
   TMethod method_;
   TFoundList list_;
   THasher hasher_;
-  // Volumes read before the list was found, with their checksums.
+  // Volumes read before the list was found, with their checksums (none
+  // for a volume that was not hashed).
   std::vector<TChecksumEntry> earlier_;
   bool allChecked_ = true;
+  // Whether the volume being read is hashed: always once the list is known,
+  // before that only on removable media, where the list comes last.
+  bool hashing_ = true;
+  std::optional<bool> removable_;
 };
 
 }  // namespace corvelle::engine

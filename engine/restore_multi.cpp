@@ -101,7 +101,7 @@ void RestoreMultiFile(TJobContext& ctx) {
 
       // Every byte before the record is data.
       const TVolumeCopy copy = ctx.Loops().copy(ctx, *volume, set.PathOf(index), record.DataLength(),
-                                                output, &checksums.Hasher());
+                                                output, checksums.Hasher());
       if (!copy.outputOk) return;
       restored += copy.written;
       ctx.AddKept(copy.written);

@@ -84,7 +84,7 @@ void RestoreSingleFile(TJobContext& ctx) {
 
       // Copy every byte before the record.
       const TVolumeCopy copy =
-          ctx.Loops().copy(ctx, *volume, path, record.DataLength(), output, &checksums.Hasher());
+          ctx.Loops().copy(ctx, *volume, path, record.DataLength(), output, checksums.Hasher());
       if (!copy.outputOk) return;
       restored += copy.written;
       ctx.AddKept(copy.written);

@@ -272,16 +272,31 @@ TEST(RestoreChecksums, AWholeSetIsCheckedAndASetWithoutAListRestoresAsBefore) {
 
 // On removable media the list is on the last disk: the volumes read before
 // it appears are checked when it does, before anything gets its final name.
+// On a fixed disk a list missing beside the first volume is not waited for:
+// those volumes are copied unhashed, and the restore says not all were checked.
 TEST(RestoreChecksums, AListThatTurnsUpLaterChecksTheVolumesReadBeforeIt) {
-  for (const bool damaged : {false, true}) {
-    SCOPED_TRACE(damaged ? "volume 1 damaged" : "whole");
+  struct Case {
+    const char* what;
+    bool removable;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"removable, whole", true, false},
+      {"removable, volume 1 damaged", true, true},
+      {"fixed, whole", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TempDir dir;
     Split split(dir, TMethod::MultiFile, TChecksumKind::Xxh128);
     ScriptedUser splitting;
     ASSERT_EQ(split.Run(splitting).jobState, kJobComplete);
     fs::rename(split.List(), dir.File("list.away"));
-    if (damaged) test::FlipByteFromEnd(split.Volume(1), 100);
+    if (c.damaged) test::FlipByteFromEnd(split.Volume(1), 100);
     fs::create_directories(dir.Path() / "back");
+    fs::create_directories(dir.Path() / "shelf");
+    test::SimulatedDrive drive(dir.Path() / "out", dir.Path() / "shelf", 1 << 30);
+    drive.SetRemovable(c.removable);
     ScriptedUser user;
     user.fallback = TAnswer::Ok;
     // The multi-file restore asks after every volume: the list comes with
@@ -290,14 +305,14 @@ TEST(RestoreChecksums, AListThatTurnsUpLaterChecksTheVolumesReadBeforeIt) {
     user.onAnswer = [&](const test::Question&, TAnswer) {
       if (++asked == 2) fs::rename(dir.File("list.away"), split.List());
     };
-    const test::JobOutcome outcome = test::RunJob(RestoreJob(split, dir.File("back/")), user);
-    if (damaged) {
+    const test::JobOutcome outcome = test::RunJob(RestoreJob(split, dir.File("back/")), user, drive);
+    if (c.damaged) {
       EXPECT_EQ(outcome.resultCode, kResultRestoreFailed);
       EXPECT_EQ(user.questions.back().text, Mismatch(split.Name(1)));
       EXPECT_TRUE(test::FileNames(dir.Path() / "back").empty());
     } else {
       EXPECT_EQ(outcome.jobState, kJobComplete);
-      EXPECT_TRUE(outcome.checksumsChecked);
+      EXPECT_EQ(outcome.checksumsChecked, c.removable);
       EXPECT_EQ(test::ReadFile(dir.File("back/src.bin")), test::ReadFile(split.source));
     }
   }
