@@ -72,23 +72,16 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       const TFillEnd filled =
           ctx.Loops().fill(ctx, writer, {TMethod::MultiFile, *input, size, position, vs});
       TVolumeEnding ending = filled.ending;
-
-      if (ending == TVolumeEnding::WriteFailed && writer.AtLargestFile()) ending = TVolumeEnding::FileLimit;
-      // A short read ends the source, whether or not its block filled the volume.
-      if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return;
-      // No volume is closed with bytes of a source that changed under it.
-      if (!watch.CheckUnchanged(ctx)) return;
-      const std::int64_t closing = volume;
-      const bool movedOn = CloseVolume(writer, ending, position, volume);
-      if (volume != closing) checksums.VolumeClosed(writer);
-      ctx.SetVolumesClosed(volume - 1);
-      ctx.AddKept(writer.DataLength());
+      const std::optional<bool> ended =
+          EndVolume(ctx, writer, path, ending, watch, checksums, position, volume);
+      if (!ended) return;
+      const bool movedOn = *ended;
       if (ending == TVolumeEnding::FileLimit) {
         // The file, not the disk, is full: the next volume goes to the same disk.
-        if (writer.DataLength() == 0) return RefuseLargestFile(ctx, path);
         ctx.SetJobState(kSplitContinuing);
         continue;
       }
+      // A short read ends the source, whether or not its block filled the volume.
       if (!movedOn && filled.lastRead < kBlockSize) {
         checksums.WriteList();
         ctx.SetJobState(kJobComplete);

@@ -5,6 +5,7 @@
 
 #include "engine/errors.h"
 #include "engine/largest_file.h"
+#include "engine/split_checksums.h"
 #include "engine/volume_set.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -280,6 +281,25 @@ void TVolumeWriter::Discard() {
   file_->Close();
   file_.reset();
   fs_.Remove(path_);
+}
+
+std::optional<bool> EndVolume(TJobContext& ctx, TVolumeWriter& writer, const std::string& path,
+                              TVolumeEnding& ending, TSourceWatch& watch,
+                              TSplitChecksums& checksums, std::int64_t& position, std::int64_t& volume) {
+  if (ending == TVolumeEnding::WriteFailed && writer.AtLargestFile()) ending = TVolumeEnding::FileLimit;
+  if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return std::nullopt;
+  // No volume is closed with bytes of a source that changed under it.
+  if (!watch.CheckUnchanged(ctx)) return std::nullopt;
+  const std::int64_t closing = volume;
+  const bool movedOn = CloseVolume(writer, ending, position, volume);
+  if (volume != closing) checksums.VolumeClosed(writer);
+  ctx.SetVolumesClosed(volume - 1);
+  ctx.AddKept(writer.DataLength());
+  if (ending == TVolumeEnding::FileLimit && writer.DataLength() == 0) {
+    RefuseLargestFile(ctx, path);
+    return std::nullopt;
+  }
+  return movedOn;
 }
 
 }  // namespace corvelle::engine

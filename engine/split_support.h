@@ -151,4 +151,16 @@ enum class TVolumeEnding { Full, WriteFailed, SourceEnd, FileLimit };
 bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
                  std::int64_t& volume);
 
+class TSplitChecksums;
+
+// Ends the volume `writer` holds once its block loop stopped, the same way for
+// both methods: a failed write at the filesystem's largest file becomes
+// FileLimit (`ending` is changed), a full disk is confirmed, a source that
+// changed meanwhile closes nothing; then the volume is closed (CloseVolume),
+// counted and, when kept, handed to the checksums. nullopt when the split ends
+// here (told, result set); else whether blocks meant for it move on.
+std::optional<bool> EndVolume(TJobContext& ctx, TVolumeWriter& writer, const std::string& path,
+                              TVolumeEnding& ending, TSourceWatch& watch,
+                              TSplitChecksums& checksums, std::int64_t& position, std::int64_t& volume);
+
 }  // namespace corvelle::engine
