@@ -96,7 +96,7 @@ void RestoreMultiFile(TJobContext& ctx) {
             ctx.AskUser(kNoRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
         ctx.SetProgressMax(std::max<std::int64_t>(first->sourceSize / kBlockSize, 1));
-        if (!output.Create(directory + first->sourceName, set, job.InputPath)) return;
+        if (!output.Create(directory + first->sourceName, set, job.InputPath, first->sourceSize)) return;
       }
 
       // Every byte before the record is data.

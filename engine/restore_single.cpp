@@ -79,7 +79,7 @@ void RestoreSingleFile(TJobContext& ctx) {
             ctx.AskUser(kNoRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
         ctx.SetProgressMax(std::max<std::int64_t>(fields.sourceSize / kBlockSize, 1));
-        if (!output.Create(destination + fields.sourceName, set, job.InputPath)) return;
+        if (!output.Create(destination + fields.sourceName, set, job.InputPath, fields.sourceSize)) return;
       }
 
       // Copy every byte before the record.

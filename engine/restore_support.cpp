@@ -36,7 +36,7 @@ bool TRestoreOutput::CheckDirectory(const std::string& directory) {
 }
 
 bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
-                            const std::string& pickedPath) {
+                            const std::string& pickedPath, std::int64_t size) {
   platform::FileSystem& fs = ctx_.Fs();
   const bool secure = ctx_.Job().SecureMode;
   // Any entry at the name counts, a dangling link included. Told now, before
@@ -68,6 +68,14 @@ bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
     case platform::CreateStatus::Created:
       file_ = std::move(created.file);
       identity_ = file_->Identity();
+      // Allocated in one piece rather than block by block as the data comes
+      // (on ext4 about a quarter of a restore's time); the file's size still
+      // grows only with what is written. The size comes from a record, so it
+      // is never taken beyond the room the drive has.
+      if (size > 0 && size <= fs.DriveFreeBytes(temporary_)) {
+        file_->Reserve(size);
+        reserved_ = size;
+      }
       return true;
     case platform::CreateStatus::Locked:
       return Fail("The restored file " + path + " is being restored by another job.");
@@ -108,6 +116,8 @@ bool TRestoreOutput::Close() {
   // reports its end; a fixed disk is left to the kernel's write-back.
   platform::FileSystem& fs = ctx_.Fs();
   const bool removable = fs.IsRemovable(path_);
+  // Room set aside that the data did not take is given back.
+  if (written_ < reserved_ && !file_->Truncate(written_)) return WriteFailed();
   if ((removable && !file_->Flush()) || !file_->Close()) return WriteFailed();
   const bool secure = ctx_.Job().SecureMode;
   const int moved = fs.MoveIntoPlace(

@@ -33,7 +33,9 @@ class TRestoreOutput {
   // Starts the output, unless its name exists in any form in secure mode
   // (throws ENoOverwrite "Overwrite not allowed.") or could be one of the
   // set's own volumes: one by name form, present or not, or by identity.
-  bool Create(const std::string& path, const TVolumeSetName& set, const std::string& pickedPath);
+  // Room for its `size` bytes is set aside from the start.
+  bool Create(const std::string& path, const TVolumeSetName& set, const std::string& pickedPath,
+              std::int64_t size);
   // Appends to the output; tells the user when not all was stored.
   bool Write(const char* data, std::int64_t count);
   // Appends `count` bytes of `from` to the output. A short store is not told
@@ -57,7 +59,8 @@ class TRestoreOutput {
   std::string temporary_;  // where it is written until it is complete
   std::unique_ptr<platform::File> file_;
   std::optional<platform::FileIdentity> identity_;
-  std::int64_t written_ = 0;  // the output's length so far
+  std::int64_t written_ = 0;   // the output's length so far
+  std::int64_t reserved_ = 0;  // the room set aside when it was created
 };
 
 // The hidden name beside `path` under which the restore writes it.

@@ -57,8 +57,14 @@ class File {
   virtual bool SeekTo(std::int64_t offset) = 0;
   // Moves to an offset from the end; false on failure.
   virtual bool SeekFromEnd(std::int64_t offsetBack) = 0;
-  // Cuts the file to the given length and moves to its end.
+  // Cuts the file to the given length and moves to its end. Room set aside
+  // past the new end by Reserve is given back.
   virtual bool Truncate(std::int64_t length) = 0;
+  // Sets aside room on the medium for the file's first `length` bytes without
+  // changing its size, so that the writes that follow find their blocks
+  // allocated in one piece instead of one by one. Only a hint: where the
+  // filesystem cannot, or has not the room, nothing is set aside.
+  virtual void Reserve(std::int64_t /*length*/) {}
   // Current size of the open file, -1 on failure.
   virtual std::int64_t Size() = 0;
   virtual std::optional<FileIdentity> Identity() = 0;

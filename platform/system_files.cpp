@@ -106,6 +106,17 @@ class PosixFile final : public File {
     return ::fstat(fd_, &st) == 0 ? st.st_size : -1;
   }
 
+  void Reserve(std::int64_t length) override {
+    if (length <= 0 || ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, length) == 0) return;
+    // What a failed reservation did set aside (ext4 keeps a part of it on a
+    // full disk) is given back: the writes then find their room as they
+    // would have without it.
+    const int error = errno;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && ::ftruncate(fd_, st.st_size) != 0) error_ = errno;
+    errno = error;
+  }
+
   std::optional<FileIdentity> Identity() override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return std::nullopt;

@@ -1,6 +1,8 @@
 // Disk-full runs on a real, small filesystem. They need root (to mount a
 // tmpfs) and skip cleanly without it.
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,82 @@ TEST_F(RealDiskFull, VolumesFillEachDiskAndRestoreExactly) { SplitAndRestore(700
 TEST_F(RealDiskFull, WritesThatFailPartWayAreCutBack) {
   // The filler leaves an odd amount of room, so a block write ends short.
   SplitAndRestore(700000, 5 * 4096 + 100);
+}
+
+// A restore sets aside room for the whole file when it starts. Whatever way
+// it ends, the disk keeps no more than the file it names: all of it when
+// complete, nothing when it failed or was cancelled.
+TEST_F(RealDiskFull, ARestoreGivesBackTheRoomItSetAsideAndDidNotUse) {
+  const auto freeBytes = [&] {
+    struct statvfs st {};
+    EXPECT_EQ(::statvfs(Disk().c_str(), &st), 0);
+    return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
+  };
+  const std::int64_t empty = freeBytes();
+  struct Case {
+    const char* what;
+    bool single;
+    std::size_t size;       // of the source; the disk has 256 KiB
+    bool lastVolumeMissing; // and the user cancels the question for it
+    bool completes;
+  };
+  const Case cases[] = {
+      {"fits, single", true, 150000, false, true},
+      {"fits, multi", false, 150000, false, true},
+      {"too big: the disk fills", true, 400000, false, false},
+      {"too big: the disk fills, multi", false, 400000, false, false},
+      {"the last volume never comes", true, 150000, true, false},
+      {"the last volume never comes, multi", false, 150000, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string set = tmp_.Dir() + "set/";
+    fs::remove_all(set);
+    fs::create_directories(set);
+    const std::string source = tmp_.File("source.bin");
+    const auto bytes = test::PatternBytes(c.size, 3);
+    test::WriteFile(source, bytes);
+    TSplitJob split = test::MultiSplitJob(source, set + "source.vol", "Custom", 8);
+    if (c.single) split.MethodText = "Single-File";
+    ScriptedUser splitter;
+    ASSERT_EQ(test::RunJob(split, splitter).jobState, kJobComplete);
+    std::vector<fs::path> volumes;
+    for (const auto& e : fs::directory_iterator(set))
+      if (e.path().extension() == ".vol") volumes.push_back(e.path());
+    ASSERT_GT(volumes.size(), 2u);
+    const std::string first = set + (c.single ? "source_#1.vol" : "source1.vol");
+    if (c.lastVolumeMissing)
+      fs::remove(set + (c.single ? "source_#" : "source") + std::to_string(volumes.size()) + ".vol");
+
+    TSplitJob restore = test::MultiRestoreJob(first, Disk() + "/");
+    if (c.single) restore.MethodText = "Single-File";
+    ScriptedUser user;
+    // Go on without room and at every next-volume question (the multi-file
+    // restore asks after each volume), until the missing one: Cancel then.
+    user.fallback = TAnswer::Ok;
+    if (c.lastVolumeMissing) {
+      user.answers.assign(volumes.size() - 1, TAnswer::Ok);
+      user.fallback = TAnswer::Cancel;
+    }
+    const auto outcome = test::RunJob(restore, user);
+    const std::string restored = Disk() + "/source.bin";
+    if (c.completes) {
+      ASSERT_EQ(outcome.jobState, kJobComplete);
+      EXPECT_EQ(test::ReadFile(restored), bytes);
+      struct stat st {};
+      ASSERT_EQ(::stat(restored.c_str(), &st), 0);
+      EXPECT_LE(static_cast<std::int64_t>(st.st_blocks) * 512, static_cast<std::int64_t>(c.size + 4095) / 4096 * 4096)
+          << "no room kept past the file's end";
+      fs::remove(restored);
+    } else {
+      EXPECT_NE(outcome.jobState, kJobComplete);
+      if (!c.lastVolumeMissing) {
+        EXPECT_EQ(outcome.resultCode, kResultRestoreFailed);
+      }
+    }
+    EXPECT_TRUE(fs::is_empty(Disk())) << "no file and no temporary left";
+    EXPECT_EQ(freeBytes(), empty);
+  }
 }
 
 // A destination that cannot take a file at all is an error naming the file

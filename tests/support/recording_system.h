@@ -16,6 +16,7 @@ class ForwardingFile : public platform::File {
   bool SeekTo(std::int64_t o) override { return real_->SeekTo(o); }
   bool SeekFromEnd(std::int64_t o) override { return real_->SeekFromEnd(o); }
   bool Truncate(std::int64_t l) override { return real_->Truncate(l); }
+  void Reserve(std::int64_t l) override { real_->Reserve(l); }
   std::int64_t Size() override { return real_->Size(); }
   std::optional<platform::FileIdentity> Identity() override { return real_->Identity(); }
   std::optional<platform::FileStamp> Stamp() override { return real_->Stamp(); }
