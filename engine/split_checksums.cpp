@@ -9,9 +9,7 @@
 namespace corvelle::engine {
 
 TSplitChecksums::TSplitChecksums(TJobContext& ctx)
-    : ctx_(ctx), kind_(ctx.Job().Checksum), hasher_(ctx.Job().Checksum) {
-  list_.kind = kind_;
-}
+    : ctx_(ctx), kind_(ctx.Job().Checksum), hashing_(ctx.Job().Checksum) {}
 
 void TSplitChecksums::ClearOlderLists() {
   platform::FileSystem& fs = ctx_.Fs();
@@ -26,16 +24,25 @@ void TSplitChecksums::ClearOlderLists() {
   }
 }
 
-void TSplitChecksums::VolumeOpened(TVolumeWriter& writer, std::int32_t volume) {
-  writer.HashWith(Hasher());
+void TSplitChecksums::VolumeOpened(std::int64_t volume) {
   if (volume == 1) ClearOlderLists();
 }
 
-void TSplitChecksums::VolumeClosed(const TVolumeWriter& writer) {
+void TSplitChecksums::VolumeClosed(TVolumeWriter& writer) {
   if (kind_ == TChecksumKind::None) return;
   const std::string name = platform::FileNamePart(writer.Path());
-  if (writer.Digest().empty() || !CanListName(name)) complete_ = false;
-  list_.entries.push_back({writer.Digest(), name});
+  if (!CanListName(name)) complete_ = false;
+  names_.push_back(name);
+  // Opened here, on the job's own thread; only the reads happen on the other.
+  hashing_.Add(writer.OpenForReading());
+}
+
+const std::vector<std::string>& TSplitChecksums::Digests() {
+  return hashing_.Wait([this] { ctx_.StopPoint(); });
+}
+
+void TSplitChecksums::BeforeDiskChange() {
+  if (kind_ != TChecksumKind::None) Digests();
 }
 
 bool TSplitChecksums::Tell(const std::string& text) {
@@ -48,11 +55,19 @@ void TSplitChecksums::WriteList() {
   platform::FileSystem& fs = ctx_.Fs();
   const std::string path = ChecksumListPath(ctx_.Job().OutputPath, kind_);
   const std::string name = platform::FileNamePart(path);
+  TChecksumList list;
+  list.kind = kind_;
+  const std::vector<std::string>& digests = Digests();
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    // A volume that could not be read back has no sum to list.
+    if (digests[i].empty()) complete_ = false;
+    list.entries.push_back({digests[i], names_[i]});
+  }
   if (!complete_) {
     Tell("The checksum list " + name + " cannot name every volume, so none was written.");
     return;
   }
-  const std::string text = FormatChecksumList(list_);
+  const std::string text = FormatChecksumList(list);
   const std::string temporary = platform::DirectoryPrefix(path) + "." + name + ".corvelle-part";
   platform::CreatedFile created = fs.CreateOutput(temporary, platform::CreateMode::Replace, {});
   if (created.status != platform::CreateStatus::Created) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/checksum.h"
 #include "engine/checksum_list.h"
 #include "engine/job_context.h"
+#include "engine/volume_hashing.h"
 
 namespace corvelle::engine {
 
@@ -18,14 +18,17 @@ class TSplitChecksums {
  public:
   explicit TSplitChecksums(TJobContext& ctx);
 
-  // A volume was created: its bytes go through the hasher. Once volume 1 is
-  // open (after its own test, so that secure mode names an existing volume
-  // first), older lists of the output's name (either kind) go; secure mode
-  // keeps them as it keeps an existing volume, and refuses the split
-  // (ENoOverwrite).
-  void VolumeOpened(TVolumeWriter& writer, std::int32_t volume);
-  // A volume kept on its disk, with its record.
-  void VolumeClosed(const TVolumeWriter& writer);
+  // A volume was created. Once volume 1 is open (after its own test, so that
+  // secure mode names an existing volume first), older lists of the output's
+  // name (either kind) go; secure mode keeps them as it keeps an existing
+  // volume, and refuses the split (ENoOverwrite).
+  void VolumeOpened(std::int64_t volume);
+  // A volume kept on its disk, with its record: read back and summed while
+  // the split goes on.
+  void VolumeClosed(TVolumeWriter& writer);
+  // Before the disk may leave: every volume on it is summed. A stop request
+  // is seen while it waits.
+  void BeforeDiskChange();
   // After the last volume: writes the list under a hidden name and gives it
   // its own only when complete. A list that cannot be written is told to the
   // user; the volumes stay complete.
@@ -34,13 +37,13 @@ class TSplitChecksums {
  private:
   bool Tell(const std::string& text);
   void ClearOlderLists();
-  THasher* Hasher() { return kind_ == TChecksumKind::None ? nullptr : &hasher_; }
+  const std::vector<std::string>& Digests();
 
   TJobContext& ctx_;
   TChecksumKind kind_;
-  THasher hasher_;
-  TChecksumList list_;
-  bool complete_ = true;  // every volume kept has its checksum
+  std::vector<std::string> names_;  // of the volumes kept, in order
+  bool complete_ = true;            // every volume kept can be named in a list
+  TVolumeHashing hashing_;          // last: its thread ends before the rest goes
 };
 
 }  // namespace corvelle::engine

@@ -64,11 +64,11 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (opened == TVolumeOpen::NoDisk) {
         // Nothing was written: ask for another disk and try the same number again.
         setLock.reset();
-        if (AskForAnotherDisk(ctx, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel) return;
+        if (AskForAnotherDisk(ctx, checksums, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel) return;
         continue;
       }
       if (volume == 1) setLock = writer.HoldLock();
-      checksums.VolumeOpened(writer, volume);
+      checksums.VolumeOpened(volume);
       const TFillEnd filled =
           ctx.Loops().fill(ctx, writer, {TMethod::MultiFile, *input, size, position, vs});
       TVolumeEnding ending = filled.ending;
@@ -90,7 +90,7 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       ctx.SetJobState(kSplitContinuing);
       if (!movedOn) continue;
       setLock.reset();
-      if (AskForAnotherDisk(ctx, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel) return;
+      if (AskForAnotherDisk(ctx, checksums, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel) return;
     }
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);

@@ -66,7 +66,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       // Room for two blocks before each volume.
       while (fs.DriveFreeBytes(job.OutputPath) < kMinimumFree) {
         setLock.reset();
-        if (AskForAnotherDisk(ctx, kDiskFullQuestion) == TAnswer::Cancel) return;
+        if (AskForAnotherDisk(ctx, checksums, kDiskFullQuestion) == TAnswer::Cancel) return;
       }
       const std::optional<std::string> record = ComposeVolumeRecord(
           TMethod::SingleFile, *name, size, source->age, volume, volumeCount);
@@ -79,11 +79,11 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (opened == TVolumeOpen::NoDisk) {
         // Nothing was written: ask for another disk and try the same number again.
         setLock.reset();
-        if (AskForAnotherDisk(ctx, kDiskFullQuestion) == TAnswer::Cancel) return;
+        if (AskForAnotherDisk(ctx, checksums, kDiskFullQuestion) == TAnswer::Cancel) return;
         continue;
       }
       if (volume == 1) setLock = writer.HoldLock();
-      checksums.VolumeOpened(writer, volume);
+      checksums.VolumeOpened(volume);
       TVolumeEnding ending =
           ctx.Loops()
               .fill(ctx, writer,
@@ -106,7 +106,7 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       ctx.SetJobState(kSplitContinuing);
       if (!movedOn) continue;
       setLock.reset();
-      if (AskForAnotherDisk(ctx, kDiskFullQuestion) == TAnswer::Cancel) return;
+      if (AskForAnotherDisk(ctx, checksums, kDiskFullQuestion) == TAnswer::Cancel) return;
     }
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);

@@ -114,7 +114,8 @@ bool FlushDestination(TJobContext& ctx) {
 
 }  // namespace
 
-TAnswer AskForAnotherDisk(TJobContext& ctx, const char* question) {
+TAnswer AskForAnotherDisk(TJobContext& ctx, TSplitChecksums& checksums, const char* question) {
+  checksums.BeforeDiskChange();
   if (!FlushDestination(ctx)) return TAnswer::Cancel;
   return ctx.AskUser(question, TAskKind::Confirmation);
 }
@@ -162,6 +163,7 @@ TVolumeOpen TVolumeWriter::Open(TJobContext& ctx, const std::optional<platform::
   switch (created.status) {
     case platform::CreateStatus::Created:
       file_ = std::move(created.file);
+      identity_ = file_->Identity();
       return TVolumeOpen::Opened;
     case platform::CreateStatus::Exists:
       ctx.SetFailure(path_, EEXIST);
@@ -192,12 +194,6 @@ bool TVolumeWriter::DiskFull(TJobContext& ctx) {
   return false;
 }
 
-void TVolumeWriter::HashWith(THasher* hasher) {
-  hasher_ = hasher;
-  hashed_ = 0;
-  if (hasher_) hasher_->Reset();
-}
-
 bool TVolumeWriter::AtLargestFile() const {
   return file_ && WriteFailedAtLargestFile(file_->LastError());
 }
@@ -205,43 +201,18 @@ bool TVolumeWriter::AtLargestFile() const {
 bool TVolumeWriter::Append(const char* data, std::int64_t count) {
   if (file_->Write(data, count) != count) return false;
   dataLength_ += count;
-  if (hasher_) {
-    hasher_->Update(data, static_cast<std::size_t>(count));
-    hashed_ += count;
-  }
   return true;
 }
 
-void TVolumeWriter::TakeDigest() {
-  digest_.clear();
-  if (!hasher_) return;
-  if (hashed_ == dataLength_) {
-    hasher_->Update(record_.data(), record_.size());
-    digest_ = hasher_->HexDigest();
-    return;
-  }
-  // Cut back to fit its record: the hasher took bytes the volume no longer
-  // holds, so the volume is read back (a rare path, at the end of a disk).
+std::unique_ptr<platform::File> TVolumeWriter::OpenForReading() {
   std::unique_ptr<platform::File> file = fs_.OpenRead(path_);
-  std::vector<char> buffer(kBlockSize);
-  if (file) digest_ = HashWholeFile(*file, hasher_->Kind(), buffer.data(), buffer.size()).value_or("");
+  if (!file || !identity_ || file->Identity() != identity_) return nullptr;
+  return file;
 }
 
 TRunResult TVolumeWriter::AppendRun(TRunCopier& copier, platform::File& source,
                                     std::int64_t sourceOffset, std::int64_t count) {
-  // The hasher takes the bytes in the order the volume holds them; bytes a
-  // cut-back removes again make TakeDigest read the volume back.
-  struct Hashing final : TByteObserver {
-    explicit Hashing(TVolumeWriter& writer) : writer_(writer) {}
-    void Bytes(std::int64_t offset, const char* data, std::int64_t count) override {
-      if (offset != writer_.hashed_) return;
-      writer_.hasher_->Update(data, static_cast<std::size_t>(count));
-      writer_.hashed_ += count;
-    }
-    TVolumeWriter& writer_;
-  } hashing(*this);
-  const TRunResult moved =
-      copier.Copy({source, sourceOffset, nullptr}, {*file_, dataLength_, hasher_ ? &hashing : nullptr}, count);
+  const TRunResult moved = copier.Copy({source, sourceOffset}, {*file_, dataLength_}, count);
   dataLength_ += moved.targetShort ? moved.stored / kBlockSize * kBlockSize : moved.stored;
   return moved;
 }
@@ -252,10 +223,7 @@ bool TVolumeWriter::Finish(bool keepWithoutData) {
       if (file_->Truncate(dataLength_) && WriteRecord()) {
         const bool closed = file_->Close();
         file_.reset();
-        if (closed) {
-          TakeDigest();
-          return true;
-        }
+        if (closed) return true;
         fs_.Remove(path_);
         dataLength_ = 0;
         return false;

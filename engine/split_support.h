@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/checksum.h"
-#include "engine/byte_observer.h"
 #include "engine/job_context.h"
 #include "engine/run_copier.h"
 #include "engine/volume_format.h"
@@ -80,11 +78,10 @@ class TVolumeWriter {
                        std::int64_t count);
   std::int64_t DataLength() const { return dataLength_; }
   const std::string& Path() const { return path_; }
-  // The bytes written go through `hasher` (reset here), the record included.
-  void HashWith(THasher* hasher);
-  // After a Finish that kept the volume: the checksum of the whole file; ""
-  // without a hasher, or when a cut-back volume could not be read back.
-  const std::string& Digest() const { return digest_; }
+  // After a Finish that kept the volume: the volume opened again for
+  // reading; nullptr when it cannot be, or when its name no longer leads to
+  // the file this writer wrote.
+  std::unique_ptr<platform::File> OpenForReading();
   // The volume's lock, kept after the volume is closed.
   std::unique_ptr<platform::LockHold> HoldLock() { return file_ ? file_->HoldLock() : nullptr; }
   // Ends the volume with its record. While the record does not fit, the data
@@ -97,16 +94,13 @@ class TVolumeWriter {
  private:
   bool WriteRecord();
   void Discard();
-  void TakeDigest();
 
   platform::FileSystem& fs_;
   std::string path_;
   std::string record_;
   std::unique_ptr<platform::File> file_;
   std::int64_t dataLength_ = 0;
-  THasher* hasher_ = nullptr;
-  std::int64_t hashed_ = 0;  // data bytes the hasher took
-  std::string digest_;
+  std::optional<platform::FileIdentity> identity_;  // of the file Open created
 };
 
 // True for the errors a disk change can mend: no room, no quota left, or the
@@ -128,11 +122,14 @@ class TSourceWatch {
   std::optional<platform::FileStamp> start_;
 };
 
+class TSplitChecksums;
+
 // Asks the confirmation that lets the user exchange the destination disk,
-// after writing out what the job put on it: whatever the device, the disk
-// may leave once the user answers. When that fails the user is told, the
-// result is 1010 and the answer is Cancel.
-TAnswer AskForAnotherDisk(TJobContext& ctx, const char* question);
+// after the checksums of its volumes are taken and what the job put on it is
+// written out: whatever the device, the disk may leave once the user
+// answers. When the write fails the user is told, the result is 1010 and the
+// answer is Cancel.
+TAnswer AskForAnotherDisk(TJobContext& ctx, TSplitChecksums& checksums, const char* question);
 
 // At the end of a split, however it ended: on removable media, writes out
 // what the job put on the destination. A failure is told and fails a job that
@@ -150,8 +147,6 @@ enum class TVolumeEnding { Full, WriteFailed, SourceEnd, FileLimit };
 // write failed, or its record needed room the disk did not have.
 bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
                  std::int64_t& volume);
-
-class TSplitChecksums;
 
 // Ends the volume `writer` holds once its block loop stopped, the same way for
 // both methods: a failed write at the filesystem's largest file becomes

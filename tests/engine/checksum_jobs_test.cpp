@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/checksum_list.h"
 #include "platform/clock.h"
@@ -110,6 +111,50 @@ TEST(SplitChecksums, OnRemovableMediaTheListGoesOntoTheLastDiskAndNamesEveryVolu
   drive.InsertDisk(1);
   EXPECT_EQ(test::ReadMultiVolume(dir.File("drive/set1.vol")).data.size(), 3u * kBlock);
   EXPECT_EQ(list.entries[0].hex, HashOfFile(drive, dir.File("drive/set1.vol"), TChecksumKind::Xxh128));
+}
+
+TEST(SplitChecksums, EveryVolumeOnADiskIsSummedBeforeTheDiskMayLeave) {
+  // Sums are taken on another thread while the split goes on. At the disk
+  // question the disk's volumes are overwritten, as if the disk had left:
+  // the list must hold the sums of what was written, taken before.
+  for (const TMethod method : {TMethod::SingleFile, TMethod::MultiFile}) {
+    SCOPED_TRACE(method == TMethod::SingleFile ? "single" : "multi");
+    TempDir dir;
+    fs::create_directories(dir.Path() / "drive");
+    fs::create_directories(dir.Path() / "shelf");
+    test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 40 * kBlock);
+    const std::string source = dir.File("src.bin");
+    test::WriteFile(source, test::PatternBytes(100 * kBlock, 2));
+    TSplitJob job = test::MultiSplitJob(source, dir.File("drive/set.vol"), "Custom", 8);
+    if (method == TMethod::SingleFile) job.MethodText = kSingleFileMethod;
+    job.Checksum = TChecksumKind::Xxh128;
+    ScriptedUser user;
+    user.fallback = TAnswer::Ok;
+    std::map<std::string, std::string> written;  // volume name: its sum at the question
+    user.onAnswer = [&](const test::Question&, TAnswer) {
+      for (const auto& e : fs::directory_iterator(dir.Path() / "drive")) {
+        const std::string name = e.path().filename().string();
+        if (written.count(name)) continue;
+        written[name] = HashOfFile(platform::SystemFileSystem(), e.path().string(), TChecksumKind::Xxh128);
+        std::fstream damage(e.path(), std::ios::in | std::ios::out | std::ios::binary);
+        damage << std::string(100, 'x');
+      }
+      drive.InsertNewDisk();
+    };
+    ASSERT_EQ(test::RunJob(job, user, drive).jobState, kJobComplete);
+    ASSERT_GT(drive.DiskCount(), 2);
+    const TChecksumList list = ListAt(dir.File("drive/set.xxh128"), TChecksumKind::Xxh128);
+    ASSERT_GT(list.entries.size(), written.size());
+    for (const auto& entry : list.entries) {
+      SCOPED_TRACE(entry.name);
+      const auto it = written.find(entry.name);
+      if (it != written.end()) {
+        EXPECT_EQ(entry.hex, it->second);
+      } else {  // on the last disk, still in the drive
+        EXPECT_EQ(entry.hex, HashOfFile(drive, dir.File("drive/" + entry.name), TChecksumKind::Xxh128));
+      }
+    }
+  }
 }
 
 TEST(SplitChecksums, AListTheDiskHasNoRoomForIsToldAndLeavesNoPartOfItself) {

@@ -1,11 +1,16 @@
 // Volume checksums and the list file that carries them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <stdexcept>
+#include <thread>
 #include <string>
 
 #include "engine/checksum.h"
 #include "engine/checksum_list.h"
+#include "engine/volume_hashing.h"
+#include "platform/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::engine {
@@ -169,6 +174,51 @@ TEST(ChecksumList, IsCheckedByTheStandardTools) {
     test::WriteFile(dir.File("with blank_#2.vol"), std::string("changed"));
     EXPECT_NE(std::system((check + " 2>&1").c_str()), 0);
   }
+}
+
+TEST(VolumeHashing, SumsEachVolumeInTheOrderGivenOnItsOwnThread) {
+  TempDir dir;
+  const std::string sizes[] = {"", "x", std::string(600 * 1024 + 7, 'v')};  // the last takes several reads
+  TVolumeHashing hashing(TChecksumKind::Xxh128);
+  std::vector<std::string> expected;
+  for (const auto& bytes : sizes) {
+    const std::string path = dir.File("v" + std::to_string(expected.size()));
+    test::WriteFile(path, bytes);
+    hashing.Add(platform::SystemFileSystem().OpenRead(path));
+    expected.push_back(HashOf(TChecksumKind::Xxh128, bytes));
+  }
+  hashing.Add(nullptr);  // a volume that could not be opened again
+  expected.push_back("");
+  EXPECT_EQ(hashing.Wait([] {}), expected);
+}
+
+TEST(VolumeHashing, AStopWhileWaitingEndsTheWaitAndTheThread) {
+  // A volume that never ends: only a stop gets out of the wait, and the
+  // hashing goes away without reading it to its end.
+  struct Endless final : platform::File {
+    std::int64_t Read(void*, std::int64_t n) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return n;
+    }
+    std::int64_t Write(const void*, std::int64_t) override { return -1; }
+    bool SeekTo(std::int64_t) override { return true; }
+    bool SeekFromEnd(std::int64_t) override { return true; }
+    bool Truncate(std::int64_t) override { return false; }
+    std::int64_t Size() override { return -1; }
+    std::optional<platform::FileIdentity> Identity() override { return std::nullopt; }
+    bool Flush() override { return true; }
+    bool Close() override { return true; }
+  };
+  const auto started = std::chrono::steady_clock::now();
+  {
+    TVolumeHashing hashing(TChecksumKind::Sha256);
+    hashing.Add(std::make_unique<Endless>());
+    int waits = 0;
+    EXPECT_THROW(hashing.Wait([&] {
+      if (++waits == 3) throw std::runtime_error("stop");
+    }), std::runtime_error);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 }  // namespace

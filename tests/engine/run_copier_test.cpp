@@ -82,10 +82,10 @@ TEST(RunCopier, AFileThatMustSeeTheBytesGetsThemThroughTheBuffer) {
   EXPECT_EQ(test::ReadFile(dir.File("dst")), bytes);
 }
 
-TEST(RunCopier, APartlyStoredRunIsCutBackToItsWholeBlocksAndHashedAsTheFileEnds) {
+TEST(RunCopier, APartlyStoredRunIsCutBackToItsWholeBlocks) {
   // A disk that takes 2 blocks and 1000 bytes of a 6-block run, then room
   // for the record: the volume keeps 2 blocks and its record, like a
-  // block-by-block copy, and its checksum is that of the file left.
+  // block-by-block copy.
   TempDir dir;
   fs::create_directories(dir.Path() / "drive");
   fs::create_directories(dir.Path() / "shelf");
@@ -93,9 +93,7 @@ TEST(RunCopier, APartlyStoredRunIsCutBackToItsWholeBlocksAndHashedAsTheFileEnds)
   test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 100000000);
   const auto bytes = test::PatternBytes(6 * kBlock);
   test::WriteFile(dir.File("src"), bytes);
-  for (const bool hashed : {false, true}) {
-    SCOPED_TRACE(hashed ? "hashed" : "system copy");
-    fs::remove_all(dir.Path() / "drive" / "v.vol");
+  {
     auto source = platform::SystemFileSystem().OpenRead(dir.File("src"));
     const std::string path = (dir.Path() / "drive" / "v.vol").string();
     TVolumeWriter writer(drive, path, record);
@@ -106,8 +104,6 @@ TEST(RunCopier, APartlyStoredRunIsCutBackToItsWholeBlocksAndHashedAsTheFileEnds)
     TQueueHandOver handOver;
     TJobContext ctx(job, shared, user, handOver, drive);
     ASSERT_EQ(writer.Open(ctx, std::nullopt), TVolumeOpen::Opened);
-    THasher hasher(TChecksumKind::Xxh128);
-    writer.HashWith(hashed ? &hasher : nullptr);
     drive.FailWritesAfter(2 * kBlock + 1000);
     TRunCopier copier;
     const TRunResult moved = writer.AppendRun(copier, *source, 0, 6 * kBlock);
@@ -121,11 +117,6 @@ TEST(RunCopier, APartlyStoredRunIsCutBackToItsWholeBlocksAndHashedAsTheFileEnds)
     std::vector<char> expected(bytes.begin(), bytes.begin() + 2 * kBlock);
     expected.insert(expected.end(), record.begin(), record.end());
     EXPECT_EQ(volume, expected);
-    if (hashed) {
-      THasher whole(TChecksumKind::Xxh128);
-      whole.Update(volume.data(), volume.size());
-      EXPECT_EQ(writer.Digest(), whole.HexDigest());
-    }
   }
 }
 
