@@ -2,9 +2,10 @@
 # The checksum list's cost in a split: corvelle-cli split of one file into
 # 100 MiB volumes with --checksum none, xxh128 (the default) and sha256, the
 # order rotating from round to round. Prints the median times and the ratios
-# to the split without a list (target for xxh128: at most 1.05), for the
-# elapsed time and for the CPU time (user + system), which a busy machine
-# disturbs less.
+# to the split without a list (target for xxh128: at most 1.05, elapsed),
+# for the elapsed time and for the CPU time (user + system). The sums are
+# taken on a second thread while the next volume is written, so the CPU time
+# grows by their work while the elapsed time should not.
 #
 #   bench/checksums.sh      ROUNDS=5, SIZE=1073741824 by default; BENCH_DIR picks the work directory
 set -euo pipefail

@@ -8,10 +8,11 @@
 #     corvelle-cli split            against split -b 104857600     (target 0.85)
 #     corvelle-cli restore          against cat of split's pieces  (target 1.10),
 #     of a set without a checksum list (copied inside the system, as cat does)
-#     and of one with its list (every byte read into memory and checked)
-#     the split with its checksum list (xxh128, the default, every byte read
-#     into memory and hashed) against the split without one (--checksum none,
-#     copied inside the kernel with copy_file_range)
+#     and of one with its list (every byte read through memory and checked)
+#     the split with its checksum list (xxh128, the default: the volumes are
+#     copied inside the kernel either way, and each closed volume is read back
+#     and hashed on a second thread) against the split without one
+#     (--checksum none)
 #     the main window's split and restore against the terminal's (target 1.15),
 #     and the longest wait of input posted to the window meanwhile (target 50 ms)
 #   300 MiB cut with --size 1.4m (209 volumes) against split -b 1441792 (target 1.30)
@@ -23,13 +24,16 @@
 # disk: neither GNU tool flushes, and corvelle-cli flushes only removable
 # media (BENCH_DIR must be on a fixed disk).
 #
-#   bench/run.sh     ROUNDS=5 by default; BENCH_DIR picks the work directory;
-#                    SCALING=0 leaves out the 1 GiB / 4 GiB part
+# A first round warms the caches and the programs' libraries and is not
+# counted; every measured time is printed after the medians.
+#
+#   bench/run.sh     ROUNDS=9 by default; BENCH_DIR picks the work directory;
+#                    SCALING=0 leaves out the 1 GiB / 4 GiB part (LARGE_ROUNDS=3 rounds)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
-rounds=${ROUNDS:-5}
+rounds=${ROUNDS:-9}
 volume=104857600
 blocks=12800  # 100 MiB in blocks of 8192 bytes
 
@@ -96,8 +100,9 @@ gnu_small() {
   measure gnu_small.txt split -b 1441792 "$work/small.bin" "$work/gnusmall/part."
 }
 
-for ((round = 1; round <= rounds; ++round)); do
-  echo "round $round of $rounds"
+for ((round = 0; round <= rounds; ++round)); do
+  if ((round == 1)); then rm -f "$work"/*.txt; fi  # the warm-up round is not counted
+  echo "round $round of $rounds$( ((round)) || echo ' (warm-up)')"
   # Each restore reads the set its split wrote; the order swaps every round.
   if ((round % 2)); then
     cli_split; cli_split_none; gnu_split; win_split
@@ -146,6 +151,10 @@ printf '  %-52s %5s  (target %s)\n' \
   "window restore / corvelle-cli restore" "$(ratio "$wr" "$cr")" "1.15" \
   "300 MiB --size 1.4m / split -b 1441792" "$(ratio "$ct" "$gt")" "1.30" \
   "hashing: split with list / split --checksum none" "$(ratio "$cs" "$cn")" "1.05"
+echo "every round, seconds:"
+for f in cli_split cli_split_none gnu_split win_split cli_restore cli_restore_none gnu_cat win_restore cli_small gnu_small; do
+  printf '  %-18s %s\n' "$f" "$(awk '{printf "%s ", $1}' "$work/$f.txt")"
+done
 echo "longest wait of input at the window during a job: $lag ms (target 50 ms)"
 echo "corvelle-cli peak RSS: $rss KiB ($(awk -v k="$rss" 'BEGIN {printf "%.1f", k/1024}') MiB; target 8 MiB)"
 
@@ -153,5 +162,5 @@ if [[ ${SCALING:-1} != 0 ]]; then
   echo
   echo "growth with size (bench/large.sh, 1 GiB against 4 GiB):"
   rm -rf "$work"
-  LARGE_GIB=4 ROUNDS=$(((rounds + 1) / 2)) bench/large.sh
+  LARGE_GIB=4 ROUNDS=${LARGE_ROUNDS:-3} bench/large.sh
 fi
