@@ -33,9 +33,14 @@ split_with() {
   local kind=$1
   rm -f "$work"/out/*
   sync
-  /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$cli" split "$source" "$work/out/" \
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f "%U %S" -o "$work/time.txt" "$cli" split "$source" "$work/out/" \
     --size custom --blocks "$blocks" --mode overwrite --checksum "$kind" >/dev/null
-  cat "$work/time.txt" >>"$work/$kind.txt"
+  end=$(date +%s%N)
+  # Elapsed to the millisecond (time's %e has steps of 10 ms), then CPU.
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}') $(cat "$work/time.txt")" \
+    >>"$work/$kind.txt"
   if [[ $kind == sha256 && ! -e "$work/checked" ]]; then
     (cd "$work/out" && sha256sum --status -c source.sha256) || { echo "the list does not check" >&2; exit 1; }
     touch "$work/checked"

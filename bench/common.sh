@@ -8,11 +8,17 @@ build_release() {
 }
 
 # Runs a command under /usr/bin/time, appends "seconds peak-KiB" to $work/$1.
+# The seconds are taken to the millisecond around it (time's own %e has
+# steps of 10 ms, 3 % of a job of a third of a second).
 measure() {
   local out=$1
   shift
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null
-  cat "$work/time.txt" >>"$work/$out"
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null
+  end=$(date +%s%N)
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}') $(cat "$work/time.txt")" \
+    >>"$work/$out"
 }
 
 # The median of the first column of $work/$1.
