@@ -25,7 +25,10 @@ void TestOutputDirectory(platform::FileSystem& fs, const std::string& directory)
 std::string TestSplitPaths(platform::FileSystem& fs, const std::string& input,
                            const std::string& output) {
   TestInputGiven(input);
-  if (!fs.FileExists(input))
+  // Only a file can be split: a pipe or a device (standard input among them)
+  // has no size to plan the volumes from.
+  std::error_code error;
+  if (!fs.FileExists(input) || !std::filesystem::is_regular_file(input, error))
     throw ENoMedia("Error - Specified input file is not available: " + input);
   TestOutputGiven(output);
   return CompleteOutputName(input, output);

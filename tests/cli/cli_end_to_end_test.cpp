@@ -1,4 +1,5 @@
 // The built corvelle-cli on real files, run as a script runs it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -368,6 +369,7 @@ TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
   Workspace w;
   const std::string source = w.Source(1000);
   fs::create_directory(w.dir.Path() / "adir");
+  ASSERT_EQ(::mkfifo(w.dir.File("pipe").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -376,6 +378,8 @@ TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
       {{"split", "", w.Out()}, "Error - No input file specified"},
       {{"split", w.dir.File("missing.bin"), w.Out()}, "Error - Specified input file is not available"},
       {{"split", w.dir.File("adir"), w.Out()}, "Error - Specified input file is not available"},
+      {{"split", w.dir.File("pipe"), w.Out()}, "Error - Specified input file is not available"},
+      {{"split", "/dev/null", w.Out()}, "Error - Specified input file is not available"},
       {{"split", source, ""}, "Error - No output path specified"},
       {{"split", source, w.dir.File("nowhere") + "/"}, "Error - Specified output path not available"},
       {{"split", source, w.dir.File("nowhere/set.vol")}, "Error - Specified output path not available"},
