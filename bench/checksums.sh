@@ -16,8 +16,8 @@ rounds=${ROUNDS:-5}
 size=${SIZE:-1073741824}
 blocks=12800  # 100 MiB in blocks of 8192 bytes
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/common.sh
+build_release
 cli="$here/build/release/bin/corvelle-cli"
 
 work=${BENCH_DIR:-$here/build/bench-checksums}
@@ -33,14 +33,9 @@ split_with() {
   local kind=$1
   rm -f "$work"/out/*
   sync
-  local start end
-  start=$(date +%s%N)
-  /usr/bin/time -f "%U %S" -o "$work/time.txt" "$cli" split "$source" "$work/out/" \
-    --size custom --blocks "$blocks" --mode overwrite --checksum "$kind" >/dev/null
-  end=$(date +%s%N)
-  # Elapsed to the millisecond (time's %e has steps of 10 ms), then CPU.
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}') $(cat "$work/time.txt")" \
-    >>"$work/$kind.txt"
+  # Elapsed, then the CPU time (user, system).
+  timed "%U %S" "$kind.txt" "$cli" split "$source" "$work/out/" \
+    --size custom --blocks "$blocks" --mode overwrite --checksum "$kind"
   if [[ $kind == sha256 && ! -e "$work/checked" ]]; then
     (cd "$work/out" && sha256sum --status -c source.sha256) || { echo "the list does not check" >&2; exit 1; }
     touch "$work/checked"

@@ -29,13 +29,9 @@ std::string_view ChecksumKindText(TChecksumKind kind) {
   return "none";
 }
 
-std::string_view ChecksumExtension(TChecksumKind kind) {
-  switch (kind) {
-    case TChecksumKind::Xxh128: return ".xxh128";
-    case TChecksumKind::Sha256: return ".sha256";
-    case TChecksumKind::None: break;
-  }
-  return "";
+std::string ChecksumExtension(TChecksumKind kind) {
+  if (kind == TChecksumKind::None) return "";
+  return "." + std::string(ChecksumKindText(kind));
 }
 
 std::size_t ChecksumHexLength(TChecksumKind kind) {

@@ -16,14 +16,14 @@ const TChecksumEntry* TChecksumList::Find(std::string_view name) const {
 std::string ChecksumListPath(std::string_view outputPath, TChecksumKind kind) {
   const std::string name = platform::FileNamePart(outputPath);
   return platform::DirectoryPrefix(outputPath) + platform::StemOf(name) +
-         std::string(ChecksumExtension(kind));
+         ChecksumExtension(kind);
 }
 
 std::string ChecksumListPath(const TVolumeSetName& set, TMethod method, TChecksumKind kind) {
   // Volume names put their number mark where the output path's extension began.
   std::string base = set.stem;
   if (method == TMethod::SingleFile && base.ends_with("_#")) base.resize(base.size() - 2);
-  return base + std::string(ChecksumExtension(kind));
+  return base + ChecksumExtension(kind);
 }
 
 bool CanListName(std::string_view name) {

@@ -98,7 +98,7 @@ bool TRestoreOutput::Write(const char* data, std::int64_t count) {
   return stored == count || WriteFailed();
 }
 
-TRunResult TRestoreOutput::CopyIn(TRunCopier& copier, const TRunEnd& from, std::int64_t count) {
+TRunResult TRestoreOutput::CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count) {
   const TRunResult moved = copier.Copy(from, {*file_, written_}, count);
   written_ += moved.stored;
   return moved;

@@ -40,7 +40,7 @@ class TRestoreOutput {
   bool Write(const char* data, std::int64_t count);
   // Appends `count` bytes of `from` to the output. A short store is not told
   // here: the caller counts what was done first, then calls WriteFailed.
-  TRunResult CopyIn(TRunCopier& copier, const TRunEnd& from, std::int64_t count);
+  TRunResult CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count);
   // Tells the user that the output could not take its data; false.
   bool WriteFailed();
   // Completes the file: flushed, closed, and given its name (in secure mode

@@ -9,9 +9,9 @@ char* TRunCopier::Buffer() {
   return buffer_->Data();
 }
 
-TRunResult TRunCopier::Copy(const TRunEnd& from, const TRunEnd& to, std::int64_t count) {
+TRunResult TRunCopier::Copy(const TRunSource& from, const TRunEnd& to, std::int64_t count) {
   if (count <= 0) return {};
-  if (!systemCopy_ || from.observer || to.observer) return CopyThroughBuffer(from, to, count);
+  if (!systemCopy_ || from.observer) return CopyThroughBuffer(from, to, count);
 
   const platform::SystemCopy copy = to.file.CopyFrom(from.file, from.offset, to.offset, count);
   TRunResult result{copy.copied, copy.copied, false, false};
@@ -30,7 +30,7 @@ TRunResult TRunCopier::Copy(const TRunEnd& from, const TRunEnd& to, std::int64_t
   // The rest goes through the buffer, which tells a failed read from a failed
   // write (a full disk) as the block-by-block copy always did.
   const TRunResult rest = CopyThroughBuffer({from.file, from.offset + copy.copied, nullptr},
-                                            {to.file, to.offset + copy.copied, nullptr},
+                                            {to.file, to.offset + copy.copied},
                                             count - copy.copied);
   result.read += rest.read;
   result.stored += rest.stored;
@@ -39,7 +39,7 @@ TRunResult TRunCopier::Copy(const TRunEnd& from, const TRunEnd& to, std::int64_t
   return result;
 }
 
-TRunResult TRunCopier::CopyThroughBuffer(const TRunEnd& from, const TRunEnd& to,
+TRunResult TRunCopier::CopyThroughBuffer(const TRunSource& from, const TRunEnd& to,
                                          std::int64_t count) {
   char* buffer = Buffer();
   TRunResult result;
@@ -57,7 +57,6 @@ TRunResult TRunCopier::CopyThroughBuffer(const TRunEnd& from, const TRunEnd& to,
     if (n > 0 && from.observer) from.observer->Bytes(from.offset + result.read, buffer, n);
     result.read += n;
     const std::int64_t stored = n > 0 ? std::max<std::int64_t>(to.file.Write(buffer, n), 0) : 0;
-    if (stored > 0 && to.observer) to.observer->Bytes(to.offset + result.stored, buffer, stored);
     result.stored += stored;
     if (stored < n) {
       result.targetShort = true;
@@ -71,7 +70,7 @@ TRunResult TRunCopier::CopyThroughBuffer(const TRunEnd& from, const TRunEnd& to,
   return result;
 }
 
-std::int64_t TRunCopier::Read(const TRunEnd& from, std::int64_t count) {
+std::int64_t TRunCopier::Read(const TRunSource& from, std::int64_t count) {
   if (count <= 0 || !from.file.SeekTo(from.offset)) return 0;
   char* buffer = Buffer();
   std::int64_t done = 0;

@@ -11,10 +11,14 @@
 
 namespace corvelle::engine {
 
-// One side of a run: a file, the offset the run starts at in it, and an
-// observer that must see the bytes there (reads on the source side, stored
-// bytes on the target side).
+// The target of a run: a file and the offset the run starts at in it.
 struct TRunEnd {
+  platform::File& file;
+  std::int64_t offset;
+};
+
+// The source of a run, with an observer that must see the bytes read.
+struct TRunSource {
   platform::File& file;
   std::int64_t offset;
   TByteObserver* observer = nullptr;
@@ -33,20 +37,20 @@ class TRunCopier {
   TRunCopier() = default;
 
   // Moves `count` bytes from `from` to `to`. Stops at the first short read or
-  // short write. With an observer on either side, the bytes go through the
-  // buffer so that it sees them.
-  TRunResult Copy(const TRunEnd& from, const TRunEnd& to, std::int64_t count);
+  // short write. With an observer, the bytes go through the buffer so that
+  // it sees them.
+  TRunResult Copy(const TRunSource& from, const TRunEnd& to, std::int64_t count);
 
   // Reads up to `count` bytes at `from` through the buffer (shown to its
   // observer) without writing them anywhere: the bytes read, fewer at the end
   // or on a failed read.
-  std::int64_t Read(const TRunEnd& from, std::int64_t count);
+  std::int64_t Read(const TRunSource& from, std::int64_t count);
 
   // The buffer's size: a read or write of the fallback path moves at most this.
   static constexpr std::int64_t kBufferBytes = 256 * 1024;
 
  private:
-  TRunResult CopyThroughBuffer(const TRunEnd& from, const TRunEnd& to, std::int64_t count);
+  TRunResult CopyThroughBuffer(const TRunSource& from, const TRunEnd& to, std::int64_t count);
   char* Buffer();
 
   std::unique_ptr<platform::AlignedBuffer> buffer_;

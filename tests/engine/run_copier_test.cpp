@@ -43,12 +43,12 @@ TEST(RunCopier, CopiesInsideTheSystemOrThroughTheBufferWhenWatched) {
     TRunCopier copier;
     // Two runs at explicit offsets, the second past the source's end.
     const TRunResult first =
-        copier.Copy({*source, 0, watched ? &seen : nullptr}, {*target, 0, nullptr}, 2 * 1024 * 1024);
+        copier.Copy({*source, 0, watched ? &seen : nullptr}, {*target, 0}, 2 * 1024 * 1024);
     EXPECT_EQ(first.read, 2 * 1024 * 1024);
     EXPECT_EQ(first.stored, first.read);
     EXPECT_FALSE(first.sourceShort || first.targetShort);
     const TRunResult second = copier.Copy({*source, first.read, watched ? &seen : nullptr},
-                                          {*target, first.stored, nullptr}, 2 * 1024 * 1024);
+                                          {*target, first.stored}, 2 * 1024 * 1024);
     EXPECT_EQ(second.read, static_cast<std::int64_t>(bytes.size()) - first.read);
     EXPECT_TRUE(second.sourceShort) << "the source ended";
     EXPECT_FALSE(second.targetShort);
@@ -75,7 +75,7 @@ TEST(RunCopier, AFileThatMustSeeTheBytesGetsThemThroughTheBuffer) {
   Counting target(
       platform::SystemFileSystem().CreateOutput(dir.File("dst"), platform::CreateMode::Replace, {}).file);
   TRunCopier copier;
-  const TRunResult moved = copier.Copy({*source, 0, nullptr}, {target, 0, nullptr}, 5 * kBlock + 3);
+  const TRunResult moved = copier.Copy({*source, 0}, {target, 0}, 5 * kBlock + 3);
   EXPECT_EQ(moved.stored, 5 * kBlock + 3);
   EXPECT_GT(target.writes, 0);
   ASSERT_TRUE(target.Close());
