@@ -33,11 +33,12 @@ int AnswerShellQuestion(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0) return -1;
-  std::printf("usage: corvelle [FILE]\n"
-              "       corvelle --help | --version\n\n"
-              "Opens the window that cuts a file into a numbered set of volume files and\n"
-              "joins such a set back. FILE, a volume or any file, goes into the In: box.\n"
-              "From a terminal or a script: corvelle-cli --help. See man corvelle.\n");
+  std::printf(
+      "usage: corvelle [FILE]\n"
+      "       corvelle --help | --version\n\n"
+      "Opens the window that cuts a file into a numbered set of volume files and\n"
+      "joins such a set back. FILE, a volume or any file, goes into the In: box.\n"
+      "From a terminal or a script: corvelle-cli --help. See man corvelle.\n");
   return 0;
 }
 
@@ -46,9 +47,10 @@ int AnswerShellQuestion(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const int status = AnswerShellQuestion(argc, argv); status >= 0) return status;
   if (!DisplayAvailable()) {
-    std::fputs("corvelle: no display is available, so the window cannot open.\n"
-               "Use the terminal program instead: corvelle-cli --help\n",
-               stderr);
+    std::fputs(
+        "corvelle: no display is available, so the window cannot open.\n"
+        "Use the terminal program instead: corvelle-cli --help\n",
+        stderr);
     return 1;
   }
   QApplication app(argc, argv);

@@ -24,14 +24,16 @@ QDialog* CreateStatDialog(ui::TMainDialog& main, const std::string&) {
   return new inspect::TStatDialog(program::kProgramTitle, &main);
 }
 QDialog* CreateAboutDialog(ui::TMainDialog& main, const std::string&) {
-  return new shell::TAboutDialog(program::kProductName, program::kProductVersion, main.WebHost(), &main);
+  return new shell::TAboutDialog(program::kProductName, program::kProductVersion, main.WebHost(),
+                                 &main);
 }
 QDialog* CreatePrefDialog(ui::TMainDialog& main, const std::string& settingsFile) {
-  return new shell::TPrefDialog(program::kProgramTitle, program::Settings(), settingsFile, ErrorBoxOf(main), &main);
+  return new shell::TPrefDialog(program::kProgramTitle, program::Settings(), settingsFile,
+                                ErrorBoxOf(main), &main);
 }
 QDialog* CreateHandlerDialog(ui::TMainDialog& main, const std::string&) {
-  return new shell::THandlerDialog(program::kProgramTitle, program::Settings().Handler, program::DefVolHandler(),
-                                   ErrorBoxOf(main), &main);
+  return new shell::THandlerDialog(program::kProgramTitle, program::Settings().Handler,
+                                   program::DefVolHandler(), ErrorBoxOf(main), &main);
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ TProgramWindows CreateProgramWindows(const ui::TStartOptions& options) {
   windows.mainDialog = std::make_unique<ui::TMainDialog>(withLauncher);
   ui::TMainDialog& main = *windows.mainDialog;
   const std::string& settingsFile = main.SettingsFile();
-  const std::pair<QDialog* TProgramWindows::*, TFactory> dialogs[] = {
+  const std::pair<QDialog * TProgramWindows::*, TFactory> dialogs[] = {
       {&TProgramWindows::statDialog, CreateStatDialog},
       {&TProgramWindows::aboutDialog, CreateAboutDialog},
       {&TProgramWindows::prefDialog, CreatePrefDialog},

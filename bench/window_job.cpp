@@ -15,8 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QTemporaryDir>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,7 +35,8 @@ using corvelle::engine::TAnswer;
 
 class OkPrompt final : public corvelle::ui::TPrompt {
  public:
-  TAnswer Show(QWidget*, corvelle::ui::TBoxKind, const QString& caption, const QString& text) override {
+  TAnswer Show(QWidget*, corvelle::ui::TBoxKind, const QString& caption,
+               const QString& text) override {
     std::fprintf(stderr, "box %s: %s\n", qPrintable(caption), qPrintable(text));
     return TAnswer::Ok;
   }
@@ -58,7 +59,8 @@ class ProbeFilter final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != Probe::kType) return QObject::eventFilter(watched, event);
-    delaysMs.push_back(static_cast<double>(clock_.nsecsElapsed() - static_cast<Probe*>(event)->postedNs) / 1e6);
+    delaysMs.push_back(
+        static_cast<double>(clock_.nsecsElapsed() - static_cast<Probe*>(event)->postedNs) / 1e6);
     return true;
   }
 
@@ -76,14 +78,16 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QTemporaryDir home;
   qputenv("CORVELLE_REGISTRY_DIR", home.path().toUtf8());
   qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
   QApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   const bool split = args.value(0) == "split";
-  if (!(split && args.size() == 4) && !(args.value(0) == "restore" && args.size() == 3)) return Usage();
+  if (!(split && args.size() == 4) && !(args.value(0) == "restore" && args.size() == 3))
+    return Usage();
 
   OkPrompt prompt;
   corvelle::ui::TStartOptions options;

@@ -59,12 +59,13 @@ std::int64_t ParseBlocks(const std::string& value, bool singleFile) {
   const std::int64_t smallest = singleFile ? 2 : 1;
   std::int64_t blocks = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), blocks);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || blocks < smallest ||
-      blocks > kLargestCustomBlocks)
-    throw EUsage("--blocks needs a whole number from " + std::to_string(smallest) + " to " +
-                 std::to_string(kLargestCustomBlocks) +
-                 (singleFile ? " (a single-file volume holds more than one block of 8192 bytes)" : "") +
-                 ", not \"" + value + "\"");
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+      blocks < smallest || blocks > kLargestCustomBlocks)
+    throw EUsage(
+        "--blocks needs a whole number from " + std::to_string(smallest) + " to " +
+        std::to_string(kLargestCustomBlocks) +
+        (singleFile ? " (a single-file volume holds more than one block of 8192 bytes)" : "") +
+        ", not \"" + value + "\"");
   return blocks;
 }
 
@@ -138,13 +139,17 @@ TJobOptions JobOptionsFrom(const TRawOptions& raw, bool split) {
   const bool custom = size && size->preset == engine::TSizePreset::Custom && !size->bytes;
   if (custom && !raw.blocks) throw EUsage("--size custom needs --blocks N");
   if (raw.blocks && !custom) throw EUsage("--blocks applies only with --size custom");
-  if (raw.blocks) options.customBlocks = ParseBlocks(*raw.blocks, method == engine::TMethod::SingleFile);
+  if (raw.blocks)
+    options.customBlocks = ParseBlocks(*raw.blocks, method == engine::TMethod::SingleFile);
   if (size && size->bytes) {
     const auto blocks = CustomBlocksForVolumeBytes(*size->bytes, method);
     if (!blocks) {
-      if (*size->bytes >= kSmallestVolumeBytes) throw EUsage("--size " + *raw.size + " is too large");
-      throw EUsage("--size " + *raw.size + " leaves room for less than two blocks of 8192 bytes and a record; "
-                   "the smallest size is " + std::to_string(kSmallestVolumeBytes));
+      if (*size->bytes >= kSmallestVolumeBytes)
+        throw EUsage("--size " + *raw.size + " is too large");
+      throw EUsage("--size " + *raw.size +
+                   " leaves room for less than two blocks of 8192 bytes and a record; "
+                   "the smallest size is " +
+                   std::to_string(kSmallestVolumeBytes));
     }
     options.customBlocks = *blocks;
     options.volumeBytes = size->bytes;
@@ -165,10 +170,12 @@ std::string PlainParseMessage(const CLI::ParseError& e) {
   const std::string text = e.what();
   const std::string name = e.get_name();
   const auto colon = text.find(": ");
-  if (name == "ArgumentMismatch" && colon != std::string::npos && text.ends_with(" required TEXT missing"))
+  if (name == "ArgumentMismatch" && colon != std::string::npos &&
+      text.ends_with(" required TEXT missing"))
     return text.substr(0, colon) + " needs a value";
   const std::string flag = " was given a disallowed flag override";
-  if (text.ends_with(flag)) return "--" + text.substr(0, text.size() - flag.size()) + " takes no value";
+  if (text.ends_with(flag))
+    return "--" + text.substr(0, text.size() - flag.size()) + " takes no value";
   return text;
 }
 
@@ -203,8 +210,9 @@ std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::stri
   if (args.empty()) return TParseEnd{kExitUsage, "", ProgramHelp()};
   // A first word that is neither a command nor one of the program's options.
   if (!args[0].starts_with("-") && !CommandNamed(args[0]))
-    return TParseEnd{kExitUsage, "",
-                     "corvelle-cli: unknown command \"" + args[0] + "\"; try corvelle-cli --help\n"};
+    return TParseEnd{
+        kExitUsage, "",
+        "corvelle-cli: unknown command \"" + args[0] + "\"; try corvelle-cli --help\n"};
   if (args[0].starts_with("-") && args[0] != "-h" && args[0] != "--help" && args[0] != "--version")
     return UsageError("", "The following argument was not expected: " + args[0]);
 
@@ -213,11 +221,14 @@ std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::stri
   app.set_version_flag("--version", std::string(program::kProgramTitle));
   app.require_subcommand(1);
   // A repeated option takes its last value; a flag takes no value.
-  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
+  app.option_defaults()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->disable_flag_override();
 
   TRawOptions raw;
   std::vector<std::pair<CLI::App*, const TCommandInfo*>> subs;
-  for (const TCommandInfo& command : kCommands) subs.emplace_back(AddCommand(app, command, raw), &command);
+  for (const TCommandInfo& command : kCommands)
+    subs.emplace_back(AddCommand(app, command, raw), &command);
 
   const TCommandInfo* chosen = nullptr;
   try {

@@ -25,7 +25,7 @@ class TInterruptGuard {
   int Signal() const;
 
  private:
-  struct sigaction old_[3] {};
+  struct sigaction old_[3]{};
 };
 
 }  // namespace corvelle::cli

@@ -19,20 +19,28 @@ using namespace corvelle::cli;
 
 const char* NameOf(TCommandKind command) {
   switch (command) {
-    case TCommandKind::Split: return "split";
-    case TCommandKind::Restore: return "restore";
-    case TCommandKind::Stat: return "stat";
-    case TCommandKind::Verify: return "verify";
+    case TCommandKind::Split:
+      return "split";
+    case TCommandKind::Restore:
+      return "restore";
+    case TCommandKind::Stat:
+      return "stat";
+    case TCommandKind::Verify:
+      return "verify";
   }
   return "";
 }
 
 int Run(const TCommandLine& line) {
   switch (line.command) {
-    case TCommandKind::Split: return RunSplitCommand(line.job);
-    case TCommandKind::Restore: return RunRestoreCommand(line.job);
-    case TCommandKind::Stat: return RunStatCommand(line.stat);
-    case TCommandKind::Verify: return RunVerifyCommand(line.verify);
+    case TCommandKind::Split:
+      return RunSplitCommand(line.job);
+    case TCommandKind::Restore:
+      return RunRestoreCommand(line.job);
+    case TCommandKind::Stat:
+      return RunStatCommand(line.stat);
+    case TCommandKind::Verify:
+      return RunVerifyCommand(line.verify);
   }
   return kExitUsage;
 }

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/volume_format.h"
 #include "engine/checksum_kind.h"
+#include "engine/volume_format.h"
 #include "platform/exception.h"
 
 namespace corvelle::cli {

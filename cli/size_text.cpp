@@ -17,11 +17,23 @@ struct TUnit {
 constexpr std::uint64_t kKi = 1024, kK = 1000;
 constexpr TUnit kUnits[] = {
     {"", 1},
-    {"K", kKi}, {"k", kKi}, {"KiB", kKi}, {"KB", kK}, {"kB", kK},
-    {"M", kKi * kKi}, {"m", kKi * kKi}, {"MiB", kKi * kKi}, {"MB", kK * kK},
-    {"G", kKi * kKi * kKi}, {"g", kKi * kKi * kKi}, {"GiB", kKi * kKi * kKi}, {"GB", kK * kK * kK},
-    {"T", kKi * kKi * kKi * kKi}, {"t", kKi * kKi * kKi * kKi}, {"TiB", kKi * kKi * kKi * kKi},
-    {"TB", kK * kK * kK * kK},
+    {"K", kKi},
+    {"k", kKi},
+    {"KiB", kKi},
+    {"KB", kK},
+    {"kB", kK},
+    {"M", kKi* kKi},
+    {"m", kKi* kKi},
+    {"MiB", kKi* kKi},
+    {"MB", kK* kK},
+    {"G", kKi* kKi* kKi},
+    {"g", kKi* kKi* kKi},
+    {"GiB", kKi* kKi* kKi},
+    {"GB", kK* kK* kK},
+    {"T", kKi* kKi* kKi* kKi},
+    {"t", kKi* kKi* kKi* kKi},
+    {"TiB", kKi* kKi* kKi* kKi},
+    {"TB", kK* kK* kK* kK},
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -80,7 +92,8 @@ std::optional<std::int64_t> CustomBlocksForVolumeBytes(std::int64_t bytes, engin
   if (sourceSize && *sourceSize > 0) {
     const std::int64_t wholeBlocks = *sourceSize / block, tail = *sourceSize % block;
     const bool tailJoinsAFullVolume = tail > 0 && wholeBlocks > 0 && wholeBlocks % dataBlocks == 0;
-    if (tailJoinsAFullVolume && dataBlocks * block + tail + engine::kMaxRecordLength > bytes) --dataBlocks;
+    if (tailJoinsAFullVolume && dataBlocks * block + tail + engine::kMaxRecordLength > bytes)
+      --dataBlocks;
   }
   return dataBlocks + 1;
 }

@@ -32,14 +32,17 @@ std::optional<TSizeValue> ParseSizeValue(std::string_view text);
 // a count whose last volume would then pass `bytes` loses one block.
 // nullopt when that is less than two data blocks or more than a block count
 // can hold.
-std::optional<std::int64_t> CustomBlocksForVolumeBytes(std::int64_t bytes, engine::TMethod method,
-                                                       std::optional<std::int64_t> sourceSize = std::nullopt);
+std::optional<std::int64_t> CustomBlocksForVolumeBytes(
+    std::int64_t bytes, engine::TMethod method,
+    std::optional<std::int64_t> sourceSize = std::nullopt);
 
 // The largest custom block count: the largest whose volume size fits 64 bits.
-inline constexpr std::int64_t kLargestCustomBlocks = std::numeric_limits<std::int64_t>::max() / engine::kBlockSize;
+inline constexpr std::int64_t kLargestCustomBlocks =
+    std::numeric_limits<std::int64_t>::max() / engine::kBlockSize;
 
 // The smallest byte count CustomBlocksForVolumeBytes accepts: two blocks
 // and the longest record.
-inline constexpr std::int64_t kSmallestVolumeBytes = 2 * engine::kBlockSize + engine::kMaxRecordLength;
+inline constexpr std::int64_t kSmallestVolumeBytes =
+    2 * engine::kBlockSize + engine::kMaxRecordLength;
 
 }  // namespace corvelle::cli

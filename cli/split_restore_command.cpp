@@ -11,16 +11,16 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/size_text.h"
-#include "program/output_name.h"
+#include "cli/terminal_user.h"
 #include "engine/errors.h"
 #include "engine/queue_hand_over.h"
-#include "cli/terminal_user.h"
 #include "engine/split_thread.h"
 #include "engine/volume_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "program/result_texts.h"
 #include "program/command_input.h"
+#include "program/output_name.h"
+#include "program/result_texts.h"
 #include "program/status_codes.h"
 
 namespace corvelle::cli {
@@ -68,9 +68,10 @@ int RunSplitCommand(TJobOptions options) {
   platform::FileSystem& fs = platform::SystemFileSystem();
   std::string output;
   AsBadInput([&] {
-    output = program::TestSplitPaths(
-        fs, options.input,
-        program::CompleteOutputPath(options.input, options.output, fs.DirectoryExists(options.output)));
+    output =
+        program::TestSplitPaths(fs, options.input,
+                                program::CompleteOutputPath(options.input, options.output,
+                                                            fs.DirectoryExists(options.output)));
     program::TestSplitDirectory(fs, output);
   });
   const std::string directory = program::OutputDirectoryOf(output);
@@ -84,9 +85,11 @@ int RunSplitCommand(TJobOptions options) {
   job.SizeText = engine::SizeTextOf(options.size);
   job.CustomBlocks = options.customBlocks;
   if (options.volumeBytes)
-    job.CustomBlocks = CustomBlocksForVolumeBytes(*options.volumeBytes, options.method.value_or(engine::TMethod::SingleFile),
-                                                  fs.FileSize(options.input))
-                           .value_or(options.customBlocks);
+    job.CustomBlocks =
+        CustomBlocksForVolumeBytes(*options.volumeBytes,
+                                   options.method.value_or(engine::TMethod::SingleFile),
+                                   fs.FileSize(options.input))
+            .value_or(options.customBlocks);
   job.SecureMode = options.secureMode;
   job.Checksum = options.checksum;
   return RunJobFromTerminal(job, options);
@@ -118,8 +121,10 @@ int RunRestoreCommand(TJobOptions options) {
   if (recorded && options.method && *recorded != *options.method)
     throw EBadInput(platform::FileNamePart(options.input) + " is a " +
                     (*recorded == engine::TMethod::SingleFile ? "single-file" : "multi-file") +
-                    " volume: restore it with --method " + MethodWord(*recorded) + ", or without --method");
-  job.MethodText = engine::MethodTextOf(recorded.value_or(options.method.value_or(engine::TMethod::SingleFile)));
+                    " volume: restore it with --method " + MethodWord(*recorded) +
+                    ", or without --method");
+  job.MethodText =
+      engine::MethodTextOf(recorded.value_or(options.method.value_or(engine::TMethod::SingleFile)));
   job.SecureMode = options.secureMode;
   return RunJobFromTerminal(job, options);
 }
@@ -179,9 +184,11 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
     std::cerr << TerminalText(StoppedMessage(job, shared.VolumesClosed)) << '\n';
   else if (status == kExitStopped)
     std::cerr << "Stopped before the job completed.\n";
-  if (status == kExitCompleted && !options.quiet) std::cout << program::StatusText(kStatusFinished) << '\n';
+  if (status == kExitCompleted && !options.quiet)
+    std::cout << program::StatusText(kStatusFinished) << '\n';
   if (status == kExitCompleted && !options.quiet && job.Operation == engine::kRestoreRequested)
-    std::cout << TerminalText(RestoreChecksumText(shared.ChecksumList, shared.ChecksumsChecked)) << '\n';
+    std::cout << TerminalText(RestoreChecksumText(shared.ChecksumList, shared.ChecksumsChecked))
+              << '\n';
   return status;
 }
 

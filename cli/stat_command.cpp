@@ -7,11 +7,11 @@
 #include "cli/json_text.h"
 #include "cli/options.h"
 #include "engine/volume_format.h"
-#include "platform/files.h"
-#include "program/output_name.h"
 #include "inspect/header_reader.h"
 #include "inspect/stat_command.h"
 #include "inspect/stat_texts.h"
+#include "platform/files.h"
+#include "program/output_name.h"
 #include "program/status_codes.h"
 
 namespace corvelle::cli {
@@ -23,16 +23,18 @@ std::string PrintableText(std::string_view text) {
   return printable;
 }
 
-void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info, std::optional<std::time_t> written) {
+void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info,
+                   std::optional<std::time_t> written) {
   const bool single = info.splitType == inspect::kSingleFileType;
   // A count is a number; a record without one (the multi-file method) gives null.
   const auto count = engine::ParseRecordNumber(info.volumeCount);
-  out << "{\"name\":" << JsonQuoted(info.fileName) << ",\"size\":" << info.size
-      << ",\"type\":\"" << (single ? "single" : "multi") << "\",\"volume\":" << info.volumeNumber
+  out << "{\"name\":" << JsonQuoted(info.fileName) << ",\"size\":" << info.size << ",\"type\":\""
+      << (single ? "single" : "multi") << "\",\"volume\":" << info.volumeNumber
       << ",\"count\":" << (count ? std::to_string(*count) : "null") << ",\"timeStamp\":";
   std::tm local{};
   char text[40];
-  if (written && ::localtime_r(&*written, &local) && std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local)) {
+  if (written && ::localtime_r(&*written, &local) &&
+      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local)) {
     // ISO 8601 wants the offset as +hh:mm.
     std::string stamp(text);
     if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");

@@ -25,7 +25,8 @@ int RunStatCommand(const TStatOptions& options);
 
 // The record's values as one JSON object, the volume file's time in ISO 8601
 // local time with its offset (null when unknown).
-void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info, std::optional<std::time_t> written);
+void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info,
+                   std::optional<std::time_t> written);
 
 // Text taken from a volume, fit for a terminal: control characters become "?".
 std::string PrintableText(std::string_view text);

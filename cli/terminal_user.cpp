@@ -97,8 +97,9 @@ engine::TAnswer TTerminalUser::Answer(const std::string& text, engine::TAskKind 
   if (settings_.yes) {
     const engine::TAnswer answer =
         guard_.Answer(text, settings_.blocksKept ? settings_.blocksKept->load() : 0);
-    err_ << (answer == engine::TAnswer::Ok ? "(--yes: OK)\n"
-                                           : "(--yes: Cancel, asked again with nothing copied since)\n")
+    err_ << (answer == engine::TAnswer::Ok
+                 ? "(--yes: OK)\n"
+                 : "(--yes: Cancel, asked again with nothing copied since)\n")
          << std::flush;
     return answer;
   }
@@ -120,7 +121,8 @@ engine::TAnswer TTerminalUser::Prompt() {
     // The box's own buttons, and the y/n that shell users type by habit.
     reply = Normalised(reply);
     if (reply == "o" || reply == "ok" || reply == "y" || reply == "yes") return engine::TAnswer::Ok;
-    if (reply == "c" || reply == "cancel" || reply == "n" || reply == "no") return engine::TAnswer::Cancel;
+    if (reply == "c" || reply == "cancel" || reply == "n" || reply == "no")
+      return engine::TAnswer::Cancel;
   }
 }
 

@@ -7,10 +7,10 @@
 #include "cli/exit_status.h"
 #include "cli/json_text.h"
 #include "cli/options.h"
-#include "program/output_name.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "program/output_name.h"
 
 namespace corvelle::cli {
 namespace {
@@ -34,30 +34,42 @@ const char* MethodWord(engine::TMethod method) {
 
 const char* StateWord(engine::TSeenState state) {
   switch (state) {
-    case engine::TSeenState::Present: return "present";
-    case engine::TSeenState::Foreign: return "foreign";
-    case engine::TSeenState::Extra: return "extra";
+    case engine::TSeenState::Present:
+      return "present";
+    case engine::TSeenState::Foreign:
+      return "foreign";
+    case engine::TSeenState::Extra:
+      return "extra";
   }
   return "";
 }
 
 const char* HashWord(engine::THashState hash) {
   switch (hash) {
-    case engine::THashState::NotChecked: return "not checked";
-    case engine::THashState::Match: return "ok";
-    case engine::THashState::Mismatch: return "mismatch";
-    case engine::THashState::Unlisted: return "not listed";
-    case engine::THashState::Unreadable: return "unreadable";
+    case engine::THashState::NotChecked:
+      return "not checked";
+    case engine::THashState::Match:
+      return "ok";
+    case engine::THashState::Mismatch:
+      return "mismatch";
+    case engine::THashState::Unlisted:
+      return "not listed";
+    case engine::THashState::Unreadable:
+      return "unreadable";
   }
   return "";
 }
 
 const char* ListStatusWord(engine::TListStatus status) {
   switch (status) {
-    case engine::TListStatus::Absent: return "absent";
-    case engine::TListStatus::Ok: return "ok";
-    case engine::TListStatus::Unreadable: return "unreadable";
-    case engine::TListStatus::Damaged: return "damaged";
+    case engine::TListStatus::Absent:
+      return "absent";
+    case engine::TListStatus::Ok:
+      return "ok";
+    case engine::TListStatus::Unreadable:
+      return "unreadable";
+    case engine::TListStatus::Damaged:
+      return "damaged";
   }
   return "";
 }
@@ -66,7 +78,8 @@ std::string ChecksumSummary(const TSetCheck& check) {
   if (check.listStatus == engine::TListStatus::Absent)
     return check.dataRead ? "not checked (no checksum list beside the volumes; every volume read)"
                           : "not checked (no checksum list beside the volumes)";
-  if (check.listStatus != engine::TListStatus::Ok) return "not checked (" + check.listName + " is unusable)";
+  if (check.listStatus != engine::TListStatus::Ok)
+    return "not checked (" + check.listName + " is unusable)";
   return (check.hashesChecked ? "checked against " : "partly checked against ") + check.listName;
 }
 
@@ -105,9 +118,10 @@ void PrintSetCheckJson(std::ostream& out, const std::string& picked, const TSetC
     for (std::size_t i = 0; i < texts.size(); ++i) out << (i ? "," : "") << JsonQuoted(texts[i]);
     out << ']';
   };
-  out << "{\"volume\":" << JsonQuoted(picked) << ",\"restorable\":" << (check.Restorable() ? "true" : "false")
-      << ",\"source\":{\"name\":" << JsonQuoted(check.sourceName) << ",\"size\":" << check.sourceSize
-      << ",\"age\":" << check.age << ",\"ageText\":";
+  out << "{\"volume\":" << JsonQuoted(picked)
+      << ",\"restorable\":" << (check.Restorable() ? "true" : "false")
+      << ",\"source\":{\"name\":" << JsonQuoted(check.sourceName)
+      << ",\"size\":" << check.sourceSize << ",\"age\":" << check.age << ",\"ageText\":";
   if (const std::string age = AgeText(check.age); !age.empty())
     out << JsonQuoted(age);
   else
@@ -121,8 +135,9 @@ void PrintSetCheckJson(std::ostream& out, const std::string& picked, const TSetC
   for (std::size_t i = 0; i < check.volumes.size(); ++i) {
     const engine::TSeenVolume& v = check.volumes[i];
     out << (i ? "," : "") << "{\"number\":" << v.number << ",\"file\":" << JsonQuoted(v.fileName)
-        << ",\"state\":\"" << StateWord(v.state) << "\",\"reason\":"
-        << (v.reason.empty() ? "null" : JsonQuoted(v.reason)) << ",\"dataLength\":";
+        << ",\"state\":\"" << StateWord(v.state)
+        << "\",\"reason\":" << (v.reason.empty() ? "null" : JsonQuoted(v.reason))
+        << ",\"dataLength\":";
     if (v.dataLength >= 0)
       out << v.dataLength;
     else
@@ -138,8 +153,8 @@ void PrintSetCheckJson(std::ostream& out, const std::string& picked, const TSetC
       out << "null";
     out << '}';
   }
-  out << "],\"dataTotal\":" << check.dataTotal << ",\"lengthsAddUp\":" << (check.lengthsAddUp ? "true" : "false")
-      << ",\"checksumList\":";
+  out << "],\"dataTotal\":" << check.dataTotal
+      << ",\"lengthsAddUp\":" << (check.lengthsAddUp ? "true" : "false") << ",\"checksumList\":";
   if (check.listStatus == engine::TListStatus::Absent)
     out << "null";
   else
@@ -169,8 +184,10 @@ int RunVerifyCommand(const TVerifyOptions& verify) {
   const TSetCheck check = engine::CheckVolumeSet(fs, path, options);
   std::string failure;
   switch (check.status) {
-    case engine::TSetCheckStatus::Ok: break;
-    case engine::TSetCheckStatus::NoSuchVolume: throw EBadInput("no file " + path);
+    case engine::TSetCheckStatus::Ok:
+      break;
+    case engine::TSetCheckStatus::NoSuchVolume:
+      throw EBadInput("no file " + path);
     case engine::TSetCheckStatus::NotSplitFile:
       failure = platform::FileNamePart(path) + ": not a volume (no valid volume record)";
       break;

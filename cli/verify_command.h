@@ -23,7 +23,9 @@ inline constexpr std::string_view kVerifyUsage =
 int RunVerifyCommand(const TVerifyOptions& options);
 
 // The report, as text for a person or as one JSON object.
-void PrintSetCheckText(std::ostream& out, const std::string& picked, const engine::TSetCheck& check);
-void PrintSetCheckJson(std::ostream& out, const std::string& picked, const engine::TSetCheck& check);
+void PrintSetCheckText(std::ostream& out, const std::string& picked,
+                       const engine::TSetCheck& check);
+void PrintSetCheckJson(std::ostream& out, const std::string& picked,
+                       const engine::TSetCheck& check);
 
 }  // namespace corvelle::cli

@@ -16,7 +16,9 @@ constexpr int kPathRole = Qt::UserRole + 1;    // full path ending in "/"
 constexpr int kLoadedRole = Qt::UserRole + 2;  // children have been read
 
 // Paths travel as the system's bytes, so names that are not UTF-8 survive.
-QString FromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString FromNative(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
 std::string ToNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString WithSlash(QString path) {
@@ -42,7 +44,8 @@ TDirTree::TDirTree(QWidget* parent) : QTreeView(parent) {
   setUniformRowHeights(true);
   connect(this, &QTreeView::expanded, this,
           [this](const QModelIndex& index) { Populate(model_.itemFromIndex(index)); });
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit Changed(); });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { emit Changed(); });
   ReadDrives();
 }
 
@@ -67,7 +70,8 @@ void TDirTree::ReadDrives() {
   }
 }
 
-QStandardItem* TDirTree::AddEntry(QStandardItem* parent, const QString& label, const QString& path) {
+QStandardItem* TDirTree::AddEntry(QStandardItem* parent, const QString& label,
+                                  const QString& path) {
   auto* item = new QStandardItem(icons_.icon(QAbstractFileIconProvider::Folder), label);
   item->setData(path, kPathRole);
   item->setData(false, kLoadedRole);

@@ -80,7 +80,7 @@ void TSortGrid::SortByColumn(int column, Qt::SortOrder order) {
 
 void TSortGrid::TitleClicked(int column) {
   sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                        : Qt::AscendingOrder;
+                                                                         : Qt::AscendingOrder;
   sortColumn_ = column;
   SortByColumn(column, sortOrder_);
 }

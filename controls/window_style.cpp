@@ -29,8 +29,9 @@ int TextRoom(const QLineEdit& field) {
   QStyleOptionFrame option;
   option.initFrom(&field);
   option.rect = field.rect();
-  option.lineWidth =
-      field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
+  option.lineWidth = field.hasFrame()
+                         ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field)
+                         : 0;
   option.state |= QStyle::State_Sunken;
   QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
   contents = contents.marginsRemoved(field.textMargins());

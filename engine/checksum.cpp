@@ -22,9 +22,12 @@ std::optional<TChecksumKind> ChecksumKindFor(std::string_view text) {
 
 std::string_view ChecksumKindText(TChecksumKind kind) {
   switch (kind) {
-    case TChecksumKind::Xxh128: return "xxh128";
-    case TChecksumKind::Sha256: return "sha256";
-    case TChecksumKind::None: break;
+    case TChecksumKind::Xxh128:
+      return "xxh128";
+    case TChecksumKind::Sha256:
+      return "sha256";
+    case TChecksumKind::None:
+      break;
   }
   return "none";
 }
@@ -36,9 +39,12 @@ std::string ChecksumExtension(TChecksumKind kind) {
 
 std::size_t ChecksumHexLength(TChecksumKind kind) {
   switch (kind) {
-    case TChecksumKind::Xxh128: return 32;
-    case TChecksumKind::Sha256: return 64;
-    case TChecksumKind::None: break;
+    case TChecksumKind::Xxh128:
+      return 32;
+    case TChecksumKind::Sha256:
+      return 64;
+    case TChecksumKind::None:
+      break;
   }
   return 0;
 }
@@ -92,7 +98,8 @@ class THasher::TState {
     }
     if (sha_) {
       // Finishing consumes the context, so finish a copy.
-      std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> copy(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+      std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> copy(EVP_MD_CTX_new(),
+                                                                   EVP_MD_CTX_free);
       std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
       unsigned int length = 0;
       if (!copy || EVP_MD_CTX_copy_ex(copy.get(), sha_.get()) != 1 ||

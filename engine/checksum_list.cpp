@@ -15,8 +15,7 @@ const TChecksumEntry* TChecksumList::Find(std::string_view name) const {
 
 std::string ChecksumListPath(std::string_view outputPath, TChecksumKind kind) {
   const std::string name = platform::FileNamePart(outputPath);
-  return platform::DirectoryPrefix(outputPath) + platform::StemOf(name) +
-         ChecksumExtension(kind);
+  return platform::DirectoryPrefix(outputPath) + platform::StemOf(name) + ChecksumExtension(kind);
 }
 
 std::string ChecksumListPath(const TVolumeSetName& set, TMethod method, TChecksumKind kind) {
@@ -33,7 +32,8 @@ bool CanListName(std::string_view name) {
 std::string FormatChecksumList(const TChecksumList& list) {
   std::string text;
   for (const TChecksumEntry& entry : list.entries) {
-    const bool escape = list.kind == TChecksumKind::Sha256 && entry.name.find('\\') != std::string::npos;
+    const bool escape =
+        list.kind == TChecksumKind::Sha256 && entry.name.find('\\') != std::string::npos;
     if (escape) text += '\\';
     text += entry.hex;
     text += "  ";
@@ -48,7 +48,9 @@ std::string FormatChecksumList(const TChecksumList& list) {
 
 namespace {
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // sha256sum's escaped name: "\\" stands for "\"; "\n" and "\r" for line breaks,
 // which no volume name holds.
@@ -100,15 +102,17 @@ TListParse ParseChecksumList(TChecksumKind kind, std::string_view text) {
     if (separator != "  " && separator != " *") return fail("is not a checksum line");
     const std::string_view rawName = line.substr(hexLength + 2);
     std::optional<std::string> name = escaped ? Unescape(rawName) : std::string(rawName);
-    if (!name || !CanListName(*name) ||
-        std::any_of(name->begin(), name->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+    if (!name || !CanListName(*name) || std::any_of(name->begin(), name->end(), [](char c) {
+          return static_cast<unsigned char>(c) < 0x20;
+        }))
       return fail("does not name a file in the list's folder");
     if (!names.insert(*name).second) return fail("names " + *name + " a second time");
 
     TChecksumEntry entry;
     entry.hex.resize(hex.size());
-    std::transform(hex.begin(), hex.end(), entry.hex.begin(),
-                   [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::transform(hex.begin(), hex.end(), entry.hex.begin(), [](char c) {
+      return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     entry.name = std::move(*name);
     list.entries.push_back(std::move(entry));
   }

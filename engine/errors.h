@@ -5,10 +5,10 @@
 
 namespace corvelle {
 
-#define CORVELLE_EXCEPTION(Name)          \
-  class Name : public Exception {         \
-   public:                                \
-    using Exception::Exception;           \
+#define CORVELLE_EXCEPTION(Name)  \
+  class Name : public Exception { \
+   public:                        \
+    using Exception::Exception;   \
   }
 
 CORVELLE_EXCEPTION(ENoMedia);

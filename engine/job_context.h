@@ -64,7 +64,9 @@ class TJobContext {
   // Counts `blocks` progress steps without waiting. The user-interface thread
   // takes them on its timer, and every one counted before a question, the
   // progress maximum or the job's end reaches the user before that does.
-  void StepProgress(std::int64_t blocks = 1) { pendingSteps_.fetch_add(blocks, std::memory_order_relaxed); }
+  void StepProgress(std::int64_t blocks = 1) {
+    pendingSteps_.fetch_add(blocks, std::memory_order_relaxed);
+  }
   // On the user-interface thread: hands the steps counted so far to the user.
   void DrainProgress();
 

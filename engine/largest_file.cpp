@@ -11,8 +11,8 @@ std::int64_t VolumeSizeWithin(TMethod method, std::int64_t volumeSize, std::int6
   // Single-file data stays below VS, the source's short last block included:
   // VS may reach the largest file less the record. Multi-file data passes VS
   // by one block at the most.
-  const std::int64_t limit = method == TMethod::SingleFile ? largestFile - kMaxRecordLength + 1
-                                                           : blocks * kBlockSize - 1;
+  const std::int64_t limit =
+      method == TMethod::SingleFile ? largestFile - kMaxRecordLength + 1 : blocks * kBlockSize - 1;
   return volumeSize > limit ? limit : volumeSize;
 }
 

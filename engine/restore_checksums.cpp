@@ -75,7 +75,8 @@ bool TRestoreChecksums::ExplainRefused(const std::string& path) {
   std::unique_ptr<platform::File> file = ctx_.Fs().OpenRead(path);
   if (!file) return false;
   std::vector<char> buffer(kBlockSize);
-  const std::optional<std::string> hex = HashWholeFile(*file, list_.list.kind, buffer.data(), buffer.size());
+  const std::optional<std::string> hex =
+      HashWholeFile(*file, list_.list.kind, buffer.data(), buffer.size());
   if (!hex || *hex == entry->hex) return false;
   Fail(ChecksumMismatchMessage(name, list_.FileName()));
   return true;

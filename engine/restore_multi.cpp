@@ -1,5 +1,5 @@
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -96,12 +96,13 @@ void RestoreMultiFile(TJobContext& ctx) {
             ctx.AskUser(kNoRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
         ctx.SetProgressMax(std::max<std::int64_t>(first->sourceSize / kBlockSize, 1));
-        if (!output.Create(directory + first->sourceName, set, job.InputPath, first->sourceSize)) return;
+        if (!output.Create(directory + first->sourceName, set, job.InputPath, first->sourceSize))
+          return;
       }
 
       // Every byte before the record is data.
-      const TVolumeCopy copy = ctx.Loops().copy(ctx, *volume, set.PathOf(index), record.DataLength(),
-                                                output, checksums.Hasher());
+      const TVolumeCopy copy = ctx.Loops().copy(ctx, *volume, set.PathOf(index),
+                                                record.DataLength(), output, checksums.Hasher());
       if (!copy.outputOk) return;
       restored += copy.written;
       ctx.AddKept(copy.written);

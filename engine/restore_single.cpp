@@ -1,5 +1,5 @@
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "engine/errors.h"
@@ -46,7 +46,8 @@ void RestoreSingleFile(TJobContext& ctx) {
     do {
       const std::string path = set.PathOf(index);
       if (!fs.FileExists(path)) {
-        if (ctx.AskUser(WrongVolumeQuestion(index), TAskKind::Confirmation) == TAnswer::Cancel) return;
+        if (ctx.AskUser(WrongVolumeQuestion(index), TAskKind::Confirmation) == TAnswer::Cancel)
+          return;
         continue;
       }
       reading = path;
@@ -79,7 +80,8 @@ void RestoreSingleFile(TJobContext& ctx) {
             ctx.AskUser(kNoRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
         ctx.SetProgressMax(std::max<std::int64_t>(fields.sourceSize / kBlockSize, 1));
-        if (!output.Create(destination + fields.sourceName, set, job.InputPath, fields.sourceSize)) return;
+        if (!output.Create(destination + fields.sourceName, set, job.InputPath, fields.sourceSize))
+          return;
       }
 
       // Copy every byte before the record.

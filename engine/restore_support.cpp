@@ -31,8 +31,8 @@ bool TRestoreOutput::Fail(const std::string& text) {
 
 bool TRestoreOutput::CheckDirectory(const std::string& directory) {
   if (ctx_.Fs().DirectoryExists(directory)) return true;
-  return Fail("The destination directory " + (directory.empty() ? std::string("(none)") : directory) +
-              " does not exist.");
+  return Fail("The destination directory " +
+              (directory.empty() ? std::string("(none)") : directory) + " does not exist.");
 }
 
 bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
@@ -58,12 +58,14 @@ bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
 
   // Told now rather than after the whole copy, when the rename would fail.
   if (fs.DirectoryExists(path))
-    return Fail("The restored file " + path + " cannot be created: " + platform::SystemErrorText(EISDIR) + ".");
+    return Fail("The restored file " + path +
+                " cannot be created: " + platform::SystemErrorText(EISDIR) + ".");
   path_ = path;
   temporary_ = RestoreTemporaryFor(path);
   // A temporary left by a killed run is replaced; one that another running
   // restore holds is not.
-  platform::CreatedFile created = fs.CreateOutput(temporary_, platform::CreateMode::Replace, inputs);
+  platform::CreatedFile created =
+      fs.CreateOutput(temporary_, platform::CreateMode::Replace, inputs);
   switch (created.status) {
     case platform::CreateStatus::Created:
       file_ = std::move(created.file);
@@ -80,7 +82,8 @@ bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
     case platform::CreateStatus::Locked:
       return Fail("The restored file " + path + " is being restored by another job.");
     case platform::CreateStatus::Failed:
-      return Fail("The restored file " + path + " cannot be created: " + platform::SystemErrorText(created.error) + ".");
+      return Fail("The restored file " + path +
+                  " cannot be created: " + platform::SystemErrorText(created.error) + ".");
     default:
       return Fail("The restored file " + path + " cannot be created: " + temporary_ +
                   " is in the way.");
@@ -128,15 +131,16 @@ bool TRestoreOutput::Close() {
     const int flushed = removable ? fs.FlushDrive(path_) : 0;
     if (flushed == 0) return true;
     fs.Remove(path_);
-    return Fail("The restored file " + path_ + " cannot be written: " +
-                platform::SystemErrorText(flushed) + ".");
+    return Fail("The restored file " + path_ +
+                " cannot be written: " + platform::SystemErrorText(flushed) + ".");
   }
   Discard();
   if (secure && moved == EEXIST) {
     ctx_.SetFailure(path_, EEXIST);
     throw ENoOverwrite(kRestoreExistsMessage);
   }
-  return Fail("The restored file " + path_ + " cannot be given its name: " + platform::SystemErrorText(moved) + ".");
+  return Fail("The restored file " + path_ +
+              " cannot be given its name: " + platform::SystemErrorText(moved) + ".");
 }
 
 }  // namespace corvelle::engine

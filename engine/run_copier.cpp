@@ -29,9 +29,9 @@ TRunResult TRunCopier::Copy(const TRunSource& from, const TRunEnd& to, std::int6
   }
   // The rest goes through the buffer, which tells a failed read from a failed
   // write (a full disk) as the block-by-block copy always did.
-  const TRunResult rest = CopyThroughBuffer({from.file, from.offset + copy.copied, nullptr},
-                                            {to.file, to.offset + copy.copied},
-                                            count - copy.copied);
+  const TRunResult rest =
+      CopyThroughBuffer({from.file, from.offset + copy.copied, nullptr},
+                        {to.file, to.offset + copy.copied}, count - copy.copied);
   result.read += rest.read;
   result.stored += rest.stored;
   result.sourceShort = rest.sourceShort;

@@ -25,10 +25,10 @@ struct TRunSource {
 };
 
 struct TRunResult {
-  std::int64_t read = 0;    // bytes taken from the source
-  std::int64_t stored = 0;  // bytes the target stored, at most `read`
-  bool sourceShort = false; // the source gave fewer bytes than asked (its end, or a failed read)
-  bool targetShort = false; // the target stored fewer bytes than it was given
+  std::int64_t read = 0;     // bytes taken from the source
+  std::int64_t stored = 0;   // bytes the target stored, at most `read`
+  bool sourceShort = false;  // the source gave fewer bytes than asked (its end, or a failed read)
+  bool targetShort = false;  // the target stored fewer bytes than it was given
 };
 
 class TRunCopier {

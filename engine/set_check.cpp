@@ -99,11 +99,13 @@ void AddMissing(std::vector<TMissingRange>& missing, TMissingRange range) {
     missing.push_back(range);
 }
 
-std::string MissingText(const TVolumeSetName& set, const TMissingRange& range, const TSetCheck& check) {
+std::string MissingText(const TVolumeSetName& set, const TMissingRange& range,
+                        const TSetCheck& check) {
   const std::string first = NameOf(set, range.first);
   if (!range.last)
-    return first + " and later: not found (the volumes found hold " + std::to_string(check.dataTotal) +
-           " of the " + std::to_string(check.sourceSize) + " bytes)";
+    return first + " and later: not found (the volumes found hold " +
+           std::to_string(check.dataTotal) + " of the " + std::to_string(check.sourceSize) +
+           " bytes)";
   if (*range.last == range.first)
     return first + ": not found (volume " + std::to_string(range.first) + ")";
   return first + " to " + NameOf(set, *range.last) + ": not found (volumes " +
@@ -111,12 +113,14 @@ std::string MissingText(const TVolumeSetName& set, const TMissingRange& range, c
 }
 
 // True when the list entry's name is one of the set's volume names up to `last`.
-bool NamesVolume(const TVolumeSetName& set, const std::string& name, std::optional<std::int64_t> last) {
+bool NamesVolume(const TVolumeSetName& set, const std::string& name,
+                 std::optional<std::int64_t> last) {
   const std::string prefix = platform::FileNamePart(set.stem);
   if (name.size() <= prefix.size() + set.extension.size() || !name.starts_with(prefix) ||
       !name.ends_with(set.extension))
     return false;
-  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
+  const std::string digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
   const std::optional<std::int64_t> number = ParseRecordNumber(digits);
   return number && *number >= 1 && digits.front() != '-' && (!last || *number <= *last);
 }
@@ -138,9 +142,14 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
   }
   TReadVolume picked;
   switch (ReadVolume(fs, pickedPath, picked)) {
-    case TReadOutcome::Ok: break;
-    case TReadOutcome::Unreadable: check.status = TSetCheckStatus::Unreadable; return check;
-    case TReadOutcome::NoRecord: check.status = TSetCheckStatus::NotSplitFile; return check;
+    case TReadOutcome::Ok:
+      break;
+    case TReadOutcome::Unreadable:
+      check.status = TSetCheckStatus::Unreadable;
+      return check;
+    case TReadOutcome::NoRecord:
+      check.status = TSetCheckStatus::NotSplitFile;
+      return check;
   }
   TVolumeSetName set;
   try {
@@ -155,7 +164,8 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
 
   // A restore measures every volume against volume 1.
   TSetIdentity identity = picked.identity;
-  if (TReadVolume first; ReadVolume(fs, set.PathOf(1), first) == TReadOutcome::Ok && first.number == 1)
+  if (TReadVolume first;
+      ReadVolume(fs, set.PathOf(1), first) == TReadOutcome::Ok && first.number == 1)
     identity = first.identity;
   check.method = identity.method;
   check.sourceName = identity.sourceName;
@@ -165,7 +175,7 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
 
   std::set<std::int64_t> numbers = NumbersInFolder(set);
   numbers.insert(1);
-  bool gap = false;         // a volume in the set's span is missing or foreign
+  bool gap = false;  // a volume in the set's span is missing or foreign
   std::int64_t previous = 0;
   std::optional<std::int64_t> lastInPlace;
   const auto inSpan = [&](std::int64_t number) {
@@ -197,13 +207,18 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
         if (seen.reason.empty() && check.dataTotal + volume.dataLength > check.sourceSize)
           seen.reason = "its data passes the end of the source";
         break;
-      case TReadOutcome::Unreadable: seen.reason = "cannot be read"; break;
-      case TReadOutcome::NoRecord: seen.reason = "holds no valid volume record"; break;
+      case TReadOutcome::Unreadable:
+        seen.reason = "cannot be read";
+        break;
+      case TReadOutcome::NoRecord:
+        seen.reason = "holds no valid volume record";
+        break;
     }
     if (!seen.reason.empty()) {
       seen.state = TSeenState::Foreign;
       if (within) {
-        check.problems.push_back(seen.fileName + ": not a volume of this set (" + seen.reason + ")");
+        check.problems.push_back(seen.fileName + ": not a volume of this set (" + seen.reason +
+                                 ")");
         gap = true;
       } else {
         check.notices.push_back(seen.fileName + ": not a volume of this set (" + seen.reason +
@@ -215,16 +230,19 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
       lastInPlace = number;
     } else {
       seen.state = TSeenState::Extra;
-      check.notices.push_back(seen.fileName + ": a volume past the end of the set; a restore does not read it");
+      check.notices.push_back(seen.fileName +
+                              ": a volume past the end of the set; a restore does not read it");
     }
     check.volumes.push_back(std::move(seen));
   }
   // Where the data falls short after the last volume, later ones are missing.
   // (The planned count is no guide: a disk that fills early adds volumes.)
-  if (!gap && check.dataTotal < check.sourceSize) check.missing.push_back({previous + 1, std::nullopt});
+  if (!gap && check.dataTotal < check.sourceSize)
+    check.missing.push_back({previous + 1, std::nullopt});
   check.lengthsAddUp = !gap && check.dataTotal == check.sourceSize;
   std::vector<std::string> missingTexts;
-  for (const TMissingRange& range : check.missing) missingTexts.push_back(MissingText(set, range, check));
+  for (const TMissingRange& range : check.missing)
+    missingTexts.push_back(MissingText(set, range, check));
   check.problems.insert(check.problems.begin(), missingTexts.begin(), missingTexts.end());
 
   // The checksum list, and every byte of every volume.

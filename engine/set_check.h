@@ -67,7 +67,7 @@ struct TSetCheck {
   std::int64_t dataTotal = 0;  // data of the volumes in place
   bool lengthsAddUp = false;   // no gap, and the data totals the source size
 
-  std::string listName;        // "" when no list is beside the volumes
+  std::string listName;  // "" when no list is beside the volumes
   TListStatus listStatus = TListStatus::Absent;
   TChecksumKind listKind = TChecksumKind::None;
   bool hashesChecked = false;  // every volume in place was hashed against the list

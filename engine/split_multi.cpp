@@ -1,5 +1,5 @@
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "engine/errors.h"
@@ -30,8 +30,9 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
     if (!KeepVolumesWithinLargestFile(ctx, TMethod::MultiFile, size, vs)) return;
     // Disks that fill early add volumes, up to one a block.
     const std::optional<std::string> name = RecordableSourceName(
-        ctx, SourceNameBudget(TMethod::MultiFile, DecimalDigits(job.SelectedCount), DecimalDigits(size),
-                              DecimalDigits(LargestVolumeNumber(size)), DecimalDigits(source->age)));
+        ctx,
+        SourceNameBudget(TMethod::MultiFile, DecimalDigits(job.SelectedCount), DecimalDigits(size),
+                         DecimalDigits(LargestVolumeNumber(size)), DecimalDigits(source->age)));
     if (!name) return;
 
     ctx.SetProgressMax(std::max<std::int64_t>(size / kBlockSize, 1));
@@ -64,7 +65,8 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       if (opened == TVolumeOpen::NoDisk) {
         // Nothing was written: ask for another disk and try the same number again.
         setLock.reset();
-        if (AskForAnotherDisk(ctx, checksums, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel) return;
+        if (AskForAnotherDisk(ctx, checksums, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel)
+          return;
         continue;
       }
       if (volume == 1) setLock = writer.HoldLock();
@@ -90,7 +92,8 @@ void SplitMultiFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
       ctx.SetJobState(kSplitContinuing);
       if (!movedOn) continue;
       setLock.reset();
-      if (AskForAnotherDisk(ctx, checksums, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel) return;
+      if (AskForAnotherDisk(ctx, checksums, kMultiFileEndOfVolumeQuestion) == TAnswer::Cancel)
+        return;
     }
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);

@@ -40,8 +40,9 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
 
     // Disks that fill early add volumes, up to one a block.
     const std::optional<std::string> name = RecordableSourceName(
-        ctx, SourceNameBudget(TMethod::SingleFile, DecimalDigits(volumeCount), DecimalDigits(size),
-                              DecimalDigits(LargestVolumeNumber(size)), DecimalDigits(source->age)));
+        ctx,
+        SourceNameBudget(TMethod::SingleFile, DecimalDigits(volumeCount), DecimalDigits(size),
+                         DecimalDigits(LargestVolumeNumber(size)), DecimalDigits(source->age)));
     if (!name) return;
 
     ctx.SetProgressMax(size / kBlockSize + (size % kBlockSize != 0 ? 1 : 0));
@@ -68,8 +69,8 @@ void SplitSingleFile(TJobContext& ctx, std::optional<TSizePreset> preset) {
         setLock.reset();
         if (AskForAnotherDisk(ctx, checksums, kDiskFullQuestion) == TAnswer::Cancel) return;
       }
-      const std::optional<std::string> record = ComposeVolumeRecord(
-          TMethod::SingleFile, *name, size, source->age, volume, volumeCount);
+      const std::optional<std::string> record =
+          ComposeVolumeRecord(TMethod::SingleFile, *name, size, source->age, volume, volumeCount);
       if (!record) throw EUnHandled("record too long");
       const std::string path = VolumeFileName(job.OutputPath, volume, TMethod::SingleFile);
 

@@ -69,8 +69,8 @@ std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t bu
   std::string fitted = FitSourceName(name, budget);
   if (fitted == name) return fitted;
   const std::string question =
-      "The volumes can record the name \"" + name + "\" only as \"" + fitted +
-      "\"\n\r(at most " + std::to_string(budget) +
+      "The volumes can record the name \"" + name + "\" only as \"" + fitted + "\"\n\r(at most " +
+      std::to_string(budget) +
       " characters, no \":\"); a restore will create that name.\n\rClick on OK to continue or "
       "Cancel to stop the split.";
   if (ctx.AskUser(question, TAskKind::Confirmation) == TAnswer::Cancel) return std::nullopt;
@@ -153,7 +153,8 @@ TVolumeWriter::~TVolumeWriter() {
   if (file_) Discard();
 }
 
-TVolumeOpen TVolumeWriter::Open(TJobContext& ctx, const std::optional<platform::FileIdentity>& source) {
+TVolumeOpen TVolumeWriter::Open(TJobContext& ctx,
+                                const std::optional<platform::FileIdentity>& source) {
   const bool secure = ctx.Job().SecureMode;
   std::span<const platform::FileIdentity> inputs;
   if (source) inputs = std::span(&*source, 1);
@@ -177,20 +178,23 @@ TVolumeOpen TVolumeWriter::Open(TJobContext& ctx, const std::optional<platform::
         ctx.SetFailure(path_, EEXIST);
         throw ENoOverwrite(kSplitExistsMessage);
       }
-      return RefuseVolume(ctx, "The volume " + path_ + " cannot be created: something that is not a "
-                                                      "file has its name.");
+      return RefuseVolume(ctx, "The volume " + path_ +
+                                   " cannot be created: something that is not a "
+                                   "file has its name.");
     case platform::CreateStatus::Failed:
       break;
   }
   if (IsDiskError(created.error)) return TVolumeOpen::NoDisk;
-  return RefuseVolume(ctx, "The volume " + path_ + " cannot be created: " + platform::SystemErrorText(created.error) + ".");
+  return RefuseVolume(ctx, "The volume " + path_ + " cannot be created: " +
+                               platform::SystemErrorText(created.error) + ".");
 }
 
 bool TVolumeWriter::DiskFull(TJobContext& ctx) {
   const int error = file_ ? file_->LastError() : 0;
   // A write that stored less without an error number ran out of room.
   if (error == 0 || IsDiskError(error)) return true;
-  RefuseVolume(ctx, "The volume " + path_ + " cannot be written: " + platform::SystemErrorText(error) + ".");
+  RefuseVolume(
+      ctx, "The volume " + path_ + " cannot be written: " + platform::SystemErrorText(error) + ".");
   return false;
 }
 
@@ -253,8 +257,10 @@ void TVolumeWriter::Discard() {
 
 std::optional<bool> EndVolume(TJobContext& ctx, TVolumeWriter& writer, const std::string& path,
                               TVolumeEnding& ending, TSourceWatch& watch,
-                              TSplitChecksums& checksums, std::int64_t& position, std::int64_t& volume) {
-  if (ending == TVolumeEnding::WriteFailed && writer.AtLargestFile()) ending = TVolumeEnding::FileLimit;
+                              TSplitChecksums& checksums, std::int64_t& position,
+                              std::int64_t& volume) {
+  if (ending == TVolumeEnding::WriteFailed && writer.AtLargestFile())
+    ending = TVolumeEnding::FileLimit;
   if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return std::nullopt;
   // No volume is closed with bytes of a source that changed under it.
   if (!watch.CheckUnchanged(ctx)) return std::nullopt;

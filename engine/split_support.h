@@ -113,7 +113,8 @@ bool IsDiskError(int error);
 // and CheckUnchanged returns false.
 class TSourceWatch {
  public:
-  TSourceWatch(platform::File& source, std::string path) : source_(source), path_(std::move(path)), start_(source.Stamp()) {}
+  TSourceWatch(platform::File& source, std::string path)
+      : source_(source), path_(std::move(path)), start_(source.Stamp()) {}
   bool CheckUnchanged(TJobContext& ctx);
 
  private:
@@ -156,6 +157,7 @@ bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& posi
 // here (told, result set); else whether blocks meant for it move on.
 std::optional<bool> EndVolume(TJobContext& ctx, TVolumeWriter& writer, const std::string& path,
                               TVolumeEnding& ending, TSourceWatch& watch,
-                              TSplitChecksums& checksums, std::int64_t& position, std::int64_t& volume);
+                              TSplitChecksums& checksums, std::int64_t& position,
+                              std::int64_t& volume);
 
 }  // namespace corvelle::engine

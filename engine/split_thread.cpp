@@ -2,8 +2,8 @@
 
 #include "engine/operations.h"
 #include "engine/split_support.h"
-#include "engine/volume_loops.h"
 #include "engine/volume_format.h"
+#include "engine/volume_loops.h"
 
 namespace corvelle::engine {
 namespace {
@@ -15,7 +15,12 @@ constexpr std::chrono::milliseconds kProgressPeriod{30};
 
 TJobContext::TJobContext(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
                          platform::FileSystem& fs, const TVolumeLoops* loops)
-    : job_(std::move(job)), shared_(shared), user_(user), handOver_(handOver), fs_(fs), loops_(loops) {
+    : job_(std::move(job)),
+      shared_(shared),
+      user_(user),
+      handOver_(handOver),
+      fs_(fs),
+      loops_(loops) {
   static const TVolumeLoops kRuns;
   if (!loops_) loops_ = &kRuns;
 }
@@ -57,8 +62,8 @@ TSplitThread::~TSplitThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user,
-                         TUiHandOver& handOver, TCompletion completion, platform::FileSystem& fs,
+void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
+                         TCompletion completion, platform::FileSystem& fs,
                          const TVolumeLoops* loops) {
   // A stop asked of an earlier job is no request to this one.
   shared.StopRequested = false;

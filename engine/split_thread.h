@@ -16,8 +16,7 @@ class TSplitThread : public TJobContext {
   // job has ended it clears the running flag and calls the completion handler
   // in one posted call on the user-interface thread, then deletes itself.
   static void Start(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
-                    TCompletion completion,
-                    platform::FileSystem& fs = platform::SystemFileSystem(),
+                    TCompletion completion, platform::FileSystem& fs = platform::SystemFileSystem(),
                     const TVolumeLoops* loops = nullptr);
 
   ~TSplitThread() override;

@@ -11,7 +11,8 @@ using platform::kPathSeparator;
 
 std::size_t DecimalDigits(std::int64_t value) {
   std::size_t digits = value < 0 ? 2 : 1;
-  std::uint64_t v = value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
+  std::uint64_t v =
+      value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
   while (v >= 10) {
     v /= 10;
     ++digits;
@@ -98,10 +99,14 @@ std::string_view MethodTextOf(TMethod method) {
 
 std::string_view SizeTextOf(TSizePreset preset) {
   switch (preset) {
-    case TSizePreset::Automatic: return kSizeAutomatic;
-    case TSizePreset::Size720: return kSize720;
-    case TSizePreset::Size14: return kSize14;
-    case TSizePreset::Custom: break;
+    case TSizePreset::Automatic:
+      return kSizeAutomatic;
+    case TSizePreset::Size720:
+      return kSize720;
+    case TSizePreset::Size14:
+      return kSize14;
+    case TSizePreset::Custom:
+      break;
   }
   return kSizeCustom;
 }
@@ -124,18 +129,26 @@ std::int64_t VolumeSizeFor(TMethod method, TSizePreset preset, std::int64_t capa
   const std::int64_t custom = BlockBytes(customBlocks);
   if (method == TMethod::SingleFile) {
     switch (preset) {
-      case TSizePreset::Automatic: return reserved;
-      case TSizePreset::Size720: return capacity > 730112 ? 721920 : reserved;
-      case TSizePreset::Size14: return capacity > 1457664 ? 1449472 : reserved;
-      case TSizePreset::Custom: break;
+      case TSizePreset::Automatic:
+        return reserved;
+      case TSizePreset::Size720:
+        return capacity > 730112 ? 721920 : reserved;
+      case TSizePreset::Size14:
+        return capacity > 1457664 ? 1449472 : reserved;
+      case TSizePreset::Custom:
+        break;
     }
     return custom;
   }
   switch (preset) {
-    case TSizePreset::Automatic: return 1024000000;
-    case TSizePreset::Size720: return 721920;
-    case TSizePreset::Size14: return 1457664;
-    case TSizePreset::Custom: break;
+    case TSizePreset::Automatic:
+      return 1024000000;
+    case TSizePreset::Size720:
+      return 721920;
+    case TSizePreset::Size14:
+      return 1457664;
+    case TSizePreset::Custom:
+      break;
   }
   return custom == INT64_MIN ? custom : custom - kBlockSize;
 }
@@ -168,7 +181,8 @@ TRecordRead ReadVolumeRecord(platform::File& volume) {
     lengthBefore = lengthBefore * 10 + (tail[pos] - '0');
   // The length digits must end the file and announce a record that fits.
   if (lengthBefore == 0 || pos != tail.size()) return result;
-  const auto total = static_cast<std::int64_t>(lengthBefore) + static_cast<std::int64_t>(pos - colon - 1);
+  const auto total =
+      static_cast<std::int64_t>(lengthBefore) + static_cast<std::int64_t>(pos - colon - 1);
   if (total > kMaxRecordLength || total > size) return result;
 
   std::array<char, kMaxRecordLength> buffer{};

@@ -71,10 +71,11 @@ std::size_t DecimalDigits(std::int64_t value);
 
 // A record found at the end of a volume.
 struct TVolumeRecord {
-  std::int64_t fileSize = 0;    // size of the whole volume file
-  std::int32_t length = 0;      // characters of the record, length digits included
-  std::string text;             // the record itself
-  std::vector<std::string> fields;  // fields[0] is field 1 (the type); the length digits are not a field
+  std::int64_t fileSize = 0;  // size of the whole volume file
+  std::int32_t length = 0;    // characters of the record, length digits included
+  std::string text;           // the record itself
+  std::vector<std::string>
+      fields;  // fields[0] is field 1 (the type); the length digits are not a field
 
   std::int64_t DataLength() const { return fileSize - length; }
   // Field n, counted from 1; "" when the record has fewer fields.
@@ -83,9 +84,9 @@ struct TVolumeRecord {
 
 enum class TRecordStatus {
   Ok,
-  ReadFailed,   // the file could not be read
-  NotSplitFile, // too short, no ":" in the last five bytes, a length of 0, or a
-                // length that points outside the file or past 64 characters
+  ReadFailed,    // the file could not be read
+  NotSplitFile,  // too short, no ":" in the last five bytes, a length of 0, or a
+                 // length that points outside the file or past 64 characters
 };
 
 struct TRecordRead {

@@ -15,7 +15,8 @@ std::int64_t BlocksIn(std::int64_t bytes) { return (bytes + kBlockSize - 1) / kB
 
 // Bytes of the source a volume holding `data` bytes still takes, before the
 // block that the rules leave for the next volume.
-std::int64_t VolumeRoom(TMethod method, std::int64_t volumeSize, std::int64_t data, std::int64_t left) {
+std::int64_t VolumeRoom(TMethod method, std::int64_t volumeSize, std::int64_t data,
+                        std::int64_t left) {
   if (method == TMethod::SingleFile) {
     // A block joins only while the data stays strictly below VS with it.
     const std::int64_t below = volumeSize - 1 - data;
@@ -33,7 +34,8 @@ TFillEnd FillVolumeInRuns(TJobContext& ctx, TVolumeWriter& writer, const TVolume
   // On a floppy every block is paced, so every block is a run of its own.
   const std::int64_t cap = fill.floppyPause ? kBlockSize : kRunBytes;
   const auto pause = [&](std::int64_t blocks) {
-    if (fill.floppyPause && blocks > 0) ctx.Fs().Sleep(static_cast<std::int32_t>(kFloppyPause * blocks));
+    if (fill.floppyPause && blocks > 0)
+      ctx.Fs().Sleep(static_cast<std::int32_t>(kFloppyPause * blocks));
   };
   for (;;) {
     ctx.StopPoint();

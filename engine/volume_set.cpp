@@ -25,8 +25,8 @@ TRestoreFields RestoreFieldsOf(const TVolumeRecord& record) {
 bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int64_t index,
                const std::optional<TRestoreFields>& first, std::int64_t restored) {
   return fields.volume == index &&
-         (!first || (fields.sourceSize == first->sourceSize && fields.sourceName == first->sourceName &&
-                     fields.age == first->age)) &&
+         (!first || (fields.sourceSize == first->sourceSize &&
+                     fields.sourceName == first->sourceName && fields.age == first->age)) &&
          dataLength <= fields.sourceSize - restored;
 }
 

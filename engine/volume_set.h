@@ -13,7 +13,9 @@ struct TVolumeSetName {
   std::string stem;       // directory and name up to the volume number
   std::string extension;  // the picked file's extension, "" when it has none
 
-  std::string PathOf(std::int64_t volume) const { return stem + std::to_string(volume) + extension; }
+  std::string PathOf(std::int64_t volume) const {
+    return stem + std::to_string(volume) + extension;
+  }
   // True when the path has the form of a volume name of this set, whether
   // such a volume exists or not: in the set's directory, the stem's name, a
   // number and the extension.
@@ -61,6 +63,7 @@ inline constexpr const char* kSplitExistsMessage =
 inline constexpr const char* kRestoreExistsMessage = "Overwrite not allowed.";
 // Asked by the multi-file split and restore alike when a volume ends.
 inline constexpr const char* kMultiFileEndOfVolumeQuestion =
-    "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or cancel to exit.";
+    "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or cancel to "
+    "exit.";
 
 }  // namespace corvelle::engine

@@ -21,7 +21,9 @@ constexpr TColumn kColumns[] = {
     {"File Name", 110}, {"File Size", 70}, {"Split Type", 70}, {"Volume", 50}, {"Time Stamp", 100},
 };
 
-QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+QString Local(const std::string& text) {
+  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 constexpr int kNameColumn = 0;
 constexpr int kSizeColumn = 1;

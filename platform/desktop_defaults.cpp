@@ -32,7 +32,8 @@ bool DesktopEntryInstalled(const std::string& desktopId) {
   for (const std::string& dir : SystemDataDirs()) dirs.push_back(dir);
   std::error_code error;
   for (const std::string& dir : dirs)
-    if (std::filesystem::is_regular_file(std::filesystem::path(dir) / "applications" / desktopId, error))
+    if (std::filesystem::is_regular_file(std::filesystem::path(dir) / "applications" / desktopId,
+                                         error))
       return true;
   return false;
 }

@@ -35,9 +35,9 @@ class LockHold {
 // What a copy inside the system did: `copied` bytes, then why it stopped.
 struct SystemCopy {
   enum class Stop {
-    Done,         // every byte asked for
-    SourceEnd,    // the source ended first
-    Failed,       // a read or a write failed; which one, the caller finds out by reading and writing
+    Done,       // every byte asked for
+    SourceEnd,  // the source ended first
+    Failed,     // a read or a write failed; which one, the caller finds out by reading and writing
     Unsupported,  // these two files cannot be copied this way; nothing was copied
   };
   std::int64_t copied = 0;

@@ -29,8 +29,8 @@ std::string OutputOf(const char* const argv[]) {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t child = 0;
-  const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
-                                  environ);
+  const int failed =
+      posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   std::string output;
@@ -73,12 +73,12 @@ bool OpenWithDesktop(const std::string& path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY,
-                                     0);
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                     fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
   const char* const argv[] = {"xdg-open", path.c_str(), nullptr};
   pid_t child = 0;
-  const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
-                                  environ);
+  const int failed =
+      posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) return false;
   const auto deadline = std::chrono::steady_clock::now() + kOpenerVerdictWait;

@@ -102,7 +102,8 @@ class ProfileText {
     line = TrimBlanks(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
     const size_t close = line.find(']');
-    return TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+    return TrimBlanks(
+        line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
   }
 
   static std::string_view Unquote(std::string_view v) {
@@ -163,9 +164,9 @@ void ProfileFile::WriteString(const std::string& section, const std::string& key
   const auto fail = [&] { throw EProfileError("Unable to write to " + fullPath); };
 
   const std::string_view s = TrimBlanks(section), k = TrimBlanks(key);
-  if (s.empty() || k.empty() || HasControlCharacter(section) || HasControlCharacter(key) || HasControlCharacter(value) ||
-      s.find(']') != std::string_view::npos || k.find('=') != std::string_view::npos ||
-      k.front() == ';' || k.front() == '[')
+  if (s.empty() || k.empty() || HasControlCharacter(section) || HasControlCharacter(key) ||
+      HasControlCharacter(value) || s.find(']') != std::string_view::npos ||
+      k.find('=') != std::string_view::npos || k.front() == ';' || k.front() == '[')
     fail();
 
   const std::string target = ResolveLinks(fullPath);

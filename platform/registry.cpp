@@ -54,7 +54,9 @@ std::string RegistryDirectory() {
   return UserConfigHome() + "/corvelle/registry";
 }
 
-std::string HiveFilePath(Hive hive) { return RegistryDirectory() + "/" + HiveRootName(hive) + ".reg"; }
+std::string HiveFilePath(Hive hive) {
+  return RegistryDirectory() + "/" + HiveRootName(hive) + ".reg";
+}
 
 RegistryValue RegistryValue::String(std::string text) {
   RegistryValue v;

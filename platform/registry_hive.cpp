@@ -48,10 +48,14 @@ class Parser {
     std::uint32_t v = 0;
     for (const char c : digits) {
       int d;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else Fail("bad hexadecimal number");
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        Fail("bad hexadecimal number");
       v = v * 16 + static_cast<std::uint32_t>(d);
     }
     return v;
@@ -181,8 +185,7 @@ HiveData HiveData::Parse(std::string_view text, Hive hive, const std::string& fi
     if (s.front() == '[') {
       if (s.back() != ']') parser.Fail("unterminated key name");
       std::string_view name = s.substr(1, s.size() - 2);
-      if (!StartsWithName(name, root) ||
-          (name.size() > root.size() && name[root.size()] != '\\'))
+      if (!StartsWithName(name, root) || (name.size() > root.size() && name[root.size()] != '\\'))
         parser.Fail("key outside " + root);
       name.remove_prefix(root.size());
       const auto path = CleanKeyPath(name);
@@ -194,8 +197,10 @@ HiveData HiveData::Parse(std::string_view text, Hive hive, const std::string& fi
     if (!current) parser.Fail("value before any key");
     std::string_view rest = s;
     std::string name;
-    if (rest.front() == '@') rest.remove_prefix(1);
-    else name = parser.Quoted(rest);
+    if (rest.front() == '@')
+      rest.remove_prefix(1);
+    else
+      name = parser.Quoted(rest);
     rest = TrimBlanks(rest);
     if (rest.empty() || rest.front() != '=') parser.Fail("expected \"=\"");
     rest.remove_prefix(1);

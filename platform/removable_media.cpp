@@ -55,7 +55,8 @@ std::optional<BlockDevice> BlockDeviceOf(const std::string& path, const std::str
   if (::major(st.st_dev) != 0) return BlockDevice{::major(st.st_dev), ::minor(st.st_dev)};
   // An anonymous device number: the mount's source may still be a block device.
   std::ifstream in(mountinfo);
-  const std::string wanted = std::to_string(::major(st.st_dev)) + ":" + std::to_string(::minor(st.st_dev));
+  const std::string wanted =
+      std::to_string(::major(st.st_dev)) + ":" + std::to_string(::minor(st.st_dev));
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     std::string id, parent, number;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/drives.h"
@@ -166,8 +166,8 @@ class PosixFile final : public File {
     loff_t out = offset;
     SystemCopy copy;
     while (copy.copied < count) {
-      const ssize_t n = ::copy_file_range(from->fd_, &in, fd_, &out,
-                                          static_cast<size_t>(count - copy.copied), 0);
+      const ssize_t n =
+          ::copy_file_range(from->fd_, &in, fd_, &out, static_cast<size_t>(count - copy.copied), 0);
       if (n > 0) {
         copy.copied += n;
         continue;
@@ -183,7 +183,7 @@ class PosixFile final : public File {
       const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
                                errno == EOPNOTSUPP || errno == ENOTSUP;
       copy.stop = unsupported && copy.copied == 0 ? SystemCopy::Stop::Unsupported
-                                                   : SystemCopy::Stop::Failed;
+                                                  : SystemCopy::Stop::Failed;
       return copy;
     }
     return copy;
@@ -339,7 +339,9 @@ class PosixFileSystem final : public FileSystem {
   bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
 
   std::int64_t DriveCapacity(const std::string& path) override { return QueryDrive(path).capacity; }
-  std::int64_t DriveFreeBytes(const std::string& path) override { return QueryDrive(path).freeBytes; }
+  std::int64_t DriveFreeBytes(const std::string& path) override {
+    return QueryDrive(path).freeBytes;
+  }
   std::optional<std::int64_t> LargestFileSize(const std::string& path) override {
     return platform::LargestFileSize(path);
   }

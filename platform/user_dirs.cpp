@@ -27,9 +27,13 @@ std::string HomeDirectory() {
   return ".";
 }
 
-std::string UserConfigHome() { return AbsoluteEnvOr("XDG_CONFIG_HOME", HomeDirectory() + "/.config"); }
+std::string UserConfigHome() {
+  return AbsoluteEnvOr("XDG_CONFIG_HOME", HomeDirectory() + "/.config");
+}
 
-std::string UserDataHome() { return AbsoluteEnvOr("XDG_DATA_HOME", HomeDirectory() + "/.local/share"); }
+std::string UserDataHome() {
+  return AbsoluteEnvOr("XDG_DATA_HOME", HomeDirectory() + "/.local/share");
+}
 
 std::vector<std::string> SystemDataDirs() {
   std::vector<std::string> dirs;

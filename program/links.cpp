@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "platform/paths.h"
-#include "platform/shipped_files.h"
 #include "platform/profile.h"
+#include "platform/shipped_files.h"
 
 namespace corvelle::program {
 namespace {
@@ -26,18 +26,19 @@ bool IsLabel(std::string_view label) {
 
 std::string_view PagePath(TWebPage page) {
   switch (page) {
-    case TWebPage::Home: return "/";
-    case TWebPage::TechSupport: return "/support.html";
-    case TWebPage::Downloads: return "/freebies.html";
+    case TWebPage::Home:
+      return "/";
+    case TWebPage::TechSupport:
+      return "/support.html";
+    case TWebPage::Downloads:
+      return "/freebies.html";
   }
   return "/";
 }
 
 }  // namespace
 
-std::string ShippedFilePath(std::string_view name) {
-  return platform::ShippedFilePath(name);
-}
+std::string ShippedFilePath(std::string_view name) { return platform::ShippedFilePath(name); }
 
 std::string DocumentNotOpenedText(const std::string& path, bool exists) {
   const std::string name = platform::FileNamePart(path);
@@ -47,7 +48,8 @@ std::string DocumentNotOpenedText(const std::string& path, bool exists) {
     return "The document " + name + " could not be opened: it is missing from the directory " +
            directory;
   return "The document " + name + " could not be opened: the desktop has no program for it.\n" +
-         "It is in the directory " + directory + ", where you can open it with a program of your "
+         "It is in the directory " + directory +
+         ", where you can open it with a program of your "
          "choice.";
 }
 

@@ -24,7 +24,8 @@ void WritePreferences(TSettingsStore& store, const TSettings& s) {
 
 }  // namespace
 
-void ReadPreference(const TSettingsStore& store, const TPreference& preference, TSettings& settings) {
+void ReadPreference(const TSettingsStore& store, const TPreference& preference,
+                    TSettings& settings) {
   static const TSettings kDefaults;
   std::visit(
       [&](auto member) {
@@ -36,7 +37,8 @@ void ReadPreference(const TSettingsStore& store, const TPreference& preference, 
       preference.value);
 }
 
-void WritePreference(TSettingsStore& store, const TPreference& preference, const TSettings& settings) {
+void WritePreference(TSettingsStore& store, const TPreference& preference,
+                     const TSettings& settings) {
   std::visit(
       [&](auto member) {
         if constexpr (std::is_same_v<decltype(member), bool TSettings::*>)
@@ -87,7 +89,7 @@ bool TRegistrySettings::HasSection(const std::string& section) const {
 }
 
 std::int32_t TRegistrySettings::ReadInteger(const std::string& section, const std::string& key,
-                                           std::int32_t fallback) const {
+                                            std::int32_t fallback) const {
   const auto sub = platform::OpenKey(platform::Hive::CurrentUser, SectionPath(section));
   if (!sub) return fallback;
   const auto text = sub->ReadString(key);
@@ -95,18 +97,18 @@ std::int32_t TRegistrySettings::ReadInteger(const std::string& section, const st
 }
 
 void TRegistrySettings::WriteInteger(const std::string& section, const std::string& key,
-                                    std::int32_t value) {
+                                     std::int32_t value) {
   platform::CreateKey(platform::Hive::CurrentUser, SectionPath(section))
       .WriteString(key, std::to_string(value));
 }
 
 std::int32_t TFileSettings::ReadInteger(const std::string& section, const std::string& key,
-                                       std::int32_t fallback) const {
+                                        std::int32_t fallback) const {
   return file_.ReadInteger(section, key, fallback);
 }
 
 void TFileSettings::WriteInteger(const std::string& section, const std::string& key,
-                                std::int32_t value) {
+                                 std::int32_t value) {
   file_.WriteInteger(section, key, value);
 }
 

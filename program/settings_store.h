@@ -6,8 +6,8 @@
 // "Software\Thrandor\Corvelle", one subkey per section (the preferences are
 // in "Settings"), every value a string: an integer as its decimal text, a
 // Boolean as "0" or "1". The settings file "Corvelle.dat", the user's
-// copy of the one shipped with the programs (settings_file.h), holds the same keys in its [Settings] section (first-run
-// defaults) and the file masks in [Filters].
+// copy of the one shipped with the programs (settings_file.h), holds the same keys in its
+// [Settings] section (first-run defaults) and the file masks in [Filters].
 //
 // Reading and writing, the same on either store (TSettingsStore):
 //   ReadInteger(section, key, fallback): the fallback when the section or the
@@ -62,9 +62,9 @@ inline constexpr char kFiltersSection[] = "Filters";
 inline constexpr char kOptionsSection[] = "Options";
 inline constexpr char kChecksum[] = "Checksum";
 // The preferences' keys, the same in both stores.
-inline constexpr char kSound[] = "Sound", kMethod[] = "Method", kSize[] = "Size",
-                      kMode[] = "Mode", kType[] = "Type", kBytes[] = "Bytes",
-                      kRestore[] = "Restore", kHandler[] = "Handler";
+inline constexpr char kSound[] = "Sound", kMethod[] = "Method", kSize[] = "Size", kMode[] = "Mode",
+                      kType[] = "Type", kBytes[] = "Bytes", kRestore[] = "Restore",
+                      kHandler[] = "Handler";
 
 // One preference: its key, where it is kept in TSettings (whose member
 // initialisers are the defaults), and whether the preferences dialog's Save
@@ -104,8 +104,10 @@ class TSettingsStore;
 
 // Reads one preference from the store's [Settings] section into `settings`,
 // with its default; writes one from `settings` (a Boolean as "0" or "1").
-void ReadPreference(const TSettingsStore& store, const TPreference& preference, TSettings& settings);
-void WritePreference(TSettingsStore& store, const TPreference& preference, const TSettings& settings);
+void ReadPreference(const TSettingsStore& store, const TPreference& preference,
+                    TSettings& settings);
+void WritePreference(TSettingsStore& store, const TPreference& preference,
+                     const TSettings& settings);
 
 class TSettingsStore {
  public:

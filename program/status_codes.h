@@ -7,7 +7,6 @@
 
 namespace corvelle::program {
 
-
 // The text of a code; a code without a text of its own has a general one.
 std::string StatusText(unsigned code);
 

@@ -2,8 +2,8 @@
 
 #include <QKeyEvent>
 
-#include "program/links.h"
 #include "controls/window_style.h"
+#include "program/links.h"
 #include "ui_AboutDlg.h"
 
 // Registers the module's pictures (a static library must do it explicitly).
@@ -36,7 +36,8 @@ void TAboutDialog::FormCreate(std::string_view productName, std::string_view ver
   const QString ver = QString::fromUtf8(version.data(), qsizetype(version.size()));
   setWindowTitle("About " + name + " " + ver);
   ui_->LabProd_1->setText(name + " " + ver + " for Windows");
-  ui_->LabWeb->setText("Web: " + QString::fromStdString(program::WebAddress(webHost, program::TWebPage::Home)));
+  ui_->LabWeb->setText(
+      "Web: " + QString::fromStdString(program::WebAddress(webHost, program::TWebPage::Home)));
 }
 
 void TAboutDialog::keyPressEvent(QKeyEvent* event) {

@@ -15,8 +15,8 @@ class TAboutDialog : public QDialog {
 
  public:
   // Builds the caption and the product line once; every showing reuses them.
-  TAboutDialog(std::string_view productName, std::string_view version,
-               std::string_view webHost, QWidget* parent = nullptr);
+  TAboutDialog(std::string_view productName, std::string_view version, std::string_view webHost,
+               QWidget* parent = nullptr);
   ~TAboutDialog() override;
 
  protected:
@@ -28,8 +28,7 @@ class TAboutDialog : public QDialog {
   void CloseButClick();
 
  private:
-  void FormCreate(std::string_view productName, std::string_view version,
-                  std::string_view webHost);
+  void FormCreate(std::string_view productName, std::string_view version, std::string_view webHost);
 
   std::unique_ptr<Ui::TAboutDialog> ui_;
 };

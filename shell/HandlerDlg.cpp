@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "program/file_association.h"
 #include "controls/window_style.h"
+#include "program/file_association.h"
 #include "program/settings_store.h"
 #include "ui_HandlerDlg.h"
 
@@ -46,8 +46,10 @@ void THandlerDialog::ButSaveClick() {
   defVolHandler_ = ui_->CBDefVOL->isChecked();
   try {
     if (ui_->CBDefVOL->isChecked())
-      program::TRegistrySettings().WriteBool(program::kSettingsSection, program::kHandler, handler_);
-    if (ui_->CBHandler->isChecked()) program::MakeDefHandler(std::string(program::kVolumeExtension));
+      program::TRegistrySettings().WriteBool(program::kSettingsSection, program::kHandler,
+                                             handler_);
+    if (ui_->CBHandler->isChecked())
+      program::MakeDefHandler(std::string(program::kVolumeExtension));
   } catch (const std::exception& e) {
     accept();
     errorBox_(parentWidget(), e);

@@ -18,8 +18,8 @@ class THandlerDialog : public QDialog {
  public:
   // `handler` and `defVolHandler` are the program's in-memory values, which
   // outlive the dialog; each showing reads them and Save changes them.
-  THandlerDialog(const QString& programTitle, bool& handler, bool& defVolHandler,
-                 ErrorBox errorBox, QWidget* parent = nullptr);
+  THandlerDialog(const QString& programTitle, bool& handler, bool& defVolHandler, ErrorBox errorBox,
+                 QWidget* parent = nullptr);
   ~THandlerDialog() override;
 
  protected:

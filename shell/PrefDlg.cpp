@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "controls/window_style.h"
 #include "platform/exception.h"
 #include "platform/integer_text.h"
-#include "controls/window_style.h"
 #include "ui_PrefDlg.h"
 
 namespace corvelle::shell {
@@ -17,7 +17,8 @@ constexpr int kFieldGap = 6;     // between a field and the buttons beside it
 
 int ShownItemIndex(const QComboBox& box) {
   const QString text = box.currentText();
-  if (box.currentIndex() >= 0 && box.itemText(box.currentIndex()) == text) return box.currentIndex();
+  if (box.currentIndex() >= 0 && box.itemText(box.currentIndex()) == text)
+    return box.currentIndex();
   return box.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 

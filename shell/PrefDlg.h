@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/error_box.h"
 #include "program/settings_store.h"
+#include "shell/error_box.h"
 
 namespace Ui {
 class TPrefDialog;

@@ -3,24 +3,24 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include "controls/window_style.h"
 #include "platform/launch.h"
 #include "platform/paths.h"
 #include "program/file_association.h"
 #include "program/links.h"
-#include "controls/window_style.h"
-#include "ui/artwork.h"
 #include "program/program_values.h"
-#include "program/title.h"
 #include "program/settings_file.h"
 #include "program/settings_store.h"
 #include "program/status_codes.h"
+#include "program/title.h"
+#include "ui/artwork.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -46,8 +46,10 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
       prompt_(options.prompt ? options.prompt : &MessageBoxPrompt()),
       fs_(options.fileSystem ? options.fileSystem : &platform::SystemFileSystem()),
       launcher_(options.launcher ? options.launcher : &NoLauncher()),
-      settingsFile_(options.settingsFile.empty() ? program::SettingsFilePath() : options.settingsFile),
-      settingsSource_(options.settingsFile.empty() ? program::PrepareUserSettingsFile() : options.settingsFile),
+      settingsFile_(options.settingsFile.empty() ? program::SettingsFilePath()
+                                                 : options.settingsFile),
+      settingsSource_(options.settingsFile.empty() ? program::PrepareUserSettingsFile()
+                                                   : options.settingsFile),
       webHost_(program::ReadWebHost(settingsSource_)),
       beep_([] { QApplication::beep(); }),
       handOver_(this) {
@@ -79,9 +81,9 @@ TMainDialog::~TMainDialog() {
 void TMainDialog::StyleOptionsStrip() {
   // Lime on black in the system's fixed-pitch font.
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  for (QWidget* box : std::initializer_list<QWidget*>{ui_->ComboBoxSize, ui_->ComboBoxMethod,
-                                                      ui_->ComboBoxMode, ui_->EditIn, ui_->EditOut,
-                                                      ui_->EditNum})
+  for (QWidget* box :
+       std::initializer_list<QWidget*>{ui_->ComboBoxSize, ui_->ComboBoxMethod, ui_->ComboBoxMode,
+                                       ui_->EditIn, ui_->EditOut, ui_->EditNum})
     box->setFont(fixed);
   ui_->Panel1->setStyleSheet(
       "QComboBox, QLineEdit { color: lime; background-color: black; selection-color: black;"
@@ -98,7 +100,8 @@ void TMainDialog::StyleOptionsStrip() {
   // width; the right-aligned labels on either side leave them.
   const QLabel& before = *ui_->LabelBlocks;
   const QLabel& after = *ui_->LabelRestore;
-  const int afterText = after.geometry().right() + 1 - after.fontMetrics().horizontalAdvance(after.text());
+  const int afterText =
+      after.geometry().right() + 1 - after.fontMetrics().horizontalAdvance(after.text());
   controls::WidenToShow(*ui_->EditNum, controls::WidestText(*ui_->EditNum, "0123456789", 6),
                         before.geometry().right() + kFieldGap, afterText - kFieldGap);
   ui_->EditNum->setValidator(
@@ -220,7 +223,9 @@ void TMainDialog::IsFileHandler() {
   program::IsFileHandler(std::string(program::kVolumeExtension), program::DefVolHandler());
 }
 
-void TMainDialog::MakeDefHandler() { program::MakeDefHandler(std::string(program::kVolumeExtension)); }
+void TMainDialog::MakeDefHandler() {
+  program::MakeDefHandler(std::string(program::kVolumeExtension));
+}
 
 void TMainDialog::ShowErr(unsigned code) {
   ui_->StatusBar->setText(QString::fromStdString(program::StatusText(code)));

@@ -27,9 +27,9 @@ namespace corvelle::ui {
 
 // What the program start hands to the main window.
 struct TStartOptions {
-  QStringList arguments;     // the command line after the program's name
-  std::string settingsFile;  // "" for the user's settings file, made from the shipped one
-  TPrompt* prompt = nullptr; // nullptr for real message boxes
+  QStringList arguments;      // the command line after the program's name
+  std::string settingsFile;   // "" for the user's settings file, made from the shipped one
+  TPrompt* prompt = nullptr;  // nullptr for real message boxes
   // The files and drives the commands and jobs use; nullptr for the system's.
   platform::FileSystem* fileSystem = nullptr;
   // What opens the help, the documents and the web pages; nullptr opens

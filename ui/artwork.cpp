@@ -56,8 +56,8 @@ void DrawPage(QPainter& p, qreal x, qreal y, qreal w, qreal h, bool lines) {
   p.setBrush(kWhite);
   p.drawPath(page);
   p.setBrush(kSilver);
-  p.drawPolygon(QPolygonF({QPointF(x + w - fold, y), QPointF(x + w - fold, y + fold),
-                           QPointF(x + w, y + fold)}));
+  p.drawPolygon(QPolygonF(
+      {QPointF(x + w - fold, y), QPointF(x + w - fold, y + fold), QPointF(x + w, y + fold)}));
   if (!lines) return;
   p.setPen(QPen(kGray, std::max<qreal>(1, w / 24)));
   for (qreal ly = y + h * 0.35; ly < y + h * 0.9; ly += h * 0.12)
@@ -113,7 +113,8 @@ QPixmap SplashArtwork() {
   small.setPixelSize(14);
   p.setFont(small);
   p.setPen(kLime);
-  p.drawText(QRectF(0, 72, 432, 20), Qt::AlignHCenter, "cuts files into volumes and joins them back");
+  p.drawText(QRectF(0, 72, 432, 20), Qt::AlignHCenter,
+             "cuts files into volumes and joins them back");
 
   // One file cut into three numbered disks.
   DrawPage(p, 40, 112, 62, 80, true);

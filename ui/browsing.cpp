@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QMouseEvent>
 
-#include "platform/paths.h"
 #include "controls/window_style.h"
-#include "ui/file_list.h"
-#include "ui/MainDlg.h"
+#include "platform/paths.h"
 #include "program/program_values.h"
 #include "program/settings_store.h"
 #include "program/status_codes.h"
+#include "ui/MainDlg.h"
+#include "ui/file_list.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -49,7 +49,8 @@ void TMainDialog::ListViewClick() {
   const std::string directory = ui_->DirTreeFrom->Directory();
   if (program::Settings().Method == 1) {
     for (int row = 0; row < list->count(); ++row)
-      if (list->item(row)->isSelected()) program::SelectedFiles().push_back(directory + FileNameOf(*list->item(row)));
+      if (list->item(row)->isSelected())
+        program::SelectedFiles().push_back(directory + FileNameOf(*list->item(row)));
     ui_->EditIn->setText(QString::fromStdString(directory + "..."));
     return;
   }

@@ -9,12 +9,12 @@
 #include "engine/volume_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "ui/MainDlg.h"
+#include "program/command_input.h"
 #include "program/program_values.h"
 #include "program/result_texts.h"
 #include "program/settings_store.h"
-#include "program/command_input.h"
 #include "program/status_codes.h"
+#include "ui/MainDlg.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -53,7 +53,8 @@ void TMainDialog::FileSplitClick() {
     const std::string input = TextOf(ui_->EditIn);
     const std::string typed = TextOf(ui_->EditOut);
     const std::string output = program::TestSplitPaths(fs, input, typed);
-    if (output != typed) ui_->EditOut->setText(QFile::decodeName(QByteArray::fromStdString(output)));
+    if (output != typed)
+      ui_->EditOut->setText(QFile::decodeName(QByteArray::fromStdString(output)));
     program::TestSplitDirectory(fs, output);
     if (program::VolumesCoverInput(fs, input, output, TextOf(ui_->ComboBoxMethod)))
       throw EOutputIsInput("Error - The volumes would overwrite the input file");
@@ -96,7 +97,8 @@ void TMainDialog::StartNewThread(TOperation operation) {
   job.MethodText = TextOf(ui_->ComboBoxMethod);
   job.SizeText = TextOf(ui_->ComboBoxSize);
   job.CustomBlocks = program::Settings().Bytes;
-  job.SecureMode = split ? program::Settings().Mode == 0 : ui_->ComboBoxMode->currentText() == "Secure";
+  job.SecureMode =
+      split ? program::Settings().Mode == 0 : ui_->ComboBoxMode->currentText() == "Secure";
   job.SelectedCount = static_cast<std::int32_t>(program::SelectedFiles().size());
   if (split) job.Checksum = program::ChecksumSetting();
   shared_.JobState = job.Operation;
@@ -104,8 +106,8 @@ void TMainDialog::StartNewThread(TOperation operation) {
   workerToldUser_ = false;
   runningOperation_ = operation;
   try {
-    engine::TSplitThread::Start(std::move(job), shared_, *this, handOver_,
-                                [this] { ThreadFinished(); }, *fs_);
+    engine::TSplitThread::Start(
+        std::move(job), shared_, *this, handOver_, [this] { ThreadFinished(); }, *fs_);
   } catch (...) {
     // No worker exists, so nothing will clear the flag later.
     shared_.Running = false;
@@ -135,7 +137,7 @@ void TMainDialog::ThreadFinished() {
     // Without an error code the job may still have stopped early: an error
     // the worker showed itself was an error; a Cancel answer to one of its
     // questions was the user's choice, told as corvelle-cli tells it.
-    ShowErr(shared_.Stopped                              ? kStatusStopped
+    ShowErr(shared_.Stopped                            ? kStatusStopped
             : shared_.JobState == engine::kJobComplete ? kStatusFinished
             : workerToldUser_                          ? kStatusInterrupted
                                                        : kStatusStopped);
@@ -152,7 +154,7 @@ void TMainDialog::ThreadFinished() {
 bool TMainDialog::AskToStopJob() {
   if (shared_.StopRequested) return true;
   const char* question = runningOperation_ == TOperation::Split ? "Stop the running split?"
-                                                               : "Stop the running restore?";
+                                                                : "Stop the running restore?";
   if (prompt_->Show(this, TBoxKind::Question, "Confirm", question) != engine::TAnswer::Ok)
     return false;
   // Harmless when the job ended while the question was open.

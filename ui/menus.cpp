@@ -4,11 +4,11 @@
 
 #include <QDialog>
 
-#include "ui/MainDlg.h"
 #include "program/program_values.h"
 #include "program/settings_store.h"
 #include "program/status_codes.h"
 #include "program/title.h"
+#include "ui/MainDlg.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -42,7 +42,8 @@ void TMainDialog::OpenDocument(const std::string& path) {
 void TMainDialog::MIOptionsFiltersClick() { OpenDocument(settingsFile_); }
 
 void TMainDialog::OpenWebPage(program::TWebPage page) {
-  if (!program::OpenWebPage(*launcher_, program::BrowserFound(), webHost_, page)) ShowErr(kStatusNoBrowser);
+  if (!program::OpenWebPage(*launcher_, program::BrowserFound(), webHost_, page))
+    ShowErr(kStatusNoBrowser);
 }
 
 void TMainDialog::MenuItem22Click() { OpenWebPage(program::TWebPage::Home); }
@@ -53,9 +54,13 @@ void TMainDialog::Downloads1Click() { OpenWebPage(program::TWebPage::Downloads);
 
 void TMainDialog::MenuItem28Click() { OpenDocument(program::ShippedFilePath(program::kHelpFile)); }
 
-void TMainDialog::MenuItem30Click() { OpenDocument(program::ShippedFilePath(program::kInstructionsFile)); }
+void TMainDialog::MenuItem30Click() {
+  OpenDocument(program::ShippedFilePath(program::kInstructionsFile));
+}
 
-void TMainDialog::MenuItem31Click() { OpenDocument(program::ShippedFilePath(program::kNoticesFile)); }
+void TMainDialog::MenuItem31Click() {
+  OpenDocument(program::ShippedFilePath(program::kNoticesFile));
+}
 
 void TMainDialog::About1Click() { ShowModal(dialogs_.about); }
 

@@ -44,7 +44,8 @@ TPrompt& MessageBoxPrompt() {
 }
 
 void ShowDefaultError(TPrompt& prompt, QWidget* parent, const std::exception& error) {
-  prompt.Show(parent, TBoxKind::Error, program::kProgramTitle, QString::fromUtf8(error.what()) + ".");
+  prompt.Show(parent, TBoxKind::Error, program::kProgramTitle,
+              QString::fromUtf8(error.what()) + ".");
 }
 
 }  // namespace corvelle::ui

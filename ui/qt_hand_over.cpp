@@ -16,7 +16,8 @@ void TQtHandOver::RunAndWait(const std::function<void()>& call) {
     call();
     return;
   }
-  QMetaObject::invokeMethod(target_, [&call] { call(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      target_, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
 
 void TQtHandOver::Post(std::function<void()> call) {

@@ -3,10 +3,10 @@
 // volume's record in the stat dialog. Runs on this thread, also while a job runs.
 #include <QFile>
 
-#include "inspect/stat_command.h"
 #include "controls/window_style.h"
-#include "ui/MainDlg.h"
+#include "inspect/stat_command.h"
 #include "program/status_codes.h"
+#include "ui/MainDlg.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {

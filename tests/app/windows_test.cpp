@@ -2,9 +2,9 @@
 #include <QDir>
 #include <QPixmap>
 
-#include "tests/ui/main_window_fixture.h"
 #include "app/program_start.h"
 #include "app/program_windows.h"
+#include "tests/ui/main_window_fixture.h"
 #include "ui/WaitWin.h"
 
 namespace corvelle::test {
@@ -23,8 +23,8 @@ TEST(SplashTest, IsABlackFramed438By265Window) {
   EXPECT_EQ(splash.size(), QSize(438, 265));
   const QImage image = splash.grab().toImage();
   EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::black));          // margin inside the frame
-  EXPECT_EQ(image.pixelColor(0, 100), QColor(255, 255, 255));     // raised frame, lit side
-  EXPECT_EQ(image.pixelColor(437, 100), QColor(128, 128, 128));   // raised frame, shaded side
+  EXPECT_EQ(image.pixelColor(0, 100), QColor(255, 255, 255));    // raised frame, lit side
+  EXPECT_EQ(image.pixelColor(437, 100), QColor(128, 128, 128));  // raised frame, shaded side
   SaveShot(splash, "splash.png");
 }
 
@@ -38,8 +38,8 @@ TEST_F(ProgramWindowsTest, CreatesTheMainWindowAndFourHiddenDialogs) {
   app::TProgramWindows windows = app::CreateProgramWindows(options);
   ASSERT_TRUE(windows.mainDialog);
   EXPECT_EQ(windows.mainDialog->windowTitle(), "Corvelle 3.4");
-  for (QDialog* dialog : {windows.statDialog, windows.aboutDialog, windows.prefDialog,
-                          windows.handlerDialog}) {
+  for (QDialog* dialog :
+       {windows.statDialog, windows.aboutDialog, windows.prefDialog, windows.handlerDialog}) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isVisible());
   }

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <algorithm>
 
 #include "tests/cli/cli_process.h"
 #include "tests/support/mounted_disk.h"
@@ -52,7 +52,8 @@ void CheckWithTool(const std::string& tool, const std::string& folder, const std
     std::cout << "[ SKIPPED  ] " << tool << " is not installed\n";
     return;
   }
-  const std::string command = "cd '" + folder + "' && " + tool + " --strict -c '" + list + "' >/dev/null";
+  const std::string command =
+      "cd '" + folder + "' && " + tool + " --strict -c '" + list + "' >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -68,7 +69,11 @@ TEST(CliRoundTrip, SplitThenRestoreGivesBackTheSourceByteForByte) {
   const Case cases[] = {
       {"one volume, automatic size", 50000, {}, 1, 1, "src.xxh128"},
       // 4 blocks: a full volume holds 3 (its data stays below the volume size).
-      {"two volumes", 4 * 8192 + 5424, {"--size", "custom", "--blocks", "4", "--checksum", "sha256"}, 2, 2,
+      {"two volumes",
+       4 * 8192 + 5424,
+       {"--size", "custom", "--blocks", "4", "--checksum", "sha256"},
+       2,
+       2,
        "src.sha256"},
       // 3 blocks: 2 per volume; volumes 10 to 12 have two-digit numbers.
       {"twelve volumes", 23 * 8192 + 5000, {"--size=custom", "--blocks=3"}, 12, 12, "src.xxh128"},
@@ -93,16 +98,19 @@ TEST(CliRoundTrip, SplitThenRestoreGivesBackTheSourceByteForByte) {
     if (c.list) {
       // One line per volume, in order.
       EXPECT_EQ(Count(ReadText(w.Out() + c.list), "\n"), c.volumes);
-      CheckWithTool(std::string(c.list).ends_with("sha256") ? "sha256sum" : "xxh128sum", w.Out(), c.list);
+      CheckWithTool(std::string(c.list).ends_with("sha256") ? "sha256sum" : "xxh128sum", w.Out(),
+                    c.list);
     }
 
     const std::string picked = w.Out() + "src_#" + std::to_string(c.picked) + ".vol";
     const CliResult restore = RunCli({"restore", picked, w.Back()});
     EXPECT_EQ(restore.status, 0) << restore.err;
     EXPECT_EQ(restore.err, "");
-    EXPECT_EQ(restore.out, c.list ? "Finished sucessfuly\nChecksums checked against " + std::string(c.list) + ".\n"
-                                  : std::string("Finished sucessfuly\nNo checksum list beside the volumes: "
-                                                "checksums not checked.\n"));
+    EXPECT_EQ(restore.out,
+              c.list
+                  ? "Finished sucessfuly\nChecksums checked against " + std::string(c.list) + ".\n"
+                  : std::string("Finished sucessfuly\nNo checksum list beside the volumes: "
+                                "checksums not checked.\n"));
     EXPECT_EQ(FileNames(w.Back()), std::vector<std::string>{"src.bin"});
     EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
   }
@@ -151,17 +159,20 @@ TEST(CliRoundTrip, MultiFileSetsGiveBackTheSourceByteForByte) {
     expected.push_back(c.list);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FileNames(w.dir.Path() / "out"), expected);
-    CheckWithTool(std::string(c.list).ends_with("sha256") ? "sha256sum" : "xxh128sum", w.Out(), c.list);
+    CheckWithTool(std::string(c.list).ends_with("sha256") ? "sha256sum" : "xxh128sum", w.Out(),
+                  c.list);
 
     // Started from the last volume; the end-of-volume question comes after
     // every volume but the last, so a script answers with --yes.
     const std::string picked = w.Out() + "src" + std::to_string(c.volumes) + ".vol";
     const CliResult restore = RunCli({"restore", picked, w.Back(), "--method", "multi", "--yes"});
     EXPECT_EQ(restore.status, 0) << restore.err;
-    EXPECT_EQ(Count(restore.err, "Reached the end of volume.\nPlease insert next and click OK\nto "
-                                 "continue or cancel to exit.\n(--yes: OK)\n"),
+    EXPECT_EQ(Count(restore.err,
+                    "Reached the end of volume.\nPlease insert next and click OK\nto "
+                    "continue or cancel to exit.\n(--yes: OK)\n"),
               c.volumes - 1);
-    EXPECT_TRUE(restore.out.ends_with("Checksums checked against " + std::string(c.list) + ".\n")) << restore.out;
+    EXPECT_TRUE(restore.out.ends_with("Checksums checked against " + std::string(c.list) + ".\n"))
+        << restore.out;
     EXPECT_EQ(FileNames(w.Back()), std::vector<std::string>{"src.bin"});
     EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
   }
@@ -178,7 +189,8 @@ TEST(CliSecureMode, AnExistingFileIsRefusedAndKeptAndOverwriteReplacesIt) {
   EXPECT_EQ(split.status, 1);
   EXPECT_EQ(split.err,
             "A file with the input name pattern already exists, and\nthe operating mode is secure. "
-            "Split canceled.\ncorvelle-cli: " + volume + ": File exists\n");
+            "Split canceled.\ncorvelle-cli: " +
+                volume + ": File exists\n");
   EXPECT_EQ(ReadText(volume), "keep me");
   EXPECT_EQ(RunCli({"split", source, w.Out(), "--mode", "overwrite"}).status, 0);
 
@@ -188,7 +200,8 @@ TEST(CliSecureMode, AnExistingFileIsRefusedAndKeptAndOverwriteReplacesIt) {
   EXPECT_EQ(restore.status, 1);
   EXPECT_EQ(restore.err,
             "A file with the output name pattern already exists, and\nthe operating mode is "
-            "secure. Restore canceled.\ncorvelle-cli: " + w.Back() + "/src.bin: File exists\n");
+            "secure. Restore canceled.\ncorvelle-cli: " +
+                w.Back() + "/src.bin: File exists\n");
   EXPECT_EQ(ReadText(w.Back() + "/src.bin"), "mine");
   EXPECT_EQ(RunCli({"restore", volume, w.Back(), "--mode=overwrite"}).status, 0);
   EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
@@ -252,7 +265,8 @@ TEST(CliQuestions, YesEndsAMultiFileSplitOntoADiskThatStaysFull) {
   if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
   const std::string source = w.Source(3 * 1024 * 1024);
 
-  const CliResult r = RunCli({"split", source, w.dir.File("disk") + "/", "--method", "multi", "--yes"});
+  const CliResult r =
+      RunCli({"split", source, w.dir.File("disk") + "/", "--method", "multi", "--yes"});
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 3) << r.err;
   // The failed write asks for the next disk; OK; nothing fits on the same
@@ -276,15 +290,16 @@ TEST(CliQuestions, YesEndsWhenADiskTakesABlockButNotItsRecord) {
     const char* size;
     const char* method;
   };
-  const Case cases[] = {{"8192", "multi"}, {"77824", "multi"}, {"147456", "multi"},
-                        {"24576", "single"}};
+  const Case cases[] = {
+      {"8192", "multi"}, {"77824", "multi"}, {"147456", "multi"}, {"24576", "single"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.size) + " " + c.method);
     Workspace w;
     const auto disk = test::MountedDisk::Tmpfs(w.dir.Path() / "disk", c.size);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     const std::string source = w.Source(200000);
-    const CliResult r = RunCli({"split", source, w.dir.File("disk") + "/", "--method", c.method, "--yes"});
+    const CliResult r =
+        RunCli({"split", source, w.dir.File("disk") + "/", "--method", c.method, "--yes"});
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_LE(Count(r.err, "(--yes: OK)"), 3);
@@ -300,13 +315,16 @@ TEST(CliQuestions, YesEndsWhenADiskTakesABlockButNotItsRecord) {
 TEST(CliRestore, TakesTheMethodFromTheVolumesRecord) {
   Workspace w;
   const std::string source = w.Source(5 * 8192 + 100);
-  ASSERT_EQ(RunCli({"split", "-q", "-m", "multi", "-s", "custom", "-b", "2", source, w.Out()}).status, 0);
+  ASSERT_EQ(
+      RunCli({"split", "-q", "-m", "multi", "-s", "custom", "-b", "2", source, w.Out()}).status, 0);
   const std::string picked = w.Out() + "src1.vol";
 
   const CliResult wrong = RunCli({"restore", "--method", "single", picked, w.Back()});
   EXPECT_EQ(wrong.status, 2);
-  EXPECT_EQ(wrong.err, "corvelle-cli restore: src1.vol is a multi-file volume: restore it with --method multi, "
-                       "or without --method\n");
+  EXPECT_EQ(
+      wrong.err,
+      "corvelle-cli restore: src1.vol is a multi-file volume: restore it with --method multi, "
+      "or without --method\n");
   EXPECT_TRUE(FileNames(w.Back()).empty());
 
   // No --method: the record says multi; the multi-file restore asks before
@@ -325,8 +343,8 @@ TEST(CliSplit, ByteSizesBoundEveryVolumeFile) {
     std::size_t sourceSize;
   };
   const Case cases[] = {
-      {{}, 6 * 8192 + 848},           // the tail joins a volume of two blocks and fits
-      {{}, 4 * 8192 + 4000},          // the tail would pass 20000 there: volumes of one block
+      {{}, 6 * 8192 + 848},   // the tail joins a volume of two blocks and fits
+      {{}, 4 * 8192 + 4000},  // the tail would pass 20000 there: volumes of one block
       {{"-m", "multi"}, 4 * 8192 + 8000},
   };
   for (const Case& c : cases) {
@@ -347,7 +365,8 @@ TEST(CliSplit, ByteSizesBoundEveryVolumeFile) {
     EXPECT_GT(total, c.sourceSize);
     // The volumes sort before their checksum list's name.
     EXPECT_EQ(FileNames(w.dir.Path() / "out").front(), "src.xxh128");
-    std::vector<std::string> restore{"restore", "-q", "-y", w.Out() + FileNames(w.dir.Path() / "out")[1], w.Back()};
+    std::vector<std::string> restore{"restore", "-q", "-y",
+                                     w.Out() + FileNames(w.dir.Path() / "out")[1], w.Back()};
     ASSERT_EQ(RunCli(restore).status, 0);
     EXPECT_EQ(ReadFile(w.Back() + "/src.bin"), w.source);
   }
@@ -358,7 +377,9 @@ TEST(CliSplit, ByteSizesBoundEveryVolumeFile) {
   // The same age in both records.
   fs::last_write_time(blocks.dir.File("src.bin"), fs::last_write_time(bytes.dir.File("src.bin")));
   ASSERT_EQ(RunCli({"split", "-s", "20000", bytes.dir.File("src.bin"), bytes.Out()}).status, 0);
-  ASSERT_EQ(RunCli({"split", "-s", "custom", "-b", "3", blocks.dir.File("src.bin"), blocks.Out()}).status, 0);
+  ASSERT_EQ(
+      RunCli({"split", "-s", "custom", "-b", "3", blocks.dir.File("src.bin"), blocks.Out()}).status,
+      0);
   const auto names = FileNames(bytes.dir.Path() / "out");
   ASSERT_EQ(names, FileNames(blocks.dir.Path() / "out"));
   for (const std::string& name : names)
@@ -376,14 +397,18 @@ TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
   };
   const Case cases[] = {
       {{"split", "", w.Out()}, "Error - No input file specified"},
-      {{"split", w.dir.File("missing.bin"), w.Out()}, "Error - Specified input file is not available"},
+      {{"split", w.dir.File("missing.bin"), w.Out()},
+       "Error - Specified input file is not available"},
       {{"split", w.dir.File("adir"), w.Out()}, "Error - Specified input file is not available"},
       {{"split", w.dir.File("pipe"), w.Out()}, "Error - Specified input file is not available"},
       {{"split", "/dev/null", w.Out()}, "Error - Specified input file is not available"},
       {{"split", source, ""}, "Error - No output path specified"},
-      {{"split", source, w.dir.File("nowhere") + "/"}, "Error - Specified output path not available"},
-      {{"split", source, w.dir.File("nowhere/set.vol")}, "Error - Specified output path not available"},
-      {{"split", source, w.Out(), "--size", "custom", "--blocks", "1"}, "--blocks needs a whole number"},
+      {{"split", source, w.dir.File("nowhere") + "/"},
+       "Error - Specified output path not available"},
+      {{"split", source, w.dir.File("nowhere/set.vol")},
+       "Error - Specified output path not available"},
+      {{"split", source, w.Out(), "--size", "custom", "--blocks", "1"},
+       "--blocks needs a whole number"},
       {{"split", source}, "split needs SOURCE and OUTPUT"},
       {{"restore", "", w.Back()}, "Error - No input file specified"},
       {{"restore", w.dir.File("adir"), w.Back()}, "is a directory, not a volume"},
@@ -419,8 +444,9 @@ TEST(CliFailure, AFailureTheJobToldGetsNoSecondMessage) {
   Workspace w;
   const CliResult r = RunCli({"split", w.Source(20000), "/proc/"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "The destination drive holds 0 bytes, too few for a volume of more than one block "
-                   "of 8192 bytes.\nSplit canceled.\n");
+  EXPECT_EQ(r.err,
+            "The destination drive holds 0 bytes, too few for a volume of more than one block "
+            "of 8192 bytes.\nSplit canceled.\n");
   EXPECT_EQ(r.out, "");
 }
 

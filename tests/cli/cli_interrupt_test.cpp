@@ -51,7 +51,9 @@ TEST(CliInterrupt, ASignalStopsAtTheNextBlockAndKeepsWhatIsWhole) {
   const std::vector<char> bytes = PatternBytes(kSize, 5);
   WriteFile(source, bytes);
   // A whole set to restore from.
-  ASSERT_EQ(RunCli({"split", source, dir.File("set") + "/", "--size", "custom", "--blocks", "200"}).status, 0);
+  ASSERT_EQ(RunCli({"split", source, dir.File("set") + "/", "--size", "custom", "--blocks", "200"})
+                .status,
+            0);
 
   std::mt19937 random(11);
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -59,16 +61,18 @@ TEST(CliInterrupt, ASignalStopsAtTheNextBlockAndKeepsWhatIsWhole) {
   for (int run = 0; run < 6; ++run) {
     const bool split = run % 2 == 0;
     const int signal = signals[run % 3];
-    const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 120)(random));
-    SCOPED_TRACE(testing::Message() << (split ? "split" : "restore") << " signal " << signal << " after "
-                                    << delay.count() << " ms");
+    const auto delay =
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 120)(random));
+    SCOPED_TRACE(testing::Message() << (split ? "split" : "restore") << " signal " << signal
+                                    << " after " << delay.count() << " ms");
     fs::remove_all(dir.Path() / "out");
     fs::create_directories(dir.Path() / "out");
     const std::string out = dir.File("out") + "/";
-    const CliResult r =
-        split ? RunCli({"split", source, out, "--size", "custom", "--blocks", "200"}, "", {},
-                       InterruptAfter(delay, signal))
-              : RunCli({"restore", dir.File("set/s_#1.vol"), out}, "", {}, InterruptAfter(delay, signal));
+    const CliResult r = split
+                            ? RunCli({"split", source, out, "--size", "custom", "--blocks", "200"},
+                                     "", {}, InterruptAfter(delay, signal))
+                            : RunCli({"restore", dir.File("set/s_#1.vol"), out}, "", {},
+                                     InterruptAfter(delay, signal));
     ASSERT_FALSE(r.timedOut);
     if (r.signal != 0) {
       // Before the job started the signal's own action holds: nothing was written.
@@ -77,17 +81,19 @@ TEST(CliInterrupt, ASignalStopsAtTheNextBlockAndKeepsWhatIsWhole) {
     }
     if (r.status == 0) {
       // Done before the signal came.
-      if (!split) { EXPECT_EQ(ReadFile(out + "s.bin"), bytes); }
+      if (!split) {
+        EXPECT_EQ(ReadFile(out + "s.bin"), bytes);
+      }
       continue;
     }
     ++stops;
     EXPECT_EQ(r.status, 3) << r.err;
     if (split) {
       const int kept = WholeVolumes(dir.Path() / "out");
-      const std::string said = kept == 1 ? "stopped: volume 1 of " + out + "s.vol is complete"
+      const std::string said = kept == 1   ? "stopped: volume 1 of " + out + "s.vol is complete"
                                : kept == 0 ? "stopped: no volume of " + out + "s.vol is complete"
-                                           : "stopped: volumes 1 to " + std::to_string(kept) + " of " + out +
-                                                 "s.vol are complete";
+                                           : "stopped: volumes 1 to " + std::to_string(kept) +
+                                                 " of " + out + "s.vol are complete";
       EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     } else {
       // No restored file, no temporary.
@@ -105,14 +111,16 @@ TEST(CliInterrupt, AKilledRestoreLeavesNoRestoredNameAndTheNextOneCompletes) {
   const std::string source = dir.File("s.bin");
   const std::vector<char> bytes = PatternBytes(kSize / 4, 6);
   WriteFile(source, bytes);
-  ASSERT_EQ(RunCli({"split", source, dir.File("set") + "/", "--size", "custom", "--blocks", "200"}).status, 0);
+  ASSERT_EQ(RunCli({"split", source, dir.File("set") + "/", "--size", "custom", "--blocks", "200"})
+                .status,
+            0);
   const std::string restored = dir.File("out/s.bin");
   std::mt19937 random(5);
   for (int run = 0; run < 3; ++run) {
     const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 60)(random));
     SCOPED_TRACE(delay.count());
-    const CliResult killed =
-        RunCli({"restore", dir.File("set/s_#1.vol"), dir.File("out")}, "", {}, InterruptAfter(delay, SIGKILL));
+    const CliResult killed = RunCli({"restore", dir.File("set/s_#1.vol"), dir.File("out")}, "", {},
+                                    InterruptAfter(delay, SIGKILL));
     // The name appears only with the whole file (a kill can come after the
     // file took its name, before the program ended); a temporary may be left.
     if (killed.status == 0 || fs::exists(restored)) {
@@ -134,12 +142,13 @@ TEST(CliInterrupt, ASecondInterruptEndsAtOnce) {
   fs::create_directories(dir.Path() / "out");
   const std::string source = dir.File("s.bin");
   WriteFile(source, PatternBytes(kSize, 4));
-  const CliResult r = RunCli({"split", source, dir.File("out") + "/", "--size", "custom", "--blocks", "200"},
-                             "", {}, [](int pid) {
-                               std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                               ::kill(pid, SIGINT);
-                               ::kill(pid, SIGINT);
-                             });
+  const CliResult r =
+      RunCli({"split", source, dir.File("out") + "/", "--size", "custom", "--blocks", "200"}, "",
+             {}, [](int pid) {
+               std::this_thread::sleep_for(std::chrono::milliseconds(20));
+               ::kill(pid, SIGINT);
+               ::kill(pid, SIGINT);
+             });
   EXPECT_FALSE(r.timedOut);
   // Either the first signal was still taken as the job's stop (3), or the
   // second ended the program as SIGINT does.

@@ -30,7 +30,8 @@ std::string Describe(const std::variant<TCommandLine, TParseEnd>& parsed) {
       std::string text = l.command == TCommandKind::Split ? "split " : "restore ";
       text += "[" + j.input + "] [" + j.output + "] method=";
       text += !j.method ? "record" : *j.method == Single ? "single" : "multi";
-      text += " size=" + std::string(engine::SizeTextOf(j.size)) + " blocks=" + std::to_string(j.customBlocks);
+      text += " size=" + std::string(engine::SizeTextOf(j.size)) +
+              " blocks=" + std::to_string(j.customBlocks);
       if (j.volumeBytes) text += " bytes=" + std::to_string(*j.volumeBytes);
       text += j.secureMode ? " secure" : " overwrite";
       if (j.yes) text += " yes";
@@ -55,68 +56,122 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
   const std::string blocks = "--blocks needs a whole number from 2 to 1125899906842623";
   const Case cases[] = {
       // Defaults, and the presets as before.
-      {{"split", "src.bin", "out/"}, "split [src.bin] [out/] method=record size=Automatic blocks=0 secure"},
-      {{"split", "a", "b", "--size", "720k"}, "split [a] [b] method=record size=720 KB blocks=0 secure"},
-      {{"split", "a", "b", "--size=1.4m"}, "split [a] [b] method=record size=1.4 MB blocks=0 secure"},
-      {{"split", "--size", "custom", "a", "--blocks=12800", "b"}, "split [a] [b] method=record size=Custom blocks=12800 secure"},
-      {{"split", "a", "b", "-b", "1", "-s", "custom", "-m", "multi"}, "split [a] [b] method=multi size=Custom blocks=1 secure"},
+      {{"split", "src.bin", "out/"},
+       "split [src.bin] [out/] method=record size=Automatic blocks=0 secure"},
+      {{"split", "a", "b", "--size", "720k"},
+       "split [a] [b] method=record size=720 KB blocks=0 secure"},
+      {{"split", "a", "b", "--size=1.4m"},
+       "split [a] [b] method=record size=1.4 MB blocks=0 secure"},
+      {{"split", "--size", "custom", "a", "--blocks=12800", "b"},
+       "split [a] [b] method=record size=Custom blocks=12800 secure"},
+      {{"split", "a", "b", "-b", "1", "-s", "custom", "-m", "multi"},
+       "split [a] [b] method=multi size=Custom blocks=1 secure"},
       // Short options, bundled flags, repeated options (the last counts), "--".
-      {{"split", "-yq", "a", "--mode=overwrite", "b", "-m", "single"}, "split [a] [b] method=single size=Automatic blocks=0 overwrite yes quiet"},
-      {{"split", "a", "b", "--mode", "overwrite", "--mode", "secure"}, "split [a] [b] method=record size=Automatic blocks=0 secure"},
-      {{"split", "--", "-a", "--b"}, "split [-a] [--b] method=record size=Automatic blocks=0 secure"},
+      {{"split", "-yq", "a", "--mode=overwrite", "b", "-m", "single"},
+       "split [a] [b] method=single size=Automatic blocks=0 overwrite yes quiet"},
+      {{"split", "a", "b", "--mode", "overwrite", "--mode", "secure"},
+       "split [a] [b] method=record size=Automatic blocks=0 secure"},
+      {{"split", "--", "-a", "--b"},
+       "split [-a] [--b] method=record size=Automatic blocks=0 secure"},
       // Byte counts: every volume file, record included, at most that size.
-      {{"split", "a", "b", "--size", "100M"}, "split [a] [b] method=record size=Custom blocks=12800 bytes=104857600 secure"},
-      {{"split", "a", "b", "-s", "100M", "-m", "multi"}, "split [a] [b] method=multi size=Custom blocks=12799 bytes=104857600 secure"},
-      {{"split", "a", "b", "-s", "100MB"}, "split [a] [b] method=record size=Custom blocks=12208 bytes=100000000 secure"},
-      {{"split", "a", "b", "-s", "650MiB"}, "split [a] [b] method=record size=Custom blocks=83200 bytes=681574400 secure"},
-      {{"split", "a", "b", "-s", "4.7G"}, "split [a] [b] method=record size=Custom blocks=616039 bytes=5046586572 secure"},
-      {{"split", "a", "b", "-s", "1440k"}, "split [a] [b] method=record size=Custom blocks=180 bytes=1474560 secure"},
-      {{"split", "a", "b", "-s", "16448"}, "split [a] [b] method=record size=Custom blocks=3 bytes=16448 secure"},
-      {{"split", "a", "b", "-s", "16447"}, "status 2: corvelle-cli split: --size 16447 leaves room for less than two blocks of 8192 bytes and a record; the smallest size is 16448" + tryHelp},
-      {{"split", "a", "b", "-s", "10K", "-m", "multi"}, "status 2: corvelle-cli split: --size 10K leaves room for less than two blocks of 8192 bytes and a record; the smallest size is 16448" + tryHelp},
-      {{"split", "a", "b", "-s", "2x"}, "status 2: corvelle-cli split: --size is automatic, 720k, 1.4m, custom or a byte count such as 100M, not \"2x\"" + tryHelp},
-      {{"split", "a", "b", "-s", "1.M"}, "status 2: corvelle-cli split: --size is automatic, 720k, 1.4m, custom or a byte count such as 100M, not \"1.M\"" + tryHelp},
-      {{"split", "a", "b", "-s", "100M", "-b", "5"}, "status 2: corvelle-cli split: --blocks applies only with --size custom" + tryHelp},
-      {{"split", "a", "b", "-s", "20T"}, "split [a] [b] method=record size=Custom blocks=2684354560 bytes=21990232555520 secure"},
-      {{"split", "a", "b", "-s", "9223372036854775807"}, "status 2: corvelle-cli split: --size 9223372036854775807 is too large" + tryHelp},
+      {{"split", "a", "b", "--size", "100M"},
+       "split [a] [b] method=record size=Custom blocks=12800 bytes=104857600 secure"},
+      {{"split", "a", "b", "-s", "100M", "-m", "multi"},
+       "split [a] [b] method=multi size=Custom blocks=12799 bytes=104857600 secure"},
+      {{"split", "a", "b", "-s", "100MB"},
+       "split [a] [b] method=record size=Custom blocks=12208 bytes=100000000 secure"},
+      {{"split", "a", "b", "-s", "650MiB"},
+       "split [a] [b] method=record size=Custom blocks=83200 bytes=681574400 secure"},
+      {{"split", "a", "b", "-s", "4.7G"},
+       "split [a] [b] method=record size=Custom blocks=616039 bytes=5046586572 secure"},
+      {{"split", "a", "b", "-s", "1440k"},
+       "split [a] [b] method=record size=Custom blocks=180 bytes=1474560 secure"},
+      {{"split", "a", "b", "-s", "16448"},
+       "split [a] [b] method=record size=Custom blocks=3 bytes=16448 secure"},
+      {{"split", "a", "b", "-s", "16447"},
+       "status 2: corvelle-cli split: --size 16447 leaves room for less than two blocks of 8192 "
+       "bytes and a record; the smallest size is 16448" +
+           tryHelp},
+      {{"split", "a", "b", "-s", "10K", "-m", "multi"},
+       "status 2: corvelle-cli split: --size 10K leaves room for less than two blocks of 8192 "
+       "bytes and a record; the smallest size is 16448" +
+           tryHelp},
+      {{"split", "a", "b", "-s", "2x"},
+       "status 2: corvelle-cli split: --size is automatic, 720k, 1.4m, custom or a byte count such "
+       "as 100M, not \"2x\"" +
+           tryHelp},
+      {{"split", "a", "b", "-s", "1.M"},
+       "status 2: corvelle-cli split: --size is automatic, 720k, 1.4m, custom or a byte count such "
+       "as 100M, not \"1.M\"" +
+           tryHelp},
+      {{"split", "a", "b", "-s", "100M", "-b", "5"},
+       "status 2: corvelle-cli split: --blocks applies only with --size custom" + tryHelp},
+      {{"split", "a", "b", "-s", "20T"},
+       "split [a] [b] method=record size=Custom blocks=2684354560 bytes=21990232555520 secure"},
+      {{"split", "a", "b", "-s", "9223372036854775807"},
+       "status 2: corvelle-cli split: --size 9223372036854775807 is too large" + tryHelp},
       {{"split", "a", "b", "-s", "8E"}, "status 2: corvelle-cli split: --size is automatic"},
       // The old checks, their messages kept.
       {{"split", "a"}, "status 2: corvelle-cli split: split needs SOURCE and OUTPUT" + tryHelp},
-      {{"split", "a", "b", "c"}, "status 2: corvelle-cli split: split needs SOURCE and OUTPUT" + tryHelp},
-      {{"split", "a", "b", "--size", "custom"}, "status 2: corvelle-cli split: --size custom needs --blocks N" + tryHelp},
-      {{"split", "a", "b", "--blocks", "5"}, "status 2: corvelle-cli split: --blocks applies only with --size custom" + tryHelp},
+      {{"split", "a", "b", "c"},
+       "status 2: corvelle-cli split: split needs SOURCE and OUTPUT" + tryHelp},
+      {{"split", "a", "b", "--size", "custom"},
+       "status 2: corvelle-cli split: --size custom needs --blocks N" + tryHelp},
+      {{"split", "a", "b", "--blocks", "5"},
+       "status 2: corvelle-cli split: --blocks applies only with --size custom" + tryHelp},
       {{"split", "a", "b", "-s", "custom", "-b", "1"}, "status 2: corvelle-cli split: " + blocks},
       {{"split", "a", "b", "-s", "custom", "-b", "-3"}, "status 2: corvelle-cli split: " + blocks},
-      {{"split", "a", "b", "-s", "custom", "-b", "1125899906842624"}, "status 2: corvelle-cli split: " + blocks},
-      {{"split", "a", "b", "-s", "custom", "-b", "9223372036854775808"}, "status 2: corvelle-cli split: " + blocks},
+      {{"split", "a", "b", "-s", "custom", "-b", "1125899906842624"},
+       "status 2: corvelle-cli split: " + blocks},
+      {{"split", "a", "b", "-s", "custom", "-b", "9223372036854775808"},
+       "status 2: corvelle-cli split: " + blocks},
       // Volumes past 16 TiB, and the largest count whose size fits 64 bits.
-      {{"split", "a", "b", "-s", "custom", "-b", "2147483648"}, "split [a] [b] method=record size=Custom blocks=2147483648 secure"},
-      {{"split", "a", "b", "-s", "custom", "-b", "1125899906842623"}, "split [a] [b] method=record size=Custom blocks=1125899906842623 secure"},
-      {{"split", "a", "b", "-m", "multi", "-s", "custom", "-b", "0"}, "status 2: corvelle-cli split: --blocks needs a whole number from 1 to 1125899906842623"},
-      {{"split", "a", "b", "--mode", "fast"}, "status 2: corvelle-cli split: --mode is secure or overwrite, not \"fast\"" + tryHelp},
-      {{"split", "a", "b", "--method", "double"}, "status 2: corvelle-cli split: --method is single or multi, not \"double\"" + tryHelp},
+      {{"split", "a", "b", "-s", "custom", "-b", "2147483648"},
+       "split [a] [b] method=record size=Custom blocks=2147483648 secure"},
+      {{"split", "a", "b", "-s", "custom", "-b", "1125899906842623"},
+       "split [a] [b] method=record size=Custom blocks=1125899906842623 secure"},
+      {{"split", "a", "b", "-m", "multi", "-s", "custom", "-b", "0"},
+       "status 2: corvelle-cli split: --blocks needs a whole number from 1 to 1125899906842623"},
+      {{"split", "a", "b", "--mode", "fast"},
+       "status 2: corvelle-cli split: --mode is secure or overwrite, not \"fast\"" + tryHelp},
+      {{"split", "a", "b", "--method", "double"},
+       "status 2: corvelle-cli split: --method is single or multi, not \"double\"" + tryHelp},
       // CLI11's own errors name the option.
-      {{"split", "a", "b", "--frobnicate"}, "status 2: corvelle-cli split: The following argument was not expected: --frobnicate" + tryHelp},
-      {{"split", "a", "b", "--size"}, "status 2: corvelle-cli split: --size needs a value" + tryHelp},
+      {{"split", "a", "b", "--frobnicate"},
+       "status 2: corvelle-cli split: The following argument was not expected: --frobnicate" +
+           tryHelp},
+      {{"split", "a", "b", "--size"},
+       "status 2: corvelle-cli split: --size needs a value" + tryHelp},
       {{"split", "a", "b", "-b"}, "status 2: corvelle-cli split: --blocks needs a value" + tryHelp},
-      {{"restore", "a", "b", "-m"}, "status 2: corvelle-cli restore: --method needs a value\nTry corvelle-cli restore --help\n"},
-      {{"split", "a", "b", "--yes=no"}, "status 2: corvelle-cli split: --yes takes no value" + tryHelp},
+      {{"restore", "a", "b", "-m"},
+       "status 2: corvelle-cli restore: --method needs a value\nTry corvelle-cli restore --help\n"},
+      {{"split", "a", "b", "--yes=no"},
+       "status 2: corvelle-cli split: --yes takes no value" + tryHelp},
       // restore: the method comes from the record unless given.
-      {{"restore", "v_#3.vol", "dest", "--mode", "overwrite", "-y"}, "restore [v_#3.vol] [dest] method=record size=Automatic blocks=0 overwrite yes"},
-      {{"restore", "-m", "multi", "-q", "v1.vol", "dest"}, "restore [v1.vol] [dest] method=multi size=Automatic blocks=0 secure quiet"},
+      {{"restore", "v_#3.vol", "dest", "--mode", "overwrite", "-y"},
+       "restore [v_#3.vol] [dest] method=record size=Automatic blocks=0 overwrite yes"},
+      {{"restore", "-m", "multi", "-q", "v1.vol", "dest"},
+       "restore [v1.vol] [dest] method=multi size=Automatic blocks=0 secure quiet"},
       {{"restore", "", ""}, "restore [] [] method=record size=Automatic blocks=0 secure"},
-      {{"restore", "v"}, "status 2: corvelle-cli restore: restore needs VOLUME and DESTDIR\nTry corvelle-cli restore --help\n"},
-      {{"restore", "v", "d", "--size", "720k"}, "status 2: corvelle-cli restore: The following argument was not expected: --size"},
+      {{"restore", "v"},
+       "status 2: corvelle-cli restore: restore needs VOLUME and DESTDIR\nTry corvelle-cli restore "
+       "--help\n"},
+      {{"restore", "v", "d", "--size", "720k"},
+       "status 2: corvelle-cli restore: The following argument was not expected: --size"},
       // stat and verify.
       {{"stat", "v.vol"}, "stat [v.vol]"},
       {{"stat", "--json", "--", "-v.vol"}, "stat [-v.vol] json"},
       {{"stat"}, "status 2: corvelle-cli stat: VOLUME is missing\nTry corvelle-cli stat --help\n"},
       {{"stat", "a", "b"}, "status 2: corvelle-cli stat: one VOLUME only"},
-      {{"stat", "-q", "a"}, "status 2: corvelle-cli stat: The following argument was not expected: -q"},
+      {{"stat", "-q", "a"},
+       "status 2: corvelle-cli stat: The following argument was not expected: -q"},
       {{"verify", "v.vol", "--data", "--json"}, "verify [v.vol] data json"},
       // The program itself.
-      {{"frobnicate"}, "status 2: corvelle-cli: unknown command \"frobnicate\"; try corvelle-cli --help\n"},
-      {{"--frobnicate"}, "status 2: corvelle-cli: The following argument was not expected: --frobnicate\nTry corvelle-cli --help\n"},
+      {{"frobnicate"},
+       "status 2: corvelle-cli: unknown command \"frobnicate\"; try corvelle-cli --help\n"},
+      {{"--frobnicate"},
+       "status 2: corvelle-cli: The following argument was not expected: --frobnicate\nTry "
+       "corvelle-cli --help\n"},
       {{"--version"}, "status 0: Corvelle 3.4\n"},
   };
   for (const Case& c : cases) {
@@ -127,15 +182,17 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
 }
 
 TEST(CommandLine, HelpForTheProgramAndEachCommandNeedsNoPaths) {
-  for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"split", "--help"}, Args{"restore", "x", "-h"},
-                           Args{"stat", "--help"}, Args{"verify", "--help"}}) {
+  for (const Args& args :
+       {Args{"--help"}, Args{"-h"}, Args{"split", "--help"}, Args{"restore", "x", "-h"},
+        Args{"stat", "--help"}, Args{"verify", "--help"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const auto parsed = ParseCommandLine(args);
     ASSERT_TRUE(std::holds_alternative<TParseEnd>(parsed));
     const TParseEnd& end = std::get<TParseEnd>(parsed);
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.err, "");
-    const std::string expected = args.size() == 1 ? "Corvelle 3.4: " : "usage: corvelle-cli " + args[0] + " ";
+    const std::string expected =
+        args.size() == 1 ? "Corvelle 3.4: " : "usage: corvelle-cli " + args[0] + " ";
     EXPECT_TRUE(end.out.starts_with(expected)) << end.out;
   }
   const auto none = ParseCommandLine(Args{});
@@ -148,10 +205,14 @@ TEST(CommandLine, HelpForTheProgramAndEachCommandNeedsNoPaths) {
 TEST(CommandLine, ByteSizesFitTheLastSingleFileVolumeToo) {
   const std::int64_t limit = 20000;  // two data blocks: 16384, and 3552 bytes to spare
   EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single), 3);
-  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single, 4 * 8192 + 3000), 3) << "3000 + a record fits";
-  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single, 4 * 8192 + 4000), 2) << "4000 + a record would not";
-  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single, 5 * 8192 + 4000), 3) << "the tail begins a volume of its own";
-  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Multi, 4 * 8192 + 4000), 2) << "a multi-file volume never takes more";
+  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single, 4 * 8192 + 3000), 3)
+      << "3000 + a record fits";
+  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single, 4 * 8192 + 4000), 2)
+      << "4000 + a record would not";
+  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single, 5 * 8192 + 4000), 3)
+      << "the tail begins a volume of its own";
+  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Multi, 4 * 8192 + 4000), 2)
+      << "a multi-file volume never takes more";
 }
 
 }  // namespace

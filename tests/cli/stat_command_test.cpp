@@ -27,18 +27,21 @@ std::string TimeStampOf(const std::string& path) {
 TEST(CliStat, FiveValuesOfAVolumeTheSplitWrote) {
   TempDir dir;
   WriteFile(dir.File("report.doc"), PatternBytes(40000));
-  ASSERT_EQ(RunCli({"split", dir.File("report.doc"), dir.Dir(), "--size", "custom", "--blocks", "2"})
-                .status,
-            0);
+  ASSERT_EQ(
+      RunCli({"split", dir.File("report.doc"), dir.Dir(), "--size", "custom", "--blocks", "2"})
+          .status,
+      0);
   // Named relative to the working directory, as a terminal user would.
   const CliResult stat = RunCli({"stat", "report_#2.vol"}, "", dir.Path());
   EXPECT_EQ(stat.status, 0) << stat.err;
   EXPECT_EQ(stat.err, "");
-  EXPECT_EQ(stat.out, "File Name: report.doc\n"
-                      "File Size: 40\n"
-                      "Split Type: Single-File\n"
-                      "Volume: 2 of 3\n"
-                      "Time Stamp: " + TimeStampOf(dir.File("report_#2.vol")) + "\n");
+  EXPECT_EQ(stat.out,
+            "File Name: report.doc\n"
+            "File Size: 40\n"
+            "Split Type: Single-File\n"
+            "Volume: 2 of 3\n"
+            "Time Stamp: " +
+                TimeStampOf(dir.File("report_#2.vol")) + "\n");
 }
 
 TEST(CliStat, MultiFileRecordAndUnprintableName) {
@@ -46,11 +49,13 @@ TEST(CliStat, MultiFileRecordAndUnprintableName) {
   WriteFile(dir.File("m.vol"), std::string(500, 'd') + ":m:3::1457664:4:a\x1b[2Jb.txt:1234567:35");
   const CliResult stat = RunCli({"stat", dir.File("m.vol")});
   EXPECT_EQ(stat.status, 0) << stat.err;
-  EXPECT_EQ(stat.out, "File Name: a?[2Jb.txt\n"
-                      "File Size: 1457.664\n"
-                      "Split Type: Multi-File\n"
-                      "Volume: 4 of \n"
-                      "Time Stamp: " + TimeStampOf(dir.File("m.vol")) + "\n");
+  EXPECT_EQ(stat.out,
+            "File Name: a?[2Jb.txt\n"
+            "File Size: 1457.664\n"
+            "Split Type: Multi-File\n"
+            "Volume: 4 of \n"
+            "Time Stamp: " +
+                TimeStampOf(dir.File("m.vol")) + "\n");
 }
 
 QJsonObject StatJson(const std::string& volume) {
@@ -68,7 +73,9 @@ QJsonObject StatJson(const std::string& volume) {
 TEST(CliStat, JsonGivesTheRecordsValues) {
   TempDir dir;
   WriteFile(dir.File("report.doc"), PatternBytes(40000));
-  ASSERT_EQ(RunCli({"split", "-q", "-s", "custom", "-b", "2", dir.File("report.doc"), dir.Dir()}).status, 0);
+  ASSERT_EQ(
+      RunCli({"split", "-q", "-s", "custom", "-b", "2", dir.File("report.doc"), dir.Dir()}).status,
+      0);
   const std::string volume = dir.File("report_#2.vol");
   const QJsonObject json = StatJson(volume);
 
@@ -107,11 +114,13 @@ TEST(CliStat, SizesAndNumbersPast32Bits) {
   WriteFile(dir.File("big.vol"), std::string(100, 'd') + fields + std::to_string(fields.size()));
   const CliResult stat = RunCli({"stat", dir.File("big.vol")});
   EXPECT_EQ(stat.status, 0) << stat.err;
-  EXPECT_EQ(stat.out, "File Name: disk.img\n"
-                      "File Size: 17592186044.416\n"
-                      "Split Type: Single-File\n"
-                      "Volume: 3000000000 of 3000000001\n"
-                      "Time Stamp: " + TimeStampOf(dir.File("big.vol")) + "\n");
+  EXPECT_EQ(stat.out,
+            "File Name: disk.img\n"
+            "File Size: 17592186044.416\n"
+            "Split Type: Single-File\n"
+            "Volume: 3000000000 of 3000000001\n"
+            "Time Stamp: " +
+                TimeStampOf(dir.File("big.vol")) + "\n");
   const QJsonObject json = StatJson(dir.File("big.vol"));
   EXPECT_EQ(json["size"].toInteger(), 17592186044416);
   EXPECT_EQ(json["volume"].toInteger(), 3000000000);
@@ -127,10 +136,13 @@ TEST(CliStat, FailuresGiveTheStatusTextAndExitStatusOne) {
     std::string err;
   } cases[] = {
       {"", "corvelle-cli stat: No input file path specified\n"},
-      {dir.File("missing.vol"), "corvelle-cli stat: " + dir.File("missing.vol") + ": Specified file doesn't exist\n"},
+      {dir.File("missing.vol"),
+       "corvelle-cli stat: " + dir.File("missing.vol") + ": Specified file doesn't exist\n"},
       {dir.Dir(), "corvelle-cli stat: " + dir.Dir() + ": Specified file doesn't exist\n"},
-      {dir.File("notes.txt"), "corvelle-cli stat: " + dir.File("notes.txt") + ": Selected file is not a split archive\n"},
-      {dir.File("x.vol"), "corvelle-cli stat: " + dir.File("x.vol") + ": Selected file is not a split archive\n"},
+      {dir.File("notes.txt"),
+       "corvelle-cli stat: " + dir.File("notes.txt") + ": Selected file is not a split archive\n"},
+      {dir.File("x.vol"),
+       "corvelle-cli stat: " + dir.File("x.vol") + ": Selected file is not a split archive\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.volume);
@@ -148,8 +160,9 @@ TEST(CliStat, FailuresGiveTheStatusTextAndExitStatusOne) {
 }
 
 TEST(CliStat, BadArguments) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"stat"}, {"stat", "a.vol", "b.vol"}, {"stat", "--size", "a.vol"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"stat"},
+                                               {"stat", "a.vol", "b.vol"},
+                                               {"stat", "--size", "a.vol"}}) {
     const CliResult stat = RunCli(args);
     EXPECT_EQ(stat.status, 2) << args.back();
     EXPECT_EQ(stat.out, "");

@@ -29,8 +29,9 @@ TEST(TerminalUser, WithoutATerminalConfirmationsAreCancelledAndShown) {
 
 TEST(TerminalUser, ErrorMessagesArePrintedAndNeedNoAnswer) {
   Terminal t({.interactive = true, .progress = false, .yes = false});
-  EXPECT_EQ(t.user.AskUser("The archive file is corrupt.\n\r Terminating restore.", TAskKind::Error),
-            TAnswer::Ok);
+  EXPECT_EQ(
+      t.user.AskUser("The archive file is corrupt.\n\r Terminating restore.", TAskKind::Error),
+      TAnswer::Ok);
   EXPECT_EQ(t.err.str(), "The archive file is corrupt.\n Terminating restore.\n");
 }
 
@@ -41,11 +42,17 @@ TEST(TerminalUser, OnATerminalReadsTheAnswerAndAsksAgainOnAnythingElse) {
     int prompts;
   };
   const Case cases[] = {
-      {"ok\n", TAnswer::Ok, 1},     {"O\n", TAnswer::Ok, 1},       {"cancel\n", TAnswer::Cancel, 1},
-      {"c\n", TAnswer::Cancel, 1},  {"maybe\n\nOK\n", TAnswer::Ok, 3},
-      {"y\n", TAnswer::Ok, 1},      {"Yes\n", TAnswer::Ok, 1},     {"n\n", TAnswer::Cancel, 1},
-      {"no\n", TAnswer::Cancel, 1}, {"  ok \r\n", TAnswer::Ok, 1},  // blanks and a CR around it
-      {"", TAnswer::Cancel, 1},  // end of input closes the box
+      {"ok\n", TAnswer::Ok, 1},
+      {"O\n", TAnswer::Ok, 1},
+      {"cancel\n", TAnswer::Cancel, 1},
+      {"c\n", TAnswer::Cancel, 1},
+      {"maybe\n\nOK\n", TAnswer::Ok, 3},
+      {"y\n", TAnswer::Ok, 1},
+      {"Yes\n", TAnswer::Ok, 1},
+      {"n\n", TAnswer::Cancel, 1},
+      {"no\n", TAnswer::Cancel, 1},
+      {"  ok \r\n", TAnswer::Ok, 1},  // blanks and a CR around it
+      {"", TAnswer::Cancel, 1},       // end of input closes the box
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -104,12 +111,13 @@ TEST(TerminalUser, TheRateReadsInKiBBelowOneMiBASecond) {
     double bytes, seconds;
     const char* text;
   } cases[] = {
-      {0, 0, "     0.0 MiB/s"},               // nothing yet
-      {12 * 8192.0, 3, "    32.0 KiB/s"},     // the floppy pause: four blocks a second
+      {0, 0, "     0.0 MiB/s"},            // nothing yet
+      {12 * 8192.0, 3, "    32.0 KiB/s"},  // the floppy pause: four blocks a second
       {1024 * 1024.0, 1, "     1.0 MiB/s"},
       {700 * 1048576.0, 2, "   350.0 MiB/s"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RateText(c.bytes, c.seconds), c.text) << c.bytes << " / " << c.seconds;
+  for (const auto& c : cases)
+    EXPECT_EQ(RateText(c.bytes, c.seconds), c.text) << c.bytes << " / " << c.seconds;
 }
 
 TEST(TerminalUser, ABatchOfStepsThatReachesTheEndDrawsItAtOnce) {

@@ -33,8 +33,9 @@ struct VerifySet {
   explicit VerifySet(const std::string& method = "single") {
     fs::create_directory(dir.Path() / "out");
     WriteFile(dir.File("src.bin"), PatternBytes(7 * 8192 + 1000));
-    const CliResult split = RunCli({"split", dir.File("src.bin"), dir.File("out") + "/", "--method",
-                                    method, "--size", "custom", "--blocks", method == "single" ? "3" : "2"});
+    const CliResult split =
+        RunCli({"split", dir.File("src.bin"), dir.File("out") + "/", "--method", method, "--size",
+                "custom", "--blocks", method == "single" ? "3" : "2"});
     EXPECT_EQ(split.status, 0) << split.err;
     single = method == "single";
   }
@@ -82,7 +83,9 @@ TEST(CliVerify, AnIncompleteSetFailsWithEachProblemOnItsOwnLine) {
   const CliResult text = RunCli({"verify", set.Volume(1)});
   EXPECT_EQ(text.status, 1);
   EXPECT_TRUE(Contains(text.out, "\nProblem: src_#2.vol: not found (volume 2)\n")) << text.out;
-  EXPECT_TRUE(Contains(text.out, "\nProblem: src_#3.vol: not a volume of this set (holds no valid volume record)\n"));
+  EXPECT_TRUE(
+      Contains(text.out,
+               "\nProblem: src_#3.vol: not a volume of this set (holds no valid volume record)\n"));
   EXPECT_TRUE(Contains(text.out, "a restore would not succeed.\n"));
 
   const QJsonObject report = Json(RunCli({"verify", set.Volume(1), "--json"}));
@@ -130,11 +133,12 @@ TEST(CliChecksums, ADiskWithoutRoomForTheListKeepsTheVolumesWholeAndNoPartOfIt) 
   if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
   // One multi-file volume of two blocks less 100 bytes and its record: four pages.
   WriteFile(dir.File("src.bin"), PatternBytes(2 * 8192 - 100));
-  const CliResult split = RunCli({"split", dir.File("src.bin"), disk.Dir(), "--method", "multi", "--size",
-                                  "custom", "--blocks", "2"});
+  const CliResult split = RunCli({"split", dir.File("src.bin"), disk.Dir(), "--method", "multi",
+                                  "--size", "custom", "--blocks", "2"});
   EXPECT_EQ(split.status, 0) << split.err;
-  EXPECT_TRUE(Contains(split.err, "The checksum list src.xxh128 cannot be written; the disk may be full.\n"
-                                  "The volumes are complete; no list checks them.\n"))
+  EXPECT_TRUE(Contains(split.err,
+                       "The checksum list src.xxh128 cannot be written; the disk may be full.\n"
+                       "The volumes are complete; no list checks them.\n"))
       << split.err;
   std::vector<std::string> left;  // hidden names included
   for (const auto& entry : fs::directory_iterator(dir.Path() / "disk"))
@@ -143,7 +147,8 @@ TEST(CliChecksums, ADiskWithoutRoomForTheListKeepsTheVolumesWholeAndNoPartOfIt) 
 
   const CliResult verify = RunCli({"verify", disk.Dir() + "src1.vol"});
   EXPECT_EQ(verify.status, 0) << verify.out;
-  EXPECT_TRUE(Contains(verify.out, "Checksums: not checked (no checksum list beside the volumes)\n"));
+  EXPECT_TRUE(
+      Contains(verify.out, "Checksums: not checked (no checksum list beside the volumes)\n"));
 }
 
 }  // namespace

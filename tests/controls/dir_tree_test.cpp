@@ -1,9 +1,9 @@
 #include "controls/dir_tree.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -55,8 +55,8 @@ TEST_F(DirTreeTest, IgnoresPathsThatAreNoExistingDirectory) {
   test::WriteFile(dir.File("plain"), std::string("x"));
   tree.SetDirectory(dir.Dir());
   QSignalSpy changed(&tree, &TDirTree::Changed);
-  for (const std::string& path : {dir.File("plain"), dir.File("missing"), std::string("relative"),
-                                  std::string()}) {
+  for (const std::string& path :
+       {dir.File("plain"), dir.File("missing"), std::string("relative"), std::string()}) {
     tree.SetDirectory(path);
     EXPECT_EQ(tree.Directory(), dir.Dir()) << path;
   }
@@ -64,7 +64,8 @@ TEST_F(DirTreeTest, IgnoresPathsThatAreNoExistingDirectory) {
 }
 
 TEST_F(DirTreeTest, ListsDirectoriesOnlyHiddenOnesIncludedSorted) {
-  for (const char* name : {"gamma", ".hidden", "alpha", "beta"}) fs::create_directory(dir.Path() / name);
+  for (const char* name : {"gamma", ".hidden", "alpha", "beta"})
+    fs::create_directory(dir.Path() / name);
   test::WriteFile(dir.File("afile"), std::string("x"));
   tree.SetDirectory(dir.Dir());
   EXPECT_EQ(ChildLabels(tree), (QStringList{".hidden", "alpha", "beta", "gamma"}));

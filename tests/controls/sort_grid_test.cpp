@@ -1,8 +1,8 @@
 #include "controls/sort_grid.h"
 
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace corvelle::controls {
 namespace {

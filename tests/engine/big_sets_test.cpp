@@ -28,7 +28,7 @@ struct BigSet {
   std::int64_t blocks;    // the custom block count
   std::int64_t capacity;  // of the drive
   std::int64_t size;      // of the source
-  std::int64_t count;     // field 3 of a single-file record, field 2 (file count) of a multi-file one
+  std::int64_t count;  // field 3 of a single-file record, field 2 (file count) of a multi-file one
   std::vector<std::int64_t> volumes;  // data bytes of each volume
 };
 
@@ -67,13 +67,15 @@ void ExpectVolumes(PatternDrive& drive, const BigSet& set) {
   std::vector<std::string> names;
   std::int64_t offset = 0;
   for (std::size_t v = 1; v <= set.volumes.size(); ++v) {
-    const std::string name = VolumeFileName("out/big.vol", static_cast<std::int64_t>(v), set.method);
+    const std::string name =
+        VolumeFileName("out/big.vol", static_cast<std::int64_t>(v), set.method);
     names.push_back(name);
     const std::string record = ExpectedRecord(set, static_cast<std::int64_t>(v));
     const std::int64_t data = set.volumes[v - 1];
     EXPECT_EQ(drive.SizeOf(name), data + static_cast<std::int64_t>(record.size())) << name;
     EXPECT_EQ(drive.Tail(name, static_cast<std::int64_t>(record.size())), record) << name;
-    EXPECT_TRUE(drive.HoldsPattern(name, 0, data, offset)) << name << " holds the source from " << offset;
+    EXPECT_TRUE(drive.HoldsPattern(name, 0, data, offset))
+        << name << " holds the source from " << offset;
     offset += data;
   }
   EXPECT_EQ(offset, set.size);
@@ -88,17 +90,42 @@ TEST(BigSets, SplitAndRestoreAroundTwoAndFourGigabytes) {
   const BigSet sets[] = {
       // VS one block past 2^31, a source of exactly VS: the first volume holds
       // 2^31 bytes, the block that would reach VS begins the next.
-      {"single, 2^31 + 8192", S, "Custom", 262145, 16 * kGiB, 2 * kGiB + kBlock, 1, {2 * kGiB, kBlock}},
+      {"single, 2^31 + 8192",
+       S,
+       "Custom",
+       262145,
+       16 * kGiB,
+       2 * kGiB + kBlock,
+       1,
+       {2 * kGiB, kBlock}},
       // VS of 2^32: whole blocks below it, then the rest with a short block.
-      {"single, 2^32 + 8191", S, "Custom", 524288, 16 * kGiB, 4 * kGiB + 8191, 2,
+      {"single, 2^32 + 8191",
+       S,
+       "Custom",
+       524288,
+       16 * kGiB,
+       4 * kGiB + 8191,
+       2,
        {4 * kGiB - kBlock, 2 * kBlock - 1}},
       // Automatic on a drive of 12 GiB: one volume of 5 GiB.
       {"single, automatic", S, "Automatic", 0, 12 * kGiB, 5 * kGiB + 100, 1, {5 * kGiB + 100}},
       // Multi-file volumes of 2^31 bytes: the block that passes VS stays in.
-      {"multi, 2^32 + 100", M, "Custom", 262144, 16 * kGiB, 4 * kGiB + 100, 3,
+      {"multi, 2^32 + 100",
+       M,
+       "Custom",
+       262144,
+       16 * kGiB,
+       4 * kGiB + 100,
+       3,
        {2 * kGiB, 2 * kGiB, 100}},
       // The largest source of earlier releases, in multi-file automatic volumes.
-      {"multi, 2^31 - 1", M, "Automatic", 0, 16 * kGiB, 2 * kGiB - 1, 0,
+      {"multi, 2^31 - 1",
+       M,
+       "Automatic",
+       0,
+       16 * kGiB,
+       2 * kGiB - 1,
+       0,
        {1024008192, 1024008192, 2 * kGiB - 1 - 2 * 1024008192}},
   };
   for (const BigSet& set : sets) {

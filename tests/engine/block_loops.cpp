@@ -26,8 +26,8 @@ TFillEnd FillVolumeByBlocks(TJobContext& ctx, TVolumeWriter& writer, const TVolu
   if (!fill.source.SeekTo(fill.position)) throw EUnHandled("seek");
   for (;;) {
     ctx.StopPoint();
-    const std::int64_t n =
-        ReadSourceBlock(fill.source, buffer.data(), fill.position + writer.DataLength(), fill.sourceSize);
+    const std::int64_t n = ReadSourceBlock(fill.source, buffer.data(),
+                                           fill.position + writer.DataLength(), fill.sourceSize);
     if (fill.method == TMethod::SingleFile) {
       bool fits = true;
       bool stored = true;

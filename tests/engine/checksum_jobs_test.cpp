@@ -37,7 +37,8 @@ TChecksumList ListAt(const std::string& path, TChecksumKind kind) {
 
 // Four volumes of two blocks (the last shorter) in dir/out, split from dir/src.bin.
 struct Split {
-  Split(const TempDir& dir, TMethod method, TChecksumKind kind, bool secure = true) : method(method) {
+  Split(const TempDir& dir, TMethod method, TChecksumKind kind, bool secure = true)
+      : method(method) {
     fs::create_directories(dir.Path() / "out");
     source = dir.File("src.bin");
     if (!fs::exists(source)) test::WriteFile(source, test::PatternBytes(7 * kBlock + 1000, 5));
@@ -53,7 +54,9 @@ struct Split {
   test::JobOutcome Run(ScriptedUser& user) { return test::RunJob(job, user); }
   std::string Volume(int v) const { return VolumeFileName(output, v, method); }
   std::string Name(int v) const { return fs::path(Volume(v)).filename().string(); }
-  std::string List(TChecksumKind kind = TChecksumKind::Xxh128) const { return ChecksumListPath(output, kind); }
+  std::string List(TChecksumKind kind = TChecksumKind::Xxh128) const {
+    return ChecksumListPath(output, kind);
+  }
 
   TMethod method;
   std::string source;
@@ -63,7 +66,8 @@ struct Split {
 
 TEST(SplitChecksums, EitherMethodListsEveryVolumeInOrderOnceTheyAreClosed) {
   for (const TMethod method : {TMethod::SingleFile, TMethod::MultiFile}) {
-    for (const TChecksumKind kind : {TChecksumKind::Xxh128, TChecksumKind::Sha256, TChecksumKind::None}) {
+    for (const TChecksumKind kind :
+         {TChecksumKind::Xxh128, TChecksumKind::Sha256, TChecksumKind::None}) {
       SCOPED_TRACE(std::string(method == TMethod::SingleFile ? "single " : "multi ") +
                    std::string(ChecksumKindText(kind)));
       TempDir dir;
@@ -79,7 +83,8 @@ TEST(SplitChecksums, EitherMethodListsEveryVolumeInOrderOnceTheyAreClosed) {
       ASSERT_EQ(list.entries.size(), 4u);
       for (int v = 1; v <= 4; ++v) {
         EXPECT_EQ(list.entries[v - 1].name, split.Name(v));
-        EXPECT_EQ(list.entries[v - 1].hex, HashOfFile(platform::SystemFileSystem(), split.Volume(v), kind));
+        EXPECT_EQ(list.entries[v - 1].hex,
+                  HashOfFile(platform::SystemFileSystem(), split.Volume(v), kind));
       }
     }
   }
@@ -107,10 +112,12 @@ TEST(SplitChecksums, OnRemovableMediaTheListGoesOntoTheLastDiskAndNamesEveryVolu
 
   const TChecksumList list = ListAt(dir.File("drive/set.xxh128"), TChecksumKind::Xxh128);
   ASSERT_EQ(list.entries.size(), 2u);
-  EXPECT_EQ(list.entries[1].hex, HashOfFile(drive, dir.File("drive/set2.vol"), TChecksumKind::Xxh128));
+  EXPECT_EQ(list.entries[1].hex,
+            HashOfFile(drive, dir.File("drive/set2.vol"), TChecksumKind::Xxh128));
   drive.InsertDisk(1);
   EXPECT_EQ(test::ReadMultiVolume(dir.File("drive/set1.vol")).data.size(), 3u * kBlock);
-  EXPECT_EQ(list.entries[0].hex, HashOfFile(drive, dir.File("drive/set1.vol"), TChecksumKind::Xxh128));
+  EXPECT_EQ(list.entries[0].hex,
+            HashOfFile(drive, dir.File("drive/set1.vol"), TChecksumKind::Xxh128));
 }
 
 TEST(SplitChecksums, EveryVolumeOnADiskIsSummedBeforeTheDiskMayLeave) {
@@ -135,7 +142,8 @@ TEST(SplitChecksums, EveryVolumeOnADiskIsSummedBeforeTheDiskMayLeave) {
       for (const auto& e : fs::directory_iterator(dir.Path() / "drive")) {
         const std::string name = e.path().filename().string();
         if (written.count(name)) continue;
-        written[name] = HashOfFile(platform::SystemFileSystem(), e.path().string(), TChecksumKind::Xxh128);
+        written[name] =
+            HashOfFile(platform::SystemFileSystem(), e.path().string(), TChecksumKind::Xxh128);
         std::fstream damage(e.path(), std::ios::in | std::ios::out | std::ios::binary);
         damage << std::string(100, 'x');
       }
@@ -151,7 +159,8 @@ TEST(SplitChecksums, EveryVolumeOnADiskIsSummedBeforeTheDiskMayLeave) {
       if (it != written.end()) {
         EXPECT_EQ(entry.hex, it->second);
       } else {  // on the last disk, still in the drive
-        EXPECT_EQ(entry.hex, HashOfFile(drive, dir.File("drive/" + entry.name), TChecksumKind::Xxh128));
+        EXPECT_EQ(entry.hex,
+                  HashOfFile(drive, dir.File("drive/" + entry.name), TChecksumKind::Xxh128));
       }
     }
   }
@@ -165,11 +174,9 @@ TEST(SplitChecksums, AListTheDiskHasNoRoomForIsToldAndLeavesNoPartOfItself) {
   // 20 bytes to spare: too few for the list's one line.
   const std::string source = dir.File("src.bin");
   test::WriteFile(source, test::PatternBytes(2 * kBlock - 100, 4));
-  const std::string record = *ComposeVolumeRecord(TMethod::MultiFile, "src.bin", 2 * kBlock - 100,
-                                                  platform::DosDateTime(platform::SystemFileSystem()
-                                                                            .LastWriteTime(source)
-                                                                            .value()),
-                                                  1, 0);
+  const std::string record = *ComposeVolumeRecord(
+      TMethod::MultiFile, "src.bin", 2 * kBlock - 100,
+      platform::DosDateTime(platform::SystemFileSystem().LastWriteTime(source).value()), 1, 0);
   test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf",
                              static_cast<std::int32_t>(2 * kBlock - 100 + record.size() + 20));
   TSplitJob job = test::MultiSplitJob(source, dir.File("drive/set.vol"), "Custom", 2);
@@ -180,9 +187,10 @@ TEST(SplitChecksums, AListTheDiskHasNoRoomForIsToldAndLeavesNoPartOfItself) {
   EXPECT_EQ(outcome.resultCode, kResultNone);
   ASSERT_EQ(user.questions.size(), 1u);
   EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
-  EXPECT_EQ(user.questions[0].text,
-            "The checksum list set.xxh128 cannot be written; the disk may be full.\n\rThe volumes are "
-            "complete; no list checks them.");
+  EXPECT_EQ(
+      user.questions[0].text,
+      "The checksum list set.xxh128 cannot be written; the disk may be full.\n\rThe volumes are "
+      "complete; no list checks them.");
   std::vector<std::string> left;  // hidden names included: no temporary stays
   for (const auto& entry : fs::directory_iterator(dir.Path() / "drive"))
     left.push_back(entry.path().filename().string());
@@ -225,7 +233,8 @@ TEST(SplitChecksums, AStoppedOrFailedSplitLeavesNoListAndSecureModeKeepsAnOlderO
       const test::JobOutcome outcome = test::RunJob(job, user, drive);
       EXPECT_EQ(outcome.stopped, stop);
       EXPECT_EQ(outcome.resultCode, stop ? kResultNone : kResultSplitFailed);
-      EXPECT_EQ(drive.FilesOnDisk(1), std::vector<std::string>{VolumeFileName("set.vol", 1, method)});
+      EXPECT_EQ(drive.FilesOnDisk(1),
+                std::vector<std::string>{VolumeFileName("set.vol", 1, method)});
       if (!stop) {
         EXPECT_EQ(drive.FilesOnDisk(2), std::vector<std::string>{});
       }
@@ -264,7 +273,8 @@ TEST(RestoreChecksums, DamageStopsTheRestoreNamingTheVolumeAndLeavesNoFile) {
       {"the age in the record", [](const Split& s) { test::FlipByteFromEnd(s.Volume(2), 4); }},
       // The length's last digit: no record at all.
       {"the record's length", [](const Split& s) { test::FlipByteFromEnd(s.Volume(2), 1); }},
-      {"the volume's checksum in the list", [](const Split& s) {
+      {"the volume's checksum in the list",
+       [](const Split& s) {
          std::string text = test::ReadText(s.List());
          const auto line = text.find('\n') + 1;
          text[line] = text[line] == '0' ? '1' : '0';
@@ -350,7 +360,8 @@ TEST(RestoreChecksums, AListThatTurnsUpLaterChecksTheVolumesReadBeforeIt) {
     user.onAnswer = [&](const test::Question&, TAnswer) {
       if (++asked == 2) fs::rename(dir.File("list.away"), split.List());
     };
-    const test::JobOutcome outcome = test::RunJob(RestoreJob(split, dir.File("back/")), user, drive);
+    const test::JobOutcome outcome =
+        test::RunJob(RestoreJob(split, dir.File("back/")), user, drive);
     if (c.damaged) {
       EXPECT_EQ(outcome.resultCode, kResultRestoreFailed);
       EXPECT_EQ(user.questions.back().text, Mismatch(split.Name(1)));
@@ -375,7 +386,8 @@ TEST(RestoreChecksums, AnUnusableListStopsTheRestore) {
   EXPECT_EQ(outcome.resultCode, kResultRestoreFailed);
   ASSERT_EQ(user.questions.size(), 1u);
   EXPECT_EQ(user.questions[0].text,
-            "The checksum list set.xxh128 is damaged: line 5 is not a checksum line.\n\rRestore canceled.");
+            "The checksum list set.xxh128 is damaged: line 5 is not a checksum line.\n\rRestore "
+            "canceled.");
   EXPECT_TRUE(test::FileNames(dir.Path() / "back").empty());
 }
 

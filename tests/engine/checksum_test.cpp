@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "engine/checksum.h"
 #include "engine/checksum_list.h"
@@ -86,7 +86,8 @@ TEST(ChecksumList, ReadsBackWhatItWrites) {
     EXPECT_EQ(parse.list->Find("other.vol"), nullptr);
   }
   // The checking tools' binary marker and uppercase digits read as well.
-  const TListParse marked = ParseChecksumList(TChecksumKind::Xxh128, std::string(32, 'F') + " *R_#1.vol\n");
+  const TListParse marked =
+      ParseChecksumList(TChecksumKind::Xxh128, std::string(32, 'F') + " *R_#1.vol\n");
   ASSERT_TRUE(marked.list) << marked.problem;
   EXPECT_EQ(marked.list->entries[0].hex, std::string(32, 'f'));
 }
@@ -111,7 +112,8 @@ TEST(ChecksumList, RefusesAnythingButWholeChecksumLines) {
       {"path", h + "  ../R_#1.vol\n", "line 1 does not name a file in the list's folder"},
       {"absolute", h + "  /etc/passwd\n", "line 1 does not name a file in the list's folder"},
       {"dot dot", h + "  ..\n", "line 1 does not name a file in the list's folder"},
-      {"control character", h + "  R\x1b[2J.vol\n", "line 1 does not name a file in the list's folder"},
+      {"control character", h + "  R\x1b[2J.vol\n",
+       "line 1 does not name a file in the list's folder"},
       {"twice", h + "  R_#1.vol\n" + h + "  R_#1.vol\n", "line 2 names R_#1.vol a second time"},
       {"escape in an xxh128 list", "\\" + h + "  R_#1.vol\n", "line 1 is not a checksum line"},
   };
@@ -155,9 +157,11 @@ TEST(ChecksumList, IsCheckedByTheStandardTools) {
     TChecksumKind kind;
     const char* command;
   };
-  for (const Tool tool : {Tool{TChecksumKind::Xxh128, "xxh128sum"}, Tool{TChecksumKind::Sha256, "sha256sum"}}) {
+  for (const Tool tool :
+       {Tool{TChecksumKind::Xxh128, "xxh128sum"}, Tool{TChecksumKind::Sha256, "sha256sum"}}) {
     SCOPED_TRACE(tool.command);
-    if (std::system((std::string("command -v ") + tool.command + " >/dev/null 2>&1").c_str()) != 0) {
+    if (std::system((std::string("command -v ") + tool.command + " >/dev/null 2>&1").c_str()) !=
+        0) {
       GTEST_SKIP() << tool.command << " is not installed";
     }
     TempDir dir;
@@ -169,7 +173,8 @@ TEST(ChecksumList, IsCheckedByTheStandardTools) {
       list.entries.push_back({HashOf(tool.kind, bytes), name});
     }
     test::WriteFile(dir.File("set.list"), FormatChecksumList(list));
-    const std::string check = "cd '" + dir.Path().string() + "' && " + tool.command + " --strict -c set.list >/dev/null";
+    const std::string check =
+        "cd '" + dir.Path().string() + "' && " + tool.command + " --strict -c set.list >/dev/null";
     EXPECT_EQ(std::system(check.c_str()), 0);
     test::WriteFile(dir.File("with blank_#2.vol"), std::string("changed"));
     EXPECT_NE(std::system((check + " 2>&1").c_str()), 0);
@@ -178,7 +183,8 @@ TEST(ChecksumList, IsCheckedByTheStandardTools) {
 
 TEST(VolumeHashing, SumsEachVolumeInTheOrderGivenOnItsOwnThread) {
   TempDir dir;
-  const std::string sizes[] = {"", "x", std::string(600 * 1024 + 7, 'v')};  // the last takes several reads
+  const std::string sizes[] = {"", "x",
+                               std::string(600 * 1024 + 7, 'v')};  // the last takes several reads
   TVolumeHashing hashing(TChecksumKind::Xxh128);
   std::vector<std::string> expected;
   for (const auto& bytes : sizes) {
@@ -216,7 +222,8 @@ TEST(VolumeHashing, AStopWhileWaitingEndsTheWaitAndTheThread) {
     int waits = 0;
     EXPECT_THROW(hashing.Wait([&] {
       if (++waits == 3) throw std::runtime_error("stop");
-    }), std::runtime_error);
+    }),
+                 std::runtime_error);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }

@@ -62,8 +62,10 @@ TEST_F(FlushPolicy, ADiskIsWrittenOutBeforeEachExchangeAndRemovableMediaAtTheEnd
     const auto outcome = test::RunJob(SingleSplit(16), user, drive);
     ASSERT_EQ(outcome.jobState, kJobComplete);
     ASSERT_EQ(user.questions.size(), 2u);
-    EXPECT_EQ(flushesAtQuestions, (std::vector<std::size_t>{1, 2})) << "written out before each question";
-    EXPECT_EQ(drive.DrivesFlushed(), removable ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 2}));
+    EXPECT_EQ(flushesAtQuestions, (std::vector<std::size_t>{1, 2}))
+        << "written out before each question";
+    EXPECT_EQ(drive.DrivesFlushed(),
+              removable ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 2}));
     EXPECT_EQ(drive.FilesFlushed(), 0) << "no volume is flushed on its own";
   }
 }
@@ -76,7 +78,8 @@ TEST_F(FlushPolicy, WithoutAQuestionOnlyRemovableMediaAreWrittenOut) {
     fs::create_directories(tmp_.Path() / "drive/back");
     SimulatedDrive drive = MakeDrive(1 << 30, removable);
     ScriptedUser splitter;
-    ASSERT_EQ(test::RunJob(test::MultiSplitJob(Source(), Drive() + "data.vol", "Custom", 9), splitter, drive)
+    ASSERT_EQ(test::RunJob(test::MultiSplitJob(Source(), Drive() + "data.vol", "Custom", 9),
+                           splitter, drive)
                   .jobState,
               kJobComplete);
     EXPECT_TRUE(splitter.questions.empty());
@@ -85,7 +88,8 @@ TEST_F(FlushPolicy, WithoutAQuestionOnlyRemovableMediaAreWrittenOut) {
 
     ScriptedUser restorer;
     restorer.fallback = TAnswer::Ok;
-    ASSERT_EQ(test::RunJob(test::MultiRestoreJob(Drive() + "data1.vol", Drive() + "back/"), restorer, drive)
+    ASSERT_EQ(test::RunJob(test::MultiRestoreJob(Drive() + "data1.vol", Drive() + "back/"),
+                           restorer, drive)
                   .jobState,
               kJobComplete);
     EXPECT_EQ(test::ReadFile(Drive() + "back/data.bin"), test::ReadFile(Source()));

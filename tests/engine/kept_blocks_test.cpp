@@ -25,9 +25,9 @@ TEST(KeptBlocks, AVolumeRemovedAgainKeepsNothing) {
   struct Case {
     const char* what;
     bool single;
-    std::int32_t capacity;   // of every disk
-    bool newDiskOnAnswer;    // the user changes disks, else the same full disk stays
-    bool grows;              // the count grows from question to question
+    std::int32_t capacity;  // of every disk
+    bool newDiskOnAnswer;   // the user changes disks, else the same full disk stays
+    bool grows;             // the count grows from question to question
   };
   const Case cases[] = {
       // A block fits, its record does not: the volume goes again.
@@ -35,7 +35,8 @@ TEST(KeptBlocks, AVolumeRemovedAgainKeepsNothing) {
       // Room for a block and its record: every disk keeps one (the single-file
       // method cuts its volume back to the block before the record).
       {"single, room for two blocks", true, static_cast<std::int32_t>(2 * kBlock + 10), true, true},
-      {"multi, room for a block and its record", false, static_cast<std::int32_t>(kBlock + 100), true, true},
+      {"multi, room for a block and its record", false, static_cast<std::int32_t>(kBlock + 100),
+       true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -45,7 +46,8 @@ TEST(KeptBlocks, AVolumeRemovedAgainKeepsNothing) {
     test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", c.capacity);
     const std::string source = dir.File("src.bin");
     test::WriteFile(source, test::PatternBytes(20 * kBlock));
-    TSplitJob job = test::MultiSplitJob(source, dir.File("drive/s.vol"), "Custom", c.single ? 3 : 1);
+    TSplitJob job =
+        test::MultiSplitJob(source, dir.File("drive/s.vol"), "Custom", c.single ? 3 : 1);
     if (c.single) job.MethodText = "Single-File";
 
     ScriptedUser user;

@@ -11,17 +11,20 @@ namespace {
 // single-file data stays below VS (a short last block may take it to VS - 1);
 // multi-file data ends with the block that passes VS.
 std::int64_t LargestVolumeFile(TMethod method, std::int64_t vs) {
-  const std::int64_t data = method == TMethod::SingleFile ? vs - 1 : (vs / kBlockSize + 1) * kBlockSize;
+  const std::int64_t data =
+      method == TMethod::SingleFile ? vs - 1 : (vs / kBlockSize + 1) * kBlockSize;
   return data + kMaxRecordLength;
 }
 
 TEST(VolumeSizeWithin, EveryVolumeWithItsRecordFitsAndNoLargerSizeWould) {
   for (const TMethod method : {TMethod::SingleFile, TMethod::MultiFile}) {
-    for (const std::int64_t largest : {std::int64_t{4294967295}, std::int64_t{1} << 40, std::int64_t{100000}}) {
+    for (const std::int64_t largest :
+         {std::int64_t{4294967295}, std::int64_t{1} << 40, std::int64_t{100000}}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(method)) + " " + std::to_string(largest));
       const std::int64_t vs = VolumeSizeWithin(method, INT64_MAX, largest);
       EXPECT_LE(LargestVolumeFile(method, vs), largest);
-      EXPECT_GT(LargestVolumeFile(method, vs + 1), largest) << "the cap is no lower than it must be";
+      EXPECT_GT(LargestVolumeFile(method, vs + 1), largest)
+          << "the cap is no lower than it must be";
       // A size that fits already stays as it is.
       EXPECT_EQ(VolumeSizeWithin(method, 16384, largest), 16384);
       EXPECT_EQ(VolumeSizeWithin(method, vs, largest), vs);

@@ -40,7 +40,7 @@ TEST(MixedSet, AVolumeOfAnotherVersionIsTheWrongVolume) {
       if (d[0] == 'a')
         fs::last_write_time(source, fs::last_write_time(source) - std::chrono::hours(24));
       TSplitJob job = test::MultiSplitJob(source, tmp.File(std::string(d) + "/data.vol"), "Custom",
-                                         c.single ? 2 : 1);  // one block a volume
+                                          c.single ? 2 : 1);  // one block a volume
       if (c.single) job.MethodText = "Single-File";
       ScriptedUser user;
       ASSERT_EQ(test::RunJob(job, user).jobState, kJobComplete);
@@ -53,7 +53,8 @@ TEST(MixedSet, AVolumeOfAnotherVersionIsTheWrongVolume) {
     ScriptedUser user;
     // OK to the multi-file restore's end-of-volume questions, Cancel to the wrong volume.
     if (!c.single) user.answers.assign(static_cast<std::size_t>(c.foreign - 1), TAnswer::Ok);
-    TSplitJob restore = test::MultiRestoreJob(tmp.File("mix/data" + mark + "1.vol"), tmp.File("r") + "/");
+    TSplitJob restore =
+        test::MultiRestoreJob(tmp.File("mix/data" + mark + "1.vol"), tmp.File("r") + "/");
     if (c.single) restore.MethodText = "Single-File";
     const auto outcome = test::RunJob(restore, user);
     EXPECT_NE(outcome.jobState, kJobComplete);

@@ -37,13 +37,14 @@ class MultiRestore : public ::testing::Test {
 
   // Splits a source of `size` bytes with "Custom" `blocks` (or "Automatic"
   // for 0) and returns its bytes.
-  std::vector<char> MakeSet(std::size_t size, std::int32_t blocks, const std::string& name = "src.bin") {
+  std::vector<char> MakeSet(std::size_t size, std::int32_t blocks,
+                            const std::string& name = "src.bin") {
     const std::string source = tmp_.File(name);
     test::WriteFile(source, test::PatternBytes(size, 11));
     ScriptedUser user;
-    const auto outcome = test::RunJob(
-        test::MultiSplitJob(source, tmp_.File("vols/set.vol"), blocks ? "Custom" : "Automatic", blocks),
-        user);
+    const auto outcome = test::RunJob(test::MultiSplitJob(source, tmp_.File("vols/set.vol"),
+                                                          blocks ? "Custom" : "Automatic", blocks),
+                                      user);
     EXPECT_EQ(outcome.jobState, kJobComplete);
     auto bytes = test::ReadFile(source);
     fs::remove(source);
@@ -60,12 +61,12 @@ TEST_F(MultiRestore, RoundTripsFromAnyVolume) {
     int volumesRead;
   };
   const Case cases[] = {
-      {100, 0, 1, 1},                 // one volume: no question
-      {5 * kBlock + 7, 3, 2, 2},      // picked the last of two
-      {11 * kBlock + 5, 1, 12, 12},   // twelve volumes, picked volume 12
-      {11 * kBlock + 5, 1, 3, 12},    // ...or volume 3
-      {10 * kBlock, 5, 3, 2},         // the third holds only its record and is never needed
-      {0, 0, 1, 1},                   // an empty source
+      {100, 0, 1, 1},                // one volume: no question
+      {5 * kBlock + 7, 3, 2, 2},     // picked the last of two
+      {11 * kBlock + 5, 1, 12, 12},  // twelve volumes, picked volume 12
+      {11 * kBlock + 5, 1, 3, 12},   // ...or volume 3
+      {10 * kBlock, 5, 3, 2},        // the third holds only its record and is never needed
+      {0, 0, 1, 1},                  // an empty source
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " picked " + std::to_string(c.picked));
@@ -74,8 +75,8 @@ TEST_F(MultiRestore, RoundTripsFromAnyVolume) {
     const std::string source = dir.File("data.bin");
     test::WriteFile(source, test::PatternBytes(c.size, 5));
     ScriptedUser splitter;
-    test::RunJob(test::MultiSplitJob(source, dir.File("v/set.vol"), c.blocks ? "Custom" : "Automatic",
-                                     c.blocks),
+    test::RunJob(test::MultiSplitJob(source, dir.File("v/set.vol"),
+                                     c.blocks ? "Custom" : "Automatic", c.blocks),
                  splitter);
     const auto original = test::ReadFile(source);
     fs::remove(source);
@@ -83,11 +84,13 @@ TEST_F(MultiRestore, RoundTripsFromAnyVolume) {
     ScriptedUser user;
     user.fallback = TAnswer::Ok;
     const auto outcome = test::RunJob(
-        test::MultiRestoreJob(dir.File("v/set" + std::to_string(c.picked) + ".vol"), dir.Dir()), user);
+        test::MultiRestoreJob(dir.File("v/set" + std::to_string(c.picked) + ".vol"), dir.Dir()),
+        user);
     EXPECT_EQ(outcome.resultCode, kResultNone);
     EXPECT_EQ(outcome.jobState, kJobComplete);
     EXPECT_EQ(test::ReadFile(source), original);
-    EXPECT_EQ(user.progressMax, std::vector<std::int64_t>{std::max<std::int32_t>(c.size / kBlock, 1)});
+    EXPECT_EQ(user.progressMax,
+              std::vector<std::int64_t>{std::max<std::int32_t>(c.size / kBlock, 1)});
     // The end-of-volume question after every volume but the last, although
     // all are present.
     EXPECT_EQ(user.questions.size(), static_cast<std::size_t>(c.volumesRead - 1));
@@ -103,8 +106,8 @@ TEST_F(MultiRestore, OneProgressStepPerBlockRead) {
   ScriptedUser user;
   user.fallback = TAnswer::Ok;
   test::RunJob(test::MultiRestoreJob(Vol(1), Out()), user);
-  EXPECT_EQ(user.log, (std::vector<std::string>{"max:5", "step", "step", "step", "step", "ask", "step",
-                                                "step", "step"}));
+  EXPECT_EQ(user.log, (std::vector<std::string>{"max:5", "step", "step", "step", "step", "ask",
+                                                "step", "step", "step"}));
 }
 
 TEST_F(MultiRestore, MissingVolumeIsAskedForUntilItIsThere) {
@@ -114,14 +117,15 @@ TEST_F(MultiRestore, MissingVolumeIsAskedForUntilItIsThere) {
   user.fallback = TAnswer::Ok;
   int wrongAsked = 0;
   user.onAnswer = [&](const test::Question& q, TAnswer) {
-    if (q.text == kMultiWrongVolume && ++wrongAsked == 2) fs::rename(tmp_.File("shelf/set2.vol"), Vol(2));
+    if (q.text == kMultiWrongVolume && ++wrongAsked == 2)
+      fs::rename(tmp_.File("shelf/set2.vol"), Vol(2));
   };
   const auto outcome = test::RunJob(test::MultiRestoreJob(Vol(1), Out()), user);
   EXPECT_EQ(outcome.jobState, kJobComplete);
   std::vector<std::string> asked;
   for (const auto& q : user.questions) asked.push_back(q.text);
-  EXPECT_EQ(asked, (std::vector<std::string>{kMultiEndOfVolume, kMultiWrongVolume, kMultiWrongVolume,
-                                             kMultiEndOfVolume}));
+  EXPECT_EQ(asked, (std::vector<std::string>{kMultiEndOfVolume, kMultiWrongVolume,
+                                             kMultiWrongVolume, kMultiEndOfVolume}));
   EXPECT_EQ(test::ReadFile(Out() + "src.bin"), original);
 }
 
@@ -131,7 +135,9 @@ TEST_F(MultiRestore, WrongDiskIsRefusedUntilTheRightOneComes) {
     const char* what;
     std::function<void(const std::string& vol2, const std::string& vol3)> put;
   };
-  const auto volume3As2 = [](const std::string& vol2, const std::string& vol3) { fs::copy_file(vol3, vol2); };
+  const auto volume3As2 = [](const std::string& vol2, const std::string& vol3) {
+    fs::copy_file(vol3, vol2);
+  };
   const auto notAVolume = [](const std::string& vol2, const std::string&) {
     test::WriteFile(vol2, std::string("no record here"));
   };
@@ -213,18 +219,18 @@ TEST_F(MultiRestore, PickedFileThatIsNotAVolume) {
   const auto record = [](const std::string& text) { return text + std::to_string(text.size()); };
   const std::string tooLong = ":m:0::5:1:" + std::string(60, 'n') + ":-1:";
   const std::string cases[] = {
-      "hello",                                       // no ":" in the last five bytes
-      "abc:0",                                       // a length of 0
-      record(":m:0::1:1:a:-1:") + " ",               // the length digits do not end the file
-      tooLong + std::to_string(tooLong.size()),      // a record past 64 characters
-      "ab:99",                                       // a length longer than the file
-      record(":m:0::1:1:../up:-1:"),                 // a name with a separator
-      record(":m:0::1:1:..:-1:"),                    // not a plain name
-      record(":m:0::1:1::-1:"),                      // an empty name
-      record(":m:0::1:01:a:-1:"),                    // a number with a leading zero
-      record(":m:0::1:0:a:-1:"),                     // volume 0
-      record(":m:0::x1:1:a:-1:"),                    // a size that is no number
-      "abcdef" + record(":m:0::2:1:a:-1:"),          // more data than the source size
+      "hello",                                   // no ":" in the last five bytes
+      "abc:0",                                   // a length of 0
+      record(":m:0::1:1:a:-1:") + " ",           // the length digits do not end the file
+      tooLong + std::to_string(tooLong.size()),  // a record past 64 characters
+      "ab:99",                                   // a length longer than the file
+      record(":m:0::1:1:../up:-1:"),             // a name with a separator
+      record(":m:0::1:1:..:-1:"),                // not a plain name
+      record(":m:0::1:1::-1:"),                  // an empty name
+      record(":m:0::1:01:a:-1:"),                // a number with a leading zero
+      record(":m:0::1:0:a:-1:"),                 // volume 0
+      record(":m:0::x1:1:a:-1:"),                // a size that is no number
+      "abcdef" + record(":m:0::2:1:a:-1:"),      // more data than the source size
   };
   for (const auto& content : cases) {
     SCOPED_TRACE(content);
@@ -288,7 +294,8 @@ TEST_F(MultiRestore, NeverOverwritesItsOwnVolumes) {
 
 TEST_F(MultiRestore, OutputThatCannotBeWrittenIsAFailure) {
   MakeSet(3 * kBlock, 0);
-  test::SimulatedDrive drive(tmp_.Path() / "out", tmp_.Path() / "shelf", static_cast<std::int32_t>(kBlock));
+  test::SimulatedDrive drive(tmp_.Path() / "out", tmp_.Path() / "shelf",
+                             static_cast<std::int32_t>(kBlock));
   {
     SCOPED_TRACE("Cancel at the free-space question: nothing is created");
     ScriptedUser user;
@@ -320,7 +327,8 @@ TEST_F(MultiRestore, ReadFailurePartWayIsAFailure) {
   EXPECT_EQ(outcome.resultCode, kResultRestoreFailed);
   ASSERT_EQ(user.questions.size(), 1u);
   EXPECT_EQ(user.questions[0].text,
-            "Encountered problems reading input.\n\rThe disk probably contains bad sectors.\n\rTerminating "
+            "Encountered problems reading input.\n\rThe disk probably contains bad "
+            "sectors.\n\rTerminating "
             "restore.");
   EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
 }

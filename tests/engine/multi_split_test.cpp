@@ -94,7 +94,8 @@ TEST_F(MultiSplit, VolumeBoundariesAndRecords) {
     EXPECT_EQ(outcome.resultCode, kResultNone);
     EXPECT_EQ(outcome.jobState, kJobComplete);
     EXPECT_TRUE(user.questions.empty());
-    EXPECT_EQ(user.progressMax, std::vector<std::int64_t>{std::max<std::int32_t>(c.size / kBlock, 1)});
+    EXPECT_EQ(user.progressMax,
+              std::vector<std::int64_t>{std::max<std::int32_t>(c.size / kBlock, 1)});
     EXPECT_EQ(user.steps, c.steps);
 
     std::vector<std::string> names;
@@ -168,7 +169,8 @@ TEST_F(MultiSplit, RecordThatDoesNotFitMovesBlocksOn) {
   ASSERT_EQ(drive.DiskCount(), 3);
   for (int disk = 1; disk <= 3; ++disk) {
     drive.InsertDisk(disk);
-    ASSERT_EQ(drive.FilesOnDisk(disk), std::vector<std::string>{"set" + std::to_string(disk) + ".vol"});
+    ASSERT_EQ(drive.FilesOnDisk(disk),
+              std::vector<std::string>{"set" + std::to_string(disk) + ".vol"});
     EXPECT_EQ(test::ReadMultiVolume(Drive() + drive.FilesOnDisk(disk)[0]).data.size(), kBlock);
   }
   EXPECT_EQ(JoinDisks(drive), test::ReadFile(source));
@@ -183,8 +185,9 @@ TEST_F(MultiSplit, DiskWithRoomForTheRecordAloneGetsNoEmptyVolume) {
     std::size_t source;
     std::int32_t capacity;
   };
-  const Case cases[] = {{"a failed write after one block", 3 * kBlock, static_cast<std::int32_t>(kBlock) + 20},
-                        {"the source's short last block", 100, 120}};
+  const Case cases[] = {
+      {"a failed write after one block", 3 * kBlock, static_cast<std::int32_t>(kBlock) + 20},
+      {"the source's short last block", 100, 120}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -198,8 +201,8 @@ TEST_F(MultiSplit, DiskWithRoomForTheRecordAloneGetsNoEmptyVolume) {
     user.onAnswer = [&](const test::Question&, TAnswer a) {
       if (a == TAnswer::Ok) drive.InsertNewDisk();
     };
-    const auto outcome =
-        test::RunJob(test::MultiSplitJob(source, dir.File("drive/set.vol"), "Custom", 2), user, drive);
+    const auto outcome = test::RunJob(
+        test::MultiSplitJob(source, dir.File("drive/set.vol"), "Custom", 2), user, drive);
     EXPECT_EQ(outcome.resultCode, kResultNone);
     ASSERT_EQ(user.questions.size(), 2u);
     EXPECT_TRUE(drive.FilesOnDisk(1).empty());
@@ -213,7 +216,9 @@ TEST_F(MultiSplit, VolumeThatCannotBeCreatedKeepsItsNumber) {
   job.OutputPath = Drive() + "missing/set.vol";
   ScriptedUser user;
   user.answers = {TAnswer::Ok};
-  user.onAnswer = [&](const test::Question&, TAnswer) { fs::create_directories(Drive() + "missing"); };
+  user.onAnswer = [&](const test::Question&, TAnswer) {
+    fs::create_directories(Drive() + "missing");
+  };
   const auto outcome = test::RunJob(job, user);
   EXPECT_EQ(outcome.jobState, kJobComplete);
   ASSERT_EQ(user.questions.size(), 1u);
@@ -282,7 +287,8 @@ TEST_F(MultiSplit, RefusesWhatCannotWork) {
   {
     SCOPED_TRACE("a missing source");
     ScriptedUser user;
-    EXPECT_EQ(test::RunJob(Job(tmp_.File("none"), "Automatic"), user).resultCode, kResultSplitFailed);
+    EXPECT_EQ(test::RunJob(Job(tmp_.File("none"), "Automatic"), user).resultCode,
+              kResultSplitFailed);
   }
 }
 

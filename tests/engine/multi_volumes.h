@@ -13,7 +13,8 @@
 namespace corvelle::test {
 
 inline constexpr const char* kMultiEndOfVolume =
-    "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or cancel to exit.";
+    "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or cancel to "
+    "exit.";
 inline constexpr const char* kMultiWrongVolume =
     "This is not the right volume in the sequence.\n\r Please insert a new disk and click OK\n\rto "
     "continue or cancel to exit.";
@@ -45,13 +46,15 @@ inline engine::TSplitJob MultiRestoreJob(const std::string& picked, const std::s
 
 // Either method: the single-file one when `single`, else the multi-file one.
 // Custom `single ? 3 : 2` puts two blocks in a full volume of both.
-inline engine::TSplitJob SplitJobOf(bool single, const std::string& source, const std::string& output) {
+inline engine::TSplitJob SplitJobOf(bool single, const std::string& source,
+                                    const std::string& output) {
   engine::TSplitJob job = MultiSplitJob(source, output, "Custom", single ? 3 : 2);
   if (single) job.MethodText = "Single-File";
   return job;
 }
 
-inline engine::TSplitJob RestoreJobOf(bool single, const std::string& picked, const std::string& output) {
+inline engine::TSplitJob RestoreJobOf(bool single, const std::string& picked,
+                                      const std::string& output) {
   engine::TSplitJob job = MultiRestoreJob(picked, output);
   if (single) job.MethodText = "Single-File";
   return job;
@@ -73,8 +76,10 @@ inline MultiVolume ReadMultiVolume(const std::string& path) {
   EXPECT_EQ(read.status, engine::TRecordStatus::Ok) << path;
   volume.record = read.record;
   const std::vector<char> bytes = ReadFile(path);
-  const auto dataLength = static_cast<std::size_t>(std::max<std::int64_t>(read.record.DataLength(), 0));
-  volume.data.assign(bytes.begin(), bytes.begin() + static_cast<long>(std::min(dataLength, bytes.size())));
+  const auto dataLength =
+      static_cast<std::size_t>(std::max<std::int64_t>(read.record.DataLength(), 0));
+  volume.data.assign(bytes.begin(),
+                     bytes.begin() + static_cast<long>(std::min(dataLength, bytes.size())));
   return volume;
 }
 

@@ -42,7 +42,8 @@ TSplitJob Restore(const std::string& picked, const std::string& out, bool single
 class OutputNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"vols", "out", "elsewhere", "shelf"}) fs::create_directories(tmp_.Path() / d);
+    for (const char* d : {"vols", "out", "elsewhere", "shelf"})
+      fs::create_directories(tmp_.Path() / d);
     source_ = test::PatternBytes(5 * kBlock + 10, 3);
     test::WriteFile(Src(), source_);
   }
@@ -55,7 +56,8 @@ class OutputNames : public ::testing::Test {
   }
   void MakeSet(bool single) {
     ScriptedUser user;
-    ASSERT_EQ(test::RunJob(Split(Src(), Vols() + "s.vol", single, true), user).jobState, kJobComplete);
+    ASSERT_EQ(test::RunJob(Split(Src(), Vols() + "s.vol", single, true), user).jobState,
+              kJobComplete);
   }
   TempDir tmp_;
   std::vector<char> source_;
@@ -96,14 +98,18 @@ TEST_F(OutputNames, LinksAtOutputNamesAreNeverFollowed) {
                                         user);
       // Nothing reached the link's target.
       EXPECT_EQ(fs::exists(Elsewhere("created")), false);
-      if (!c.dangling) { EXPECT_EQ(test::ReadText(target), "victim"); }
+      if (!c.dangling) {
+        EXPECT_EQ(test::ReadText(target), "victim");
+      }
       if (c.secure) {
         EXPECT_EQ(outcome.resultCode, c.split ? kResultSplitExists : kResultRestoreExists);
         EXPECT_TRUE(fs::is_symlink(linkPath)) << "secure mode leaves the name alone";
       } else {
         EXPECT_EQ(outcome.jobState, kJobComplete);
         EXPECT_FALSE(fs::is_symlink(linkPath)) << "the link itself was replaced";
-        if (!c.split) { EXPECT_EQ(test::ReadFile(linkPath), source_); }
+        if (!c.split) {
+          EXPECT_EQ(test::ReadFile(linkPath), source_);
+        }
       }
     }
   }
@@ -120,7 +126,8 @@ TEST_F(OutputNames, ARestoreNeverTakesTheNameOfAVolumeOfItsSet) {
     const std::string named = tmp_.File(single ? "s_#3.vol" : "s3.vol");
     test::WriteFile(named, source_);
     ScriptedUser splitter;
-    ASSERT_EQ(test::RunJob(Split(named, Vols() + "s.vol", single, true), splitter).jobState, kJobComplete);
+    ASSERT_EQ(test::RunJob(Split(named, Vols() + "s.vol", single, true), splitter).jobState,
+              kJobComplete);
     fs::rename(Vol(single, 2), tmp_.File("shelf/vol2"));
     const auto volume3 = test::ReadFile(Vol(single, 3));
 
@@ -129,7 +136,8 @@ TEST_F(OutputNames, ARestoreNeverTakesTheNameOfAVolumeOfItsSet) {
     const auto outcome = test::RunJob(Restore(Vol(single, 1), Vols(), single, false), user);
     EXPECT_EQ(outcome.resultCode, kResultRestoreFailed);
     ASSERT_FALSE(user.questions.empty());
-    EXPECT_NE(user.questions.back().text.find("would overwrite a volume of the set"), std::string::npos);
+    EXPECT_NE(user.questions.back().text.find("would overwrite a volume of the set"),
+              std::string::npos);
     EXPECT_EQ(test::ReadFile(Vol(single, 3)), volume3);
     fs::remove(named);
   }

@@ -107,8 +107,8 @@ TEST_F(RealDiskFull, ARestoreGivesBackTheRoomItSetAsideAndDidNotUse) {
   struct Case {
     const char* what;
     bool single;
-    std::size_t size;       // of the source; the disk has 256 KiB
-    bool lastVolumeMissing; // and the user cancels the question for it
+    std::size_t size;        // of the source; the disk has 256 KiB
+    bool lastVolumeMissing;  // and the user cancels the question for it
     bool completes;
   };
   const Case cases[] = {
@@ -137,7 +137,8 @@ TEST_F(RealDiskFull, ARestoreGivesBackTheRoomItSetAsideAndDidNotUse) {
     ASSERT_GT(volumes.size(), 2u);
     const std::string first = set + (c.single ? "source_#1.vol" : "source1.vol");
     if (c.lastVolumeMissing)
-      fs::remove(set + (c.single ? "source_#" : "source") + std::to_string(volumes.size()) + ".vol");
+      fs::remove(set + (c.single ? "source_#" : "source") + std::to_string(volumes.size()) +
+                 ".vol");
 
     TSplitJob restore = test::MultiRestoreJob(first, Disk() + "/");
     if (c.single) restore.MethodText = "Single-File";
@@ -156,7 +157,8 @@ TEST_F(RealDiskFull, ARestoreGivesBackTheRoomItSetAsideAndDidNotUse) {
       EXPECT_EQ(test::ReadFile(restored), bytes);
       struct stat st {};
       ASSERT_EQ(::stat(restored.c_str(), &st), 0);
-      EXPECT_LE(static_cast<std::int64_t>(st.st_blocks) * 512, static_cast<std::int64_t>(c.size + 4095) / 4096 * 4096)
+      EXPECT_LE(static_cast<std::int64_t>(st.st_blocks) * 512,
+                static_cast<std::int64_t>(c.size + 4095) / 4096 * 4096)
           << "no room kept past the file's end";
       fs::remove(restored);
     } else {
@@ -192,8 +194,10 @@ TEST(ReadOnlyDestination, IsAnErrorNamingTheFileNotTheDiskFullQuestion) {
   test::WriteFile(source, test::PatternBytes(30000, 4));
   fs::create_directories(tmp.Dir() + "set");
   ScriptedUser splitter;
-  ASSERT_EQ(test::RunJob(test::MultiSplitJob(source, tmp.Dir() + "set/s.vol", "Automatic"), splitter).jobState,
-            kJobComplete);
+  ASSERT_EQ(
+      test::RunJob(test::MultiSplitJob(source, tmp.Dir() + "set/s.vol", "Automatic"), splitter)
+          .jobState,
+      kJobComplete);
 
   struct Case {
     const char* what;
@@ -202,9 +206,13 @@ TEST(ReadOnlyDestination, IsAnErrorNamingTheFileNotTheDiskFullQuestion) {
     std::string message;
   };
   const Case cases[] = {
-      {"single split", true, "Single-File", "The volume " + dest + "/s_#1.vol cannot be created: " + reason + ".\n\rSplit canceled."},
-      {"multi split", true, "", "The volume " + dest + "/s1.vol cannot be created: " + reason + ".\n\rSplit canceled."},
-      {"multi restore", false, "", "The restored file " + dest + "/s.bin cannot be created: " + reason + ".\n\rRestore canceled."},
+      {"single split", true, "Single-File",
+       "The volume " + dest + "/s_#1.vol cannot be created: " + reason + ".\n\rSplit canceled."},
+      {"multi split", true, "",
+       "The volume " + dest + "/s1.vol cannot be created: " + reason + ".\n\rSplit canceled."},
+      {"multi restore", false, "",
+       "The restored file " + dest + "/s.bin cannot be created: " + reason +
+           ".\n\rRestore canceled."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -41,10 +41,12 @@ void MakeSparseSource(const std::string& path, std::int64_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, size), 0);
-  for (const std::int64_t at : {std::int64_t{0}, 2 * kGiB - 1, 2 * kGiB, 4 * kGiB - 1, 4 * kGiB, size - 1}) {
+  for (const std::int64_t at :
+       {std::int64_t{0}, 2 * kGiB - 1, 2 * kGiB, 4 * kGiB - 1, 4 * kGiB, size - 1}) {
     if (at >= size) continue;
     const std::string mark = "@" + std::to_string(at);
-    const auto n = static_cast<std::int64_t>(std::min<std::size_t>(mark.size(), static_cast<std::size_t>(size - at)));
+    const auto n = static_cast<std::int64_t>(
+        std::min<std::size_t>(mark.size(), static_cast<std::size_t>(size - at)));
     ASSERT_EQ(::pwrite(fd, mark.data(), static_cast<std::size_t>(n), at), n);
   }
   ::close(fd);
@@ -54,7 +56,8 @@ std::string Checksum(const std::string& path) {
   auto file = platform::SystemFileSystem().OpenRead(path);
   if (!file) return "(cannot open " + path + ")";
   std::vector<char> buffer(1 << 20);
-  return HashWholeFile(*file, TChecksumKind::Xxh128, buffer.data(), buffer.size()).value_or("(unreadable)");
+  return HashWholeFile(*file, TChecksumKind::Xxh128, buffer.data(), buffer.size())
+      .value_or("(unreadable)");
 }
 
 // The checksum of the data of the volumes, in order, records left out.
@@ -103,8 +106,8 @@ TEST(RealLargeFiles, SparseFiveGigabytesSplitAndRestoredExactly) {
   TempDir tmp;
   const std::int64_t free = FreeBytes(tmp.Path());
   if (free < 12 * kGiB)
-    GTEST_SKIP() << "needs 12 GiB free in " << tmp.Path() << " for the volumes and the restored file, has "
-                 << free / kGiB << " GiB";
+    GTEST_SKIP() << "needs 12 GiB free in " << tmp.Path()
+                 << " for the volumes and the restored file, has " << free / kGiB << " GiB";
   fs::create_directories(tmp.Path() / "vols");
   fs::create_directories(tmp.Path() / "back");
   const std::string source = tmp.File("disc.img");
@@ -113,8 +116,8 @@ TEST(RealLargeFiles, SparseFiveGigabytesSplitAndRestoredExactly) {
 
   // Volumes of 2^31 bytes less a block: three of them, the last past 2^32.
   ScriptedUser splitter;
-  const auto split = test::RunJob(Split(source, tmp.File("vols/disc.vol"), "Single-File", "Custom", 262144),
-                                  splitter);
+  const auto split = test::RunJob(
+      Split(source, tmp.File("vols/disc.vol"), "Single-File", "Custom", 262144), splitter);
   ASSERT_EQ(split.resultCode, kResultNone);
   ASSERT_EQ(split.jobState, kJobComplete);
   EXPECT_TRUE(splitter.questions.empty());
@@ -124,8 +127,8 @@ TEST(RealLargeFiles, SparseFiveGigabytesSplitAndRestoredExactly) {
   EXPECT_LE(fs::file_size(tmp.File("vols/disc_#1.vol")), 2 * kGiB - 8192 + 64);
 
   ScriptedUser restorer;
-  const auto restored = test::RunJob(Restore(tmp.File("vols/disc_#1.vol"), tmp.Dir() + "back/", "Single-File"),
-                                     restorer);
+  const auto restored = test::RunJob(
+      Restore(tmp.File("vols/disc_#1.vol"), tmp.Dir() + "back/", "Single-File"), restorer);
   ASSERT_EQ(restored.resultCode, kResultNone);
   EXPECT_EQ(restored.jobState, kJobComplete);
   EXPECT_TRUE(restorer.questions.empty());
@@ -136,8 +139,10 @@ TEST(RealLargeFiles, SparseFiveGigabytesSplitAndRestoredExactly) {
 class RealFat32 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (FreeBytes(tmp_.Path()) < 10 * kGiB) GTEST_SKIP() << "needs 10 GiB free for the FAT32 image and a restore";
-    disk_ = std::make_unique<test::MountedDisk>(test::MountedDisk::Fat32(tmp_.Path() / "fat", 5 * kGiB));
+    if (FreeBytes(tmp_.Path()) < 10 * kGiB)
+      GTEST_SKIP() << "needs 10 GiB free for the FAT32 image and a restore";
+    disk_ = std::make_unique<test::MountedDisk>(
+        test::MountedDisk::Fat32(tmp_.Path() / "fat", 5 * kGiB));
     if (!disk_->Mounted()) GTEST_SKIP() << disk_->Why();
     source_ = tmp_.File("image.bin");
     MakeSparseSource(source_, kSize);
@@ -155,13 +160,16 @@ TEST_F(RealFat32, VolumesAreKeptUnderFourGigabytesAndTheUserIsToldOnce) {
   // filesystem no file past 4 GiB - 1.
   ScriptedUser splitter;
   splitter.fallback = TAnswer::Ok;
-  const auto split = test::RunJob(Split(source_, disk_->Dir() + "image.vol", "Single-File", "Automatic"), splitter);
+  const auto split = test::RunJob(
+      Split(source_, disk_->Dir() + "image.vol", "Single-File", "Automatic"), splitter);
   ASSERT_EQ(split.resultCode, kResultNone);
   ASSERT_EQ(split.jobState, kJobComplete);
   ASSERT_EQ(splitter.questions.size(), 1u);
   EXPECT_EQ(splitter.questions[0].text, kFat32Notice);
-  const std::vector<std::string> volumes = {disk_->Dir() + "image_#1.vol", disk_->Dir() + "image_#2.vol"};
-  EXPECT_EQ(test::FileNames(disk_->Dir()), (std::vector<std::string>{"image_#1.vol", "image_#2.vol"}));
+  const std::vector<std::string> volumes = {disk_->Dir() + "image_#1.vol",
+                                            disk_->Dir() + "image_#2.vol"};
+  EXPECT_EQ(test::FileNames(disk_->Dir()),
+            (std::vector<std::string>{"image_#1.vol", "image_#2.vol"}));
   EXPECT_LE(fs::file_size(volumes[0]), 4294967295u);
   EXPECT_GT(fs::file_size(volumes[0]), 4294967295u - 8192 - 64) << "as many whole blocks as fit";
   EXPECT_EQ(DataChecksum(volumes), Checksum(source_));
@@ -169,7 +177,8 @@ TEST_F(RealFat32, VolumesAreKeptUnderFourGigabytesAndTheUserIsToldOnce) {
   // The set restores onto the real filesystem, byte for byte.
   fs::create_directories(tmp_.Path() / "back");
   ScriptedUser restorer;
-  const auto restored = test::RunJob(Restore(volumes[0], tmp_.Dir() + "back/", "Single-File"), restorer);
+  const auto restored =
+      test::RunJob(Restore(volumes[0], tmp_.Dir() + "back/", "Single-File"), restorer);
   ASSERT_EQ(restored.jobState, kJobComplete);
   EXPECT_EQ(Checksum(tmp_.File("back/image.bin")), Checksum(source_));
 }
@@ -178,12 +187,14 @@ TEST_F(RealFat32, MultiFileVolumesToo) {
   // Custom volumes of 5 GiB would pass the largest file: kept under it.
   ScriptedUser splitter;
   splitter.fallback = TAnswer::Ok;
-  const auto split = test::RunJob(Split(source_, disk_->Dir() + "image.vol", "", "Custom", 655360), splitter);
+  const auto split =
+      test::RunJob(Split(source_, disk_->Dir() + "image.vol", "", "Custom", 655360), splitter);
   ASSERT_EQ(split.resultCode, kResultNone);
   ASSERT_EQ(split.jobState, kJobComplete);
   ASSERT_FALSE(splitter.questions.empty());
   EXPECT_EQ(splitter.questions[0].text, kFat32Notice);
-  const std::vector<std::string> volumes = {disk_->Dir() + "image1.vol", disk_->Dir() + "image2.vol"};
+  const std::vector<std::string> volumes = {disk_->Dir() + "image1.vol",
+                                            disk_->Dir() + "image2.vol"};
   EXPECT_EQ(test::FileNames(disk_->Dir()), (std::vector<std::string>{"image1.vol", "image2.vol"}));
   EXPECT_LE(fs::file_size(volumes[0]), 4294967295u);
   EXPECT_EQ(DataChecksum(volumes), Checksum(source_));

@@ -34,7 +34,8 @@ std::string WrongVolume(int v) {
 void MakeVolume(const std::string& path, const std::vector<char>& data, const std::string& name,
                 std::int32_t sourceSize, std::int32_t volume, std::int32_t count = 1) {
   auto bytes = data;
-  const auto record = ComposeVolumeRecord(TMethod::SingleFile, name, sourceSize, 12345, volume, count);
+  const auto record =
+      ComposeVolumeRecord(TMethod::SingleFile, name, sourceSize, 12345, volume, count);
   bytes.insert(bytes.end(), record->begin(), record->end());
   test::WriteFile(path, bytes);
 }
@@ -49,8 +50,9 @@ std::vector<std::string> MakeSet(const std::string& stem, const std::vector<char
   do {
     const std::size_t n = std::min(perVolume, source.size() - offset);
     const std::string path = stem + std::to_string(v) + ".vol";
-    MakeVolume(path, std::vector<char>(source.begin() + static_cast<long>(offset),
-                                       source.begin() + static_cast<long>(offset + n)),
+    MakeVolume(path,
+               std::vector<char>(source.begin() + static_cast<long>(offset),
+                                 source.begin() + static_cast<long>(offset + n)),
                name, static_cast<std::int32_t>(source.size()), v);
     paths.push_back(path);
     offset += n;
@@ -88,7 +90,8 @@ TEST_F(SingleRestore, RoundTripsThroughTheSplit) {
     std::int32_t blocks;
     std::size_t volumes;
   };
-  const Case cases[] = {{3 * 8192, 100, 1}, {3 * 8192 + 8190, 3, 2}, {23 * 8192 + 1, 3, 12}, {0, 3, 1}};
+  const Case cases[] = {
+      {3 * 8192, 100, 1}, {3 * 8192 + 8190, 3, 2}, {23 * 8192 + 1, 3, 12}, {0, 3, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     TempDir dir;
@@ -116,7 +119,8 @@ TEST_F(SingleRestore, RoundTripsThroughTheSplit) {
     EXPECT_EQ(outcome.jobState, kJobComplete);
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(test::ReadFile(dir.File("back/data.bin")), test::ReadFile(source));
-    EXPECT_EQ(user.progressMax, std::vector<std::int64_t>{std::max<std::int32_t>(c.size / 8192, 1)});
+    EXPECT_EQ(user.progressMax,
+              std::vector<std::int64_t>{std::max<std::int32_t>(c.size / 8192, 1)});
   }
 }
 
@@ -136,8 +140,8 @@ TEST_F(SingleRestore, PickedFileWithoutExtension) {
   const auto source = test::PatternBytes(300);
   for (int v = 1; v <= 3; ++v)
     MakeVolume(In() + "README_#" + std::to_string(v),
-               std::vector<char>(source.begin() + (v - 1) * 100, source.begin() + v * 100), "README",
-               300, v);
+               std::vector<char>(source.begin() + (v - 1) * 100, source.begin() + v * 100),
+               "README", 300, v);
   ScriptedUser user;
   EXPECT_EQ(test::RunJob(Job(In() + "README_#2"), user).jobState, kJobComplete);
   EXPECT_EQ(test::ReadFile(Out() + "README"), source);
@@ -151,9 +155,10 @@ TEST_F(SingleRestore, VolumesOnSeparateDisks) {
   const auto source = test::PatternBytes(250);
   for (int v = 1; v <= 3; ++v) {
     if (v > 1) drive.InsertNewDisk();
-    MakeVolume(In() + "set_#" + std::to_string(v) + ".vol",
-               std::vector<char>(source.begin() + (v - 1) * 100, source.begin() + std::min(v * 100, 250)),
-               "data.bin", 250, v);
+    MakeVolume(
+        In() + "set_#" + std::to_string(v) + ".vol",
+        std::vector<char>(source.begin() + (v - 1) * 100, source.begin() + std::min(v * 100, 250)),
+        "data.bin", 250, v);
   }
   drive.InsertDisk(1);
   ScriptedUser user;
@@ -203,8 +208,8 @@ TEST_F(SingleRestore, WrongOrForeignVolumeEndsAsCorrupt) {
     SCOPED_TRACE(c.what);
     fs::remove(Out() + "data.bin");
     MakeSet(In() + "set_#", source, 100);
-    MakeVolume(In() + "set_#2.vol", std::vector<char>(source.begin() + 100, source.begin() + 200), c.name,
-               c.size, c.number);
+    MakeVolume(In() + "set_#2.vol", std::vector<char>(source.begin() + 100, source.begin() + 200),
+               c.name, c.size, c.number);
     ScriptedUser user;
     const auto outcome = test::RunJob(Job(In() + "set_#1.vol"), user);
     EXPECT_EQ(outcome.resultCode, kResultNone);
@@ -292,7 +297,8 @@ TEST_F(SingleRestore, FreeSpaceQuestion) {
   ASSERT_EQ(user.questions.size(), 2u);
   EXPECT_EQ(user.questions[0].text, kNoRoom);
   EXPECT_EQ(user.questions[1].kind, TAskKind::Error);
-  EXPECT_NE(user.questions[1].text.find("cannot be written: No space left on device."), std::string::npos);
+  EXPECT_NE(user.questions[1].text.find("cannot be written: No space left on device."),
+            std::string::npos);
 }
 
 TEST_F(SingleRestore, DestinationMustExistAndNeverBeAVolume) {
@@ -313,8 +319,9 @@ TEST_F(SingleRestore, DestinationMustExistAndNeverBeAVolume) {
   ScriptedUser user;
   EXPECT_EQ(test::RunJob(job, user).resultCode, kResultRestoreFailed);
   EXPECT_TRUE(fs::exists(paths[1]));
-  EXPECT_EQ(fs::file_size(paths[1]), 100u + ComposeVolumeRecord(TMethod::SingleFile, "set_#2.vol", 200,
-                                                                 12345, 2, 1)->size());
+  EXPECT_EQ(
+      fs::file_size(paths[1]),
+      100u + ComposeVolumeRecord(TMethod::SingleFile, "set_#2.vol", 200, 12345, 2, 1)->size());
 }
 
 TEST_F(SingleRestore, LaterVolumeThatIsTheRestoredFileIsRefused) {
@@ -355,8 +362,10 @@ TEST_F(SingleRestore, ReadFailurePartWayEndsWithTheBadSectorsMessage) {
   test::SimulatedDrive drive(tmp_.Path() / "in.dir", tmp_.Path() / "shelf", 100000000);
   // The picked volume's record is read twice (to find the set, then to
   // restore it) before the copy begins.
-  const auto recordReads = 2 * static_cast<std::int64_t>(
-      5 + ComposeVolumeRecord(TMethod::SingleFile, "data.bin", 4 * 8192, 12345, 1, 1)->size());
+  const auto recordReads =
+      2 *
+      static_cast<std::int64_t>(
+          5 + ComposeVolumeRecord(TMethod::SingleFile, "data.bin", 4 * 8192, 12345, 1, 1)->size());
   drive.FailReadsAfter(recordReads + 8192 + 100);
   ScriptedUser user;
   user.fallback = TAnswer::Ok;
@@ -365,7 +374,8 @@ TEST_F(SingleRestore, ReadFailurePartWayEndsWithTheBadSectorsMessage) {
   EXPECT_EQ(outcome.jobState, kRestoreContinuing);
   ASSERT_EQ(user.questions.size(), 1u);
   EXPECT_EQ(user.questions[0].text,
-            "Encountered problems reading input.\n\rThe disk probably contains bad sectors.\n\rTerminating "
+            "Encountered problems reading input.\n\rThe disk probably contains bad "
+            "sectors.\n\rTerminating "
             "restore.");
   EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
   EXPECT_FALSE(fs::exists(Out() + "data.bin"));

@@ -54,7 +54,9 @@ TEST(RunCopier, CopiesInsideTheSystemOrThroughTheBufferWhenWatched) {
     EXPECT_FALSE(second.targetShort);
     ASSERT_TRUE(target->Close());
     EXPECT_EQ(test::ReadFile(dir.File("dst")), bytes);
-    if (watched) { EXPECT_EQ(seen.image, bytes) << "the observer saw every byte read, in order"; }
+    if (watched) {
+      EXPECT_EQ(seen.image, bytes) << "the observer saw every byte read, in order";
+    }
   }
 }
 
@@ -72,8 +74,9 @@ TEST(RunCopier, AFileThatMustSeeTheBytesGetsThemThroughTheBuffer) {
   const auto bytes = test::PatternBytes(5 * kBlock + 3);
   test::WriteFile(dir.File("src"), bytes);
   auto source = platform::SystemFileSystem().OpenRead(dir.File("src"));
-  Counting target(
-      platform::SystemFileSystem().CreateOutput(dir.File("dst"), platform::CreateMode::Replace, {}).file);
+  Counting target(platform::SystemFileSystem()
+                      .CreateOutput(dir.File("dst"), platform::CreateMode::Replace, {})
+                      .file);
   TRunCopier copier;
   const TRunResult moved = copier.Copy({*source, 0}, {target, 0}, 5 * kBlock + 3);
   EXPECT_EQ(moved.stored, 5 * kBlock + 3);

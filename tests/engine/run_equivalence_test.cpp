@@ -55,7 +55,8 @@ Seen Observe(const test::JobOutcome& outcome, const ScriptedUser& user, const st
   seen.resultCode = outcome.resultCode;
   seen.jobState = outcome.jobState;
   for (std::string text : user.questions | std::views::transform(&test::Question::text)) {
-    for (std::size_t at; (at = text.find(root)) != std::string::npos;) text.replace(at, root.size(), "ROOT");
+    for (std::size_t at; (at = text.find(root)) != std::string::npos;)
+      text.replace(at, root.size(), "ROOT");
     seen.questions.push_back(text);
   }
   seen.stepsAtQuestions = user.stepsAtQuestions;
@@ -176,10 +177,12 @@ TEST_F(RunEquivalence, SplitsAndRestoresMatchTheBlockByBlockLoops) {
     for (const Method& method : methods) {
       for (const std::int32_t count : method.counts) {
         for (const bool smallDisk : {false, true}) {
-          SCOPED_TRACE(testing::Message() << "size " << size << (method.single ? " single" : " multi")
-                                          << " custom " << count << (smallDisk ? " small disk" : ""));
+          SCOPED_TRACE(testing::Message()
+                       << "size " << size << (method.single ? " single" : " multi") << " custom "
+                       << count << (smallDisk ? " small disk" : ""));
           const std::string tag = std::to_string(job++);
-          const Seen reference = Split("ref" + tag, method.single, count, smallDisk, &test::kBlockLoops);
+          const Seen reference =
+              Split("ref" + tag, method.single, count, smallDisk, &test::kBlockLoops);
           const Seen runs = Split("run" + tag, method.single, count, smallDisk, nullptr);
           ASSERT_EQ(runs, reference);
           EXPECT_EQ(reference.jobState, kJobComplete);
@@ -188,14 +191,15 @@ TEST_F(RunEquivalence, SplitsAndRestoresMatchTheBlockByBlockLoops) {
           // Restores of the set, without trouble and with the restored file's
           // disk full part way.
           const std::string volume1 =
-              (tmp_.Path() / ("run" + tag) / "drive" / (method.single ? "set_#1.vol" : "set1.vol")).string();
+              (tmp_.Path() / ("run" + tag) / "drive" / (method.single ? "set_#1.vol" : "set1.vol"))
+                  .string();
           for (const auto trouble : {Trouble::None, Trouble::OutputDiskFills}) {
             SCOPED_TRACE(trouble == Trouble::None ? "restore" : "restore onto a disk that fills");
             const Seen restoredReference =
                 Restore("rref" + tag + "-" + std::to_string(int(trouble)), volume1, method.single,
                         trouble, 0, &test::kBlockLoops);
-            const Seen restored = Restore("rrun" + tag + "-" + std::to_string(int(trouble)), volume1,
-                                          method.single, trouble, 0, nullptr);
+            const Seen restored = Restore("rrun" + tag + "-" + std::to_string(int(trouble)),
+                                          volume1, method.single, trouble, 0, nullptr);
             ASSERT_EQ(restored, restoredReference);
             if (trouble == Trouble::None) {
               EXPECT_EQ(restored.jobState, kJobComplete);
@@ -214,14 +218,17 @@ TEST_F(RunEquivalence, AReadThatFailsPartWayEndsTheRestoreAtTheSamePlace) {
   const std::int64_t size = 3 * 1024 * 1024 + 5;
   MakeSource(size);
   for (const bool single : {true, false}) {
-    const Seen split = Split(single ? "single" : "multi", single, single ? 131 : 130, false, nullptr);
+    const Seen split =
+        Split(single ? "single" : "multi", single, single ? 131 : 130, false, nullptr);
     ASSERT_EQ(split.jobState, kJobComplete);
-    const std::string volume1 =
-        (tmp_.Path() / (single ? "single" : "multi") / "drive" / (single ? "set_#1.vol" : "set1.vol")).string();
+    const std::string volume1 = (tmp_.Path() / (single ? "single" : "multi") / "drive" /
+                                 (single ? "set_#1.vol" : "set1.vol"))
+                                    .string();
     const std::int64_t volume = 130 * kBlock;
-    for (const std::int64_t budget : {std::int64_t{5000}, 100 * kBlock + 17, volume + 2 * kBlock,
-                                      2 * volume + 20}) {
-      SCOPED_TRACE(testing::Message() << (single ? "single" : "multi") << " reads fail after " << budget);
+    for (const std::int64_t budget :
+         {std::int64_t{5000}, 100 * kBlock + 17, volume + 2 * kBlock, 2 * volume + 20}) {
+      SCOPED_TRACE(testing::Message()
+                   << (single ? "single" : "multi") << " reads fail after " << budget);
       const std::string tag = std::to_string(single) + "-" + std::to_string(budget);
       const Seen reference =
           Restore("fref" + tag, volume1, single, Trouble::ReadFails, budget, &test::kBlockLoops);

@@ -67,7 +67,8 @@ TEST(SetCheck, AWholeSetOfEitherMethodIsRestorableAndEveryVolumeMatches) {
       EXPECT_EQ(check.method, method);
       // The count is planned from the volume size: here 3 volumes of 3 blocks,
       // where each takes two blocks.
-      EXPECT_EQ(check.plannedCount, method == TMethod::SingleFile ? std::optional<std::int32_t>(3) : std::nullopt);
+      EXPECT_EQ(check.plannedCount,
+                method == TMethod::SingleFile ? std::optional<std::int32_t>(3) : std::nullopt);
       ASSERT_EQ(check.volumes.size(), 4u);
       for (const TSeenVolume& v : check.volumes) {
         EXPECT_EQ(v.state, TSeenState::Present) << v.fileName;
@@ -90,31 +91,46 @@ TEST(SetCheck, DamageIsNamedByTheVolumeItIsIn) {
     std::vector<std::string> problems;
   };
   const std::string mismatch2 =
-      "Volume set_#2.vol does not match its checksum in set.xxh128: the disk or the copy is damaged.";
+      "Volume set_#2.vol does not match its checksum in set.xxh128: the disk or the copy is "
+      "damaged.";
   const Case cases[] = {
-      {"a byte of a middle volume's data", [](const Set& s) { test::FlipByteFromEnd(s.Volume(2), 5000); }, {mismatch2}},
+      {"a byte of a middle volume's data",
+       [](const Set& s) { test::FlipByteFromEnd(s.Volume(2), 5000); },
+       {mismatch2}},
       // The last digit of the age: the record still reads, but not as this set's.
-      {"a byte of a middle volume's record", [](const Set& s) { test::FlipByteFromEnd(s.Volume(2), 4); },
+      {"a byte of a middle volume's record",
+       [](const Set& s) { test::FlipByteFromEnd(s.Volume(2), 4); },
        {"set_#2.vol: not a volume of this set (another age)", mismatch2}},
-      {"a checksum digit in the list", [](const Set& s) {
+      {"a checksum digit in the list",
+       [](const Set& s) {
          std::string text = test::ReadText(s.List());
          // First digit of line 2, changed to another hex digit: flipping a bit
          // would turn "a" or "f" into a character that is no digit at all.
          char& digit = text[32 + 2 + 10 + 1];
          digit = digit == '0' ? '1' : '0';
          test::WriteFile(s.List(), text);
-       }, {mismatch2}},
-      {"a name in the list", [](const Set& s) {
+       },
+       {mismatch2}},
+      {"a name in the list",
+       [](const Set& s) {
          std::string text = test::ReadText(s.List());
          text.replace(text.find("set_#2.vol"), 10, "set_#2.vok");
          test::WriteFile(s.List(), text);
-       }, {"Volume set_#2.vol has no checksum in set.xxh128: the list belongs to another set or is damaged.",
-           "set.xxh128 names set_#2.vok, which is not a volume of this set"}},
-      {"the list's form", [](const Set& s) { test::FlipByteFromEnd(s.List(), 1); },
+       },
+       {"Volume set_#2.vol has no checksum in set.xxh128: the list belongs to another set or is "
+        "damaged.",
+        "set.xxh128 names set_#2.vok, which is not a volume of this set"}},
+      {"the list's form",
+       [](const Set& s) { test::FlipByteFromEnd(s.List(), 1); },
        {"The checksum list set.xxh128 is damaged: line 4 does not end with a line feed."}},
-      {"a missing volume", [](const Set& s) { fs::remove(s.Volume(3)); },
+      {"a missing volume",
+       [](const Set& s) { fs::remove(s.Volume(3)); },
        {"set_#3.vol: not found (volume 3)"}},
-      {"two missing at the end", [](const Set& s) { fs::remove(s.Volume(3)); fs::remove(s.Volume(4)); },
+      {"two missing at the end",
+       [](const Set& s) {
+         fs::remove(s.Volume(3));
+         fs::remove(s.Volume(4));
+       },
        {"set_#3.vol and later: not found (the volumes found hold 32768 of the 58344 bytes)"}},
   };
   for (const Case& c : cases) {
@@ -136,10 +152,10 @@ TEST(SetCheck, AVolumeOfAnOlderSplitIsForeignInTheSetAndANoticePastItsEnd) {
   TSetCheck check = set.Check(4);
   EXPECT_EQ(check.volumes[1].state, TSeenState::Foreign);
   EXPECT_EQ(check.volumes[1].reason, "another age");
-  EXPECT_EQ(Problems(check),
-            (std::vector<std::string>{"set2.vol: not a volume of this set (another age)",
-                                      "Volume set2.vol does not match its checksum in set.xxh128: the "
-                                      "disk or the copy is damaged."}));
+  EXPECT_EQ(Problems(check), (std::vector<std::string>{
+                                 "set2.vol: not a volume of this set (another age)",
+                                 "Volume set2.vol does not match its checksum in set.xxh128: the "
+                                 "disk or the copy is damaged."}));
 
   // Past the end of a whole set, files a restore never reads are notices.
   const Set fresh(TMethod::MultiFile, dir.Path() / "fresh");
@@ -150,7 +166,8 @@ TEST(SetCheck, AVolumeOfAnOlderSplitIsForeignInTheSetAndANoticePastItsEnd) {
   EXPECT_EQ(check.notices,
             (std::vector<std::string>{
                 "set5.vol: not a volume of this set (another age); a restore does not read it",
-                "set6.vol: not a volume of this set (its record says volume 4); a restore does not read it"}));
+                "set6.vol: not a volume of this set (its record says volume 4); a restore does not "
+                "read it"}));
 }
 
 TEST(SetCheck, ADiskOfASetSaysWhichVolumesItDoesNotHold) {
@@ -161,7 +178,8 @@ TEST(SetCheck, ADiskOfASetSaysWhichVolumesItDoesNotHold) {
   fs::remove(set.Volume(2));
   const TSetCheck check = set.Check(4);
   EXPECT_EQ(check.status, TSetCheckStatus::Ok);
-  EXPECT_EQ(Problems(check), std::vector<std::string>{"set_#1.vol to set_#2.vol: not found (volumes 1 to 2)"});
+  EXPECT_EQ(Problems(check),
+            std::vector<std::string>{"set_#1.vol to set_#2.vol: not found (volumes 1 to 2)"});
   EXPECT_EQ(check.volumes[0].hash, THashState::Match);
   EXPECT_EQ(check.volumes[1].hash, THashState::Match);
   EXPECT_FALSE(check.lengthsAddUp);
@@ -172,8 +190,9 @@ TEST(SetCheck, ADiskOfASetSaysWhichVolumesItDoesNotHold) {
   fs::remove(again.Volume(4));
   fs::remove(again.List());
   TSetCheck start = again.Check(1);
-  EXPECT_EQ(Problems(start), std::vector<std::string>{
-                                "set4.vol and later: not found (the volumes found hold 49152 of the 58344 bytes)"});
+  EXPECT_EQ(Problems(start),
+            std::vector<std::string>{
+                "set4.vol and later: not found (the volumes found hold 49152 of the 58344 bytes)"});
   EXPECT_FALSE(start.hashesChecked);
   EXPECT_FALSE(start.dataRead);
   EXPECT_EQ(start.volumes[0].hash, THashState::NotChecked);

@@ -162,7 +162,8 @@ TEST_F(SingleSplit, FailedWriteMovesTheBlockToTheNextDisk) {
     for (const auto& name : drive.FilesOnDisk(disk)) {
       if (name == "other.txt") continue;
       const auto [data, record] = Split(test::ReadFile(Drive() + name));
-      EXPECT_EQ(data.size() % 8192, name == "report_#" + std::to_string(drive.DiskCount()) + ".vol" ? 5u : 0u)
+      EXPECT_EQ(data.size() % 8192,
+                name == "report_#" + std::to_string(drive.DiskCount()) + ".vol" ? 5u : 0u)
           << name << ": a volume ends on its last complete block";
       joined.insert(joined.end(), data.begin(), data.end());
     }
@@ -216,7 +217,9 @@ TEST_F(SingleSplit, VolumeThatCannotBeCreatedKeepsItsNumber) {
   job.OutputPath = Drive() + "missing/report.vol";
   ScriptedUser user;
   user.answers = {TAnswer::Ok};
-  user.onAnswer = [&](const test::Question&, TAnswer) { fs::create_directories(Drive() + "missing"); };
+  user.onAnswer = [&](const test::Question&, TAnswer) {
+    fs::create_directories(Drive() + "missing");
+  };
   const auto outcome = test::RunJob(job, user, drive);
   EXPECT_EQ(outcome.jobState, kJobComplete);
   ASSERT_EQ(user.questions.size(), 1u);
@@ -259,8 +262,11 @@ TEST_F(SingleSplit, RefusesSizesThatCannotWork) {
     std::int32_t blocks;
     std::int32_t capacity;
   };
-  const Case cases[] = {{"Custom", 0, 100000000}, {"Custom", 1, 100000000}, {"Custom", -4, 100000000},
-                        {"Automatic", 0, 16384},  {"bogus", 3, 100000000}};
+  const Case cases[] = {{"Custom", 0, 100000000},
+                        {"Custom", 1, 100000000},
+                        {"Custom", -4, 100000000},
+                        {"Automatic", 0, 16384},
+                        {"bogus", 3, 100000000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.preset) + " " + std::to_string(c.blocks));
     TempDir dir;

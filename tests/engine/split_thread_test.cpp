@@ -71,8 +71,10 @@ TEST(SplitThread, MethodAndOperationChooseTheOperation) {
   job.InputPath = dir.File("set_#1.vol");
   job.DestDirectory = dir.Dir();
   job.OutputPath = dir.Dir();
-  const std::string multi = "This is not the right volume in the sequence.\n\r Please insert a new disk";
-  const std::string single = "This is not the right volume in the sequence.\n\rPlease insert the disk with volume #1";
+  const std::string multi =
+      "This is not the right volume in the sequence.\n\r Please insert a new disk";
+  const std::string single =
+      "This is not the right volume in the sequence.\n\rPlease insert the disk with volume #1";
   for (const char* method : {"", "Multiple", "single-file"}) {
     job.MethodText = method;
     ScriptedUser user;

@@ -43,7 +43,8 @@ void ExpectWholeVolumes(const std::string& dir, bool single, std::int32_t closed
     const test::MultiVolume volume = test::ReadMultiVolume(VolumeName(dir, single, v));
     EXPECT_EQ(volume.record.Field(5), std::to_string(v));
     ASSERT_LE(offset + volume.data.size(), source.size());
-    EXPECT_TRUE(std::equal(volume.data.begin(), volume.data.end(), source.begin() + static_cast<long>(offset)));
+    EXPECT_TRUE(std::equal(volume.data.begin(), volume.data.end(),
+                           source.begin() + static_cast<long>(offset)));
     offset += volume.data.size();
   }
 }
@@ -53,9 +54,10 @@ void ExpectWholeVolumes(const std::string& dir, bool single, std::int32_t closed
 // whatever the user-interface thread is doing. RunJob gives the user the
 // job's shared values before the worker starts.
 test::WatchWrites StopAfterWrites(std::int64_t blocks, ScriptedUser& user) {
-  return test::WatchWrites([&user, budget = blocks * static_cast<std::int64_t>(kBlock)](std::int64_t written) {
-    if (written >= budget) user.shared->RequestStop();
-  });
+  return test::WatchWrites(
+      [&user, budget = blocks * static_cast<std::int64_t>(kBlock)](std::int64_t written) {
+        if (written >= budget) user.shared->RequestStop();
+      });
 }
 
 class StopRequest : public ::testing::Test {
@@ -78,10 +80,11 @@ TEST_F(StopRequest, SplitKeepsItsClosedVolumesWhole) {
     bool single;
     int stopAfterBlocks;
   };
-  const Case cases[] = {{true, 1}, {true, 2}, {true, 5}, {true, 8},
+  const Case cases[] = {{true, 1},  {true, 2},  {true, 5},  {true, 8},
                         {false, 1}, {false, 2}, {false, 5}, {false, 8}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.single ? "single" : "multi") << " block " << c.stopAfterBlocks);
+    SCOPED_TRACE(testing::Message()
+                 << (c.single ? "single" : "multi") << " block " << c.stopAfterBlocks);
     fs::remove_all(Vols());
     fs::create_directories(Vols());
     ScriptedUser user;
@@ -104,8 +107,9 @@ TEST_F(StopRequest, RestoreLeavesNoFileBehind) {
     fs::remove_all(Vols());
     fs::create_directories(Vols());
     ScriptedUser splitter;
-    ASSERT_EQ(test::RunJob(SplitJob(tmp_.File("src.bin"), Vols() + "set.vol", single), splitter).jobState,
-              kJobComplete);
+    ASSERT_EQ(
+        test::RunJob(SplitJob(tmp_.File("src.bin"), Vols() + "set.vol", single), splitter).jobState,
+        kJobComplete);
     const auto volumesBefore = test::FileNames(Vols());
 
     for (const int stopAfterBlocks : {1, 4}) {
@@ -129,8 +133,9 @@ TEST_F(StopRequest, AtAQuestionOrAfterTheLastBlock) {
   // The multi-file split asks nothing between volumes; its restore asks
   // after every volume but the last.
   ScriptedUser splitter;
-  ASSERT_EQ(test::RunJob(SplitJob(tmp_.File("src.bin"), Vols() + "set.vol", false), splitter).jobState,
-            kJobComplete);
+  ASSERT_EQ(
+      test::RunJob(SplitJob(tmp_.File("src.bin"), Vols() + "set.vol", false), splitter).jobState,
+      kJobComplete);
   ScriptedUser whole;
   whole.fallback = TAnswer::Ok;
   ASSERT_EQ(test::RunJob(RestoreJob(VolumeName(Vols(), false, 1), Out(), false), whole).jobState,

@@ -102,7 +102,8 @@ TEST(VolumeSizeFor, Presets) {
       {S, "Custom", 1, INT64_MIN, INT64_MIN},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.preset) + " " + std::to_string(c.capacity) + " " + std::to_string(c.blocks));
+    SCOPED_TRACE(std::string(c.preset) + " " + std::to_string(c.capacity) + " " +
+                 std::to_string(c.blocks));
     const std::optional<TSizePreset> preset = SizePresetFor(c.preset);
     EXPECT_EQ(preset ? std::optional(VolumeSizeFor(c.method, *preset, c.capacity, c.blocks))
                      : std::nullopt,
@@ -171,15 +172,15 @@ TEST_F(RecordReader, EmptyFieldsAndARecordAlone) {
 
 TEST_F(RecordReader, RejectsWhatIsNoRecord) {
   const char* cases[] = {
-      "",                         // empty
-      ":s:1",                     // shorter than five bytes... exactly four
-      "plain text without one",   // no colon at the end
-      "abc:x",                    // no digits
-      "abc:0",                    // a length of 0
-      "ab:62",                    // longer than the file
-      "xxxxxxxxxxxxxxxx:9999",    // far past 64 characters
-      "xxxxxxxxxxxxxxxxx:12x",    // the digits do not end the file
-      "x:s:1:1:1:1:a:1:16",       // does not begin with ":"
+      "",                        // empty
+      ":s:1",                    // shorter than five bytes... exactly four
+      "plain text without one",  // no colon at the end
+      "abc:x",                   // no digits
+      "abc:0",                   // a length of 0
+      "ab:62",                   // longer than the file
+      "xxxxxxxxxxxxxxxx:9999",   // far past 64 characters
+      "xxxxxxxxxxxxxxxxx:12x",   // the digits do not end the file
+      "x:s:1:1:1:1:a:1:16",      // does not begin with ":"
   };
   for (const char* bytes : cases) {
     SCOPED_TRACE(bytes);

@@ -22,9 +22,8 @@ TEST(MultiVolumeStat, ShowsTheSplitsOwnVolumes) {
   ASSERT_EQ(test::RunJob(job, user).jobState, engine::kJobComplete);
 
   for (int volume : {1, 2}) {
-    TStatInfo info =
-        ReadStatInfo(dir.File("set" + std::to_string(volume) + ".vol"), platform::SystemFileSystem(),
-                     std::locale::classic());
+    TStatInfo info = ReadStatInfo(dir.File("set" + std::to_string(volume) + ".vol"),
+                                  platform::SystemFileSystem(), std::locale::classic());
     EXPECT_FALSE(info.timeStamp.empty());
     info.timeStamp.clear();
     EXPECT_EQ(info, (TStatInfo{"src.bin", 5 * 8192 + 9, kMultiFileType, volume, "", ""}));

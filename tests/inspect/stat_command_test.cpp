@@ -1,7 +1,7 @@
 #include "inspect/stat_command.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -99,8 +99,8 @@ TEST_F(StatReading, VolumesOfRealSplits) {
     const TStatReading reading = ReadStat(volume);
     ASSERT_TRUE(reading.info);
     EXPECT_EQ(reading.status, 0u);
-    const TStatInfo expected{"report.doc", 40000, c.method, 2, c.count,
-                             TimeStampText(copied, SystemLocale())};
+    const TStatInfo expected{
+        "report.doc", 40000, c.method, 2, c.count, TimeStampText(copied, SystemLocale())};
     EXPECT_EQ(*reading.info, expected);
   }
 }
@@ -137,13 +137,13 @@ TEST_F(StatReading, RecordsAtTheEndOfTheData) {
 TEST_F(StatReading, FilesThatAreNoVolume) {
   const char* cases[] = {
       "",
-      "1:23",                        // shorter than five bytes
+      "1:23",                              // shorter than five bytes
       "Most text files end like this.\n",  // no ":" in the last five bytes
-      "data:0",                      // a length of 0
-      "ab:62",                       // the length points before the file
-      "xxxxxxxxxxxxxxxxxxxxxxxx:99", // past 64 characters
-      ":x:1:1:5:1:a.txt:-1:20",      // type "x"
-      ":S:1:1:5:1:a.txt:-1:20",      // the type is exact
+      "data:0",                            // a length of 0
+      "ab:62",                             // the length points before the file
+      "xxxxxxxxxxxxxxxxxxxxxxxx:99",       // past 64 characters
+      ":x:1:1:5:1:a.txt:-1:20",            // type "x"
+      ":S:1:1:5:1:a.txt:-1:20",            // the type is exact
       ":single:1:1:5:1:a.txt:-1:25",
       // One past the largest size or volume number.
       ":s:1:1:9223372036854775808:1:big.iso:-1:40",

@@ -1,5 +1,6 @@
 #include "inspect/StatDlg.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "controls/sort_grid.h"
 #include "inspect/stat_texts.h"
@@ -40,7 +40,8 @@ TEST_F(StatDialogTest, FormAsDesigned) {
   EXPECT_EQ(dialog_.windowTitle(), "Corvelle 3.4");
   EXPECT_EQ(dialog_.size(), QSize(542, 307));
   EXPECT_EQ(dialog_.minimumSize(), dialog_.maximumSize()) << "fixed size";
-  EXPECT_FALSE(dialog_.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(dialog_.windowFlags() &
+               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(Close()->text(), "&Close");
   EXPECT_EQ(Close()->geometry(), QRect(449, 54, 75, 25));
   const auto* label = dialog_.findChild<QLabel*>("Label2");
@@ -76,21 +77,20 @@ TEST_F(StatDialogTest, TheTimeStampColumnShowsTheLocalesLongestWhole) {
     moment.tm_isdst = -1;
     stamps << QString::fromLocal8Bit(TimeStampText(std::mktime(&moment), SystemLocale()));
   }
-  ShowModal({"report.doc", 1457664, "Single-File", 3, "12", stamps.front().toStdString()},
-            [&] {
-              controls::TSortGrid* grid = dialog_.Grid();
-              for (const QString& stamp : stamps) {
-                grid->SetCell(4, 1, stamp);
-                // Room for the text and the cell's margins: nothing is elided.
-                EXPECT_LE(grid->ColContentWidth(4), grid->ColWidth(4)) << stamp.toStdString();
-                const QRect cell = grid->visualRect(grid->model()->index(0, 4));
-                EXPECT_LT(grid->fontMetrics().horizontalAdvance(stamp), cell.width());
-              }
-              EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
-              const QString shot = QDir::current().filePath("stat_dialog_time_stamp.png");
-              EXPECT_TRUE(dialog_.grab().save(shot));
-              dialog_.close();
-            });
+  ShowModal({"report.doc", 1457664, "Single-File", 3, "12", stamps.front().toStdString()}, [&] {
+    controls::TSortGrid* grid = dialog_.Grid();
+    for (const QString& stamp : stamps) {
+      grid->SetCell(4, 1, stamp);
+      // Room for the text and the cell's margins: nothing is elided.
+      EXPECT_LE(grid->ColContentWidth(4), grid->ColWidth(4)) << stamp.toStdString();
+      const QRect cell = grid->visualRect(grid->model()->index(0, 4));
+      EXPECT_LT(grid->fontMetrics().horizontalAdvance(stamp), cell.width());
+    }
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    const QString shot = QDir::current().filePath("stat_dialog_time_stamp.png");
+    EXPECT_TRUE(dialog_.grab().save(shot));
+    dialog_.close();
+  });
 }
 
 TEST_F(StatDialogTest, EachShowingHoldsOnlyItsOwnVolume) {
@@ -120,11 +120,16 @@ TEST_F(StatDialogTest, EachShowingHoldsOnlyItsOwnVolume) {
 TEST_F(StatDialogTest, LongNamesSizesAndNumbersPast32Bits) {
   // A 16 TiB source with a name as long as a record lets it be, in its
   // 3000000000th volume.
-  const TStatInfo big{"a_long_source_file_name_v.tar.gz", 17592186044416, "Single-File", 3000000000,
-                      "3000000001", "12/22/26 13:45:06"};
+  const TStatInfo big{"a_long_source_file_name_v.tar.gz",
+                      17592186044416,
+                      "Single-File",
+                      3000000000,
+                      "3000000001",
+                      "12/22/26 13:45:06"};
   ShowModal(big, [&] {
-    EXPECT_EQ(Row(1), QStringList({"a_long_source_file_name_v.tar.gz", "17592186044.416", "Single-File",
-                                   "3000000000 of 3000000001", "12/22/26 13:45:06"}));
+    EXPECT_EQ(Row(1),
+              QStringList({"a_long_source_file_name_v.tar.gz", "17592186044.416", "Single-File",
+                           "3000000000 of 3000000001", "12/22/26 13:45:06"}));
     // Read whole: the three columns grow to their values.
     controls::TSortGrid* grid = dialog_.Grid();
     for (const int c : {0, 1, 3}) EXPECT_LE(grid->ColContentWidth(c), grid->ColWidth(c)) << c;

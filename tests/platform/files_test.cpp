@@ -49,10 +49,12 @@ TEST(SystemFiles, CreateWriteReadSeekTruncate) {
   EXPECT_FALSE(fs.OpenRead(dir.File("fifo")));
   // Nor is a FIFO created over, with or without a reader: a volume or a
   // restored file is a regular file, and the open must not wait.
-  EXPECT_EQ(fs.CreateOutput(dir.File("fifo"), CreateMode::Replace, {}).status, CreateStatus::NotRegular);
+  EXPECT_EQ(fs.CreateOutput(dir.File("fifo"), CreateMode::Replace, {}).status,
+            CreateStatus::NotRegular);
   const int reader = ::open(dir.File("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_EQ(fs.CreateOutput(dir.File("fifo"), CreateMode::Replace, {}).status, CreateStatus::NotRegular);
+  EXPECT_EQ(fs.CreateOutput(dir.File("fifo"), CreateMode::Replace, {}).status,
+            CreateStatus::NotRegular);
   ::close(reader);
 }
 
@@ -60,7 +62,17 @@ TEST(SystemFiles, CreateWriteReadSeekTruncate) {
 // is ever written outside the name itself: not through a link, not into an
 // input, not into a file another job has locked.
 TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
-  enum class Put { Nothing, File, DanglingLink, LinkToFile, HardLinkToInput, Input, LockedFile, Fifo, Directory };
+  enum class Put {
+    Nothing,
+    File,
+    DanglingLink,
+    LinkToFile,
+    HardLinkToInput,
+    Input,
+    LockedFile,
+    Fifo,
+    Directory
+  };
   struct Case {
     const char* what;
     Put put;
@@ -78,8 +90,10 @@ TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
       {"overwrite, a dangling link", Put::DanglingLink, CreateMode::Replace, CreateStatus::Created},
       {"overwrite, a link to a file", Put::LinkToFile, CreateMode::Replace, CreateStatus::Created},
       {"overwrite, the input", Put::Input, CreateMode::Replace, CreateStatus::IsInput},
-      {"overwrite, a hard link to the input", Put::HardLinkToInput, CreateMode::Replace, CreateStatus::IsInput},
-      {"overwrite, a file locked by another job", Put::LockedFile, CreateMode::Replace, CreateStatus::Locked},
+      {"overwrite, a hard link to the input", Put::HardLinkToInput, CreateMode::Replace,
+       CreateStatus::IsInput},
+      {"overwrite, a file locked by another job", Put::LockedFile, CreateMode::Replace,
+       CreateStatus::Locked},
       {"overwrite, a pipe", Put::Fifo, CreateMode::Replace, CreateStatus::NotRegular},
       {"overwrite, a directory", Put::Directory, CreateMode::Replace, CreateStatus::NotRegular},
   };
@@ -94,19 +108,33 @@ TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
     test::WriteFile(dir.File("target"), std::string("target bytes"));
     int lockFd = -1;
     switch (c.put) {
-      case Put::Nothing: break;
-      case Put::File: test::WriteFile(out, std::string("old bytes")); break;
-      case Put::DanglingLink: ASSERT_EQ(::symlink(elsewhere.c_str(), out.c_str()), 0); break;
-      case Put::LinkToFile: ASSERT_EQ(::symlink(dir.File("target").c_str(), out.c_str()), 0); break;
-      case Put::HardLinkToInput: ASSERT_EQ(::link(input.c_str(), out.c_str()), 0); break;
-      case Put::Input: break;
+      case Put::Nothing:
+        break;
+      case Put::File:
+        test::WriteFile(out, std::string("old bytes"));
+        break;
+      case Put::DanglingLink:
+        ASSERT_EQ(::symlink(elsewhere.c_str(), out.c_str()), 0);
+        break;
+      case Put::LinkToFile:
+        ASSERT_EQ(::symlink(dir.File("target").c_str(), out.c_str()), 0);
+        break;
+      case Put::HardLinkToInput:
+        ASSERT_EQ(::link(input.c_str(), out.c_str()), 0);
+        break;
+      case Put::Input:
+        break;
       case Put::LockedFile:
         test::WriteFile(out, std::string("old bytes"));
         lockFd = ::open(out.c_str(), O_RDONLY);
         ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
         break;
-      case Put::Fifo: ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0); break;
-      case Put::Directory: std::filesystem::create_directory(out); break;
+      case Put::Fifo:
+        ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+        break;
+      case Put::Directory:
+        std::filesystem::create_directory(out);
+        break;
     }
     const std::string path = c.put == Put::Input ? input : out;
     const auto inputId = fs.Identity(input);
@@ -128,8 +156,12 @@ TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
     EXPECT_FALSE(std::filesystem::exists(elsewhere));
     EXPECT_EQ(test::ReadText(input), "input bytes");
     EXPECT_EQ(test::ReadText(dir.File("target")), "target bytes");
-    if (c.status != CreateStatus::Created && c.put == Put::File) { EXPECT_EQ(test::ReadText(out), "old bytes"); }
-    if (c.put == Put::LockedFile) { EXPECT_EQ(test::ReadText(out), "old bytes"); }
+    if (c.status != CreateStatus::Created && c.put == Put::File) {
+      EXPECT_EQ(test::ReadText(out), "old bytes");
+    }
+    if (c.put == Put::LockedFile) {
+      EXPECT_EQ(test::ReadText(out), "old bytes");
+    }
   }
 }
 

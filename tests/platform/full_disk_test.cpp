@@ -70,7 +70,8 @@ TEST_F(FullDisk, RegistryChangeFailsAndKeepsTheHive) {
   }
   EXPECT_EQ(ReadText(HiveFilePath(Hive::CurrentUser)), before);
   EXPECT_EQ(key.ReadString("Sound"), "1");
-  EXPECT_EQ(Files(), (std::vector<std::string>{".HKEY_CURRENT_USER.reg.lock", "HKEY_CURRENT_USER.reg"}))
+  EXPECT_EQ(Files(),
+            (std::vector<std::string>{".HKEY_CURRENT_USER.reg.lock", "HKEY_CURRENT_USER.reg"}))
       << "no temporary file is left behind";
 }
 

@@ -38,9 +38,9 @@ TEST(BrowserRegistered, TheDesktopsHandlerForHttp) {
     bool registered;
   } cases[] = {
       {"echo firefox.desktop", true},
-      {"echo", false},                                    // no handler
-      {"echo firefox.desktop; exit 1", false},            // the query failed
-      {"yes firefox.desktop | head -c 300000", true},     // far more than a pipe holds
+      {"echo", false},                                 // no handler
+      {"echo firefox.desktop; exit 1", false},         // the query failed
+      {"yes firefox.desktop | head -c 300000", true},  // far more than a pipe holds
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

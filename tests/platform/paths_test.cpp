@@ -35,7 +35,8 @@ TEST(PathRules, ExtensionsAndPlainNames) {
   EXPECT_EQ(WithTrailingSeparator("/a"), "/a/");
   EXPECT_EQ(WithTrailingSeparator("/a/"), "/a/");
   for (const char* bad : {"", ".", "..", "a/b", "/x"}) EXPECT_FALSE(IsPlainFileName(bad)) << bad;
-  for (const char* good : {"a", "..a", "report.doc", "x y"}) EXPECT_TRUE(IsPlainFileName(good)) << good;
+  for (const char* good : {"a", "..a", "report.doc", "x y"})
+    EXPECT_TRUE(IsPlainFileName(good)) << good;
 }
 
 }  // namespace

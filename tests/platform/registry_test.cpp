@@ -48,7 +48,8 @@ TEST(Registry, CreateOpenWriteReadAsTheFileShowsIt) {
   EXPECT_FALSE(key.HasSubKey("Settings"));
   EXPECT_EQ(key.ReadString("Sound"), std::nullopt);
 
-  CreateKey(Hive::CurrentUser, "\\Software\\Thrandor\\Corvelle\\Settings").WriteString("Sound", "0");
+  CreateKey(Hive::CurrentUser, "\\Software\\Thrandor\\Corvelle\\Settings")
+      .WriteString("Sound", "0");
   EXPECT_TRUE(key.HasSubKey("settings")) << "names match without letter case";
   EXPECT_FALSE(key.HasSubKey("Sett"));
   auto settings = OpenKey(Hive::CurrentUser, "software\\THRANDOR\\corvelle\\Settings");
@@ -175,7 +176,8 @@ TEST(Registry, APipeOrDirectoryAsAHiveOrProfileIsUnreadableNotAWait) {
     };
     make(hive);
     std::string error;
-    EXPECT_TRUE(readsPromptly(hive, [&] { error = RegistryError([] { OpenKey(Hive::CurrentUser, "Software"); }); }));
+    EXPECT_TRUE(readsPromptly(
+        hive, [&] { error = RegistryError([] { OpenKey(Hive::CurrentUser, "Software"); }); }));
     EXPECT_NE(error.find("Cannot read registry file " + hive), std::string::npos) << error;
 
     const std::string profilePath = reg.Dir() + "/Corvelle.dat";
@@ -272,7 +274,8 @@ TEST(Registry, ConcurrentWritersKeepEachOthersValues) {
       try {
         RegistryKey key = CreateKey(Hive::CurrentUser, "Software\\Thrandor\\Corvelle");
         for (int i = 0; i < kValues; ++i)
-          key.WriteString("w" + std::to_string(writer) + "_" + std::to_string(i), std::to_string(i));
+          key.WriteString("w" + std::to_string(writer) + "_" + std::to_string(i),
+                          std::to_string(i));
       } catch (...) {
         status = 1;
       }

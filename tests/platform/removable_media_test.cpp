@@ -43,7 +43,8 @@ class FakeSysfs {
   fs::path root() const { return dir_.Path(); }
   void Link(unsigned major, unsigned minor, const fs::path& to) {
     fs::create_directories(root() / "dev" / "block");
-    fs::create_directory_symlink(to, root() / "dev" / "block" / (std::to_string(major) + ":" + std::to_string(minor)));
+    fs::create_directory_symlink(
+        to, root() / "dev" / "block" / (std::to_string(major) + ":" + std::to_string(minor)));
   }
   test::TempDir dir_;
 };
@@ -51,12 +52,16 @@ class FakeSysfs {
 TEST(RemovableMedia, TheDiskUnderThePartitionDecides) {
   FakeSysfs sys;
   sys.AddDisk("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0", "sda", 8, "0");
-  sys.AddDisk("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0", "sdb", 8 + 100, "0");
-  sys.AddDisk("pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/host7/target7:0:0/7:0:0:0", "sdc", 8 + 200, "1");
+  sys.AddDisk("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0", "sdb", 8 + 100,
+              "0");
+  sys.AddDisk("pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/host7/target7:0:0/7:0:0:0", "sdc", 8 + 200,
+              "1");
   sys.AddDisk("platform/fe320000.mmc/mmc_host/mmc0/mmc0:aaaa", "mmcblk0", 179, "0");
   sys.AddDisk("pci0000:00/0000:00:1d.0/nvme/nvme0", "nvme0n1", 259, "0");
   sys.AddDisk("platform/floppy.0", "fd0", 2, "1");
-  sys.AddMapped(0, sys.Partition("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0", "sdb"));
+  sys.AddMapped(
+      0,
+      sys.Partition("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0", "sdb"));
   sys.AddMapped(1, sys.Partition("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0", "sda"));
   struct Case {
     const char* what;
@@ -75,7 +80,8 @@ TEST(RemovableMedia, TheDiskUnderThePartitionDecides) {
       {"encrypted volume on the SATA disk", {254, 1}, false},
       {"a device sysfs does not know", {7, 3}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsRemovableDevice(c.device, sys.Root()), c.removable) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(IsRemovableDevice(c.device, sys.Root()), c.removable) << c.what;
 }
 
 TEST(RemovableMedia, AFilesystemWithoutABlockDeviceIsNotRemovable) {

@@ -20,7 +20,8 @@ TEST(ShippedFiles, BesideTheExecutableFirstThenTheInstalledShareFolder) {
   fs::create_directories(share);
   const std::string exeDir = bin.string() + "/";
 
-  EXPECT_EQ(ShippedFilePathFrom(exeDir, "Corvelle.dat"), (bin / "Corvelle.dat").string()) << "neither";
+  EXPECT_EQ(ShippedFilePathFrom(exeDir, "Corvelle.dat"), (bin / "Corvelle.dat").string())
+      << "neither";
   test::WriteFile((share / "Corvelle.dat").string(), std::string("x"));
   EXPECT_EQ(ShippedFilePathFrom(exeDir, "Corvelle.dat"), (share / "Corvelle.dat").string())
       << "installed, with no \"..\" left in the path";

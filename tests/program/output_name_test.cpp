@@ -16,7 +16,8 @@ TEST(CompleteOutputPath, DirectoryOutputsGetTheSourceBaseNameAndVol) {
   };
   const Case cases[] = {
       {"/data/report.doc", "/media/floppy/", true, "/media/floppy/report.vol"},
-      {"/data/report.doc", "/media/floppy/", false, "/media/floppy/report.vol"},  // missing: caught later
+      {"/data/report.doc", "/media/floppy/", false,
+       "/media/floppy/report.vol"},  // missing: caught later
       {"/data/archive.tar.gz", "/out/", true, "/out/archive.tar.vol"},
       {"/data/README", "/out/", true, "/out/README.vol"},
       {"/data/v1.2/notes", "/out/", true, "/out/notes.vol"},

@@ -28,7 +28,8 @@ class UserSettingsFile : public ::testing::Test {
  protected:
   UserSettingsFile() { WriteFile(shipped, std::string(kShippedText)); }
   std::string RegistryValue(const char* key) {
-    const auto settings = platform::OpenKey(platform::Hive::CurrentUser, std::string(kProgramKey) + "\\Settings");
+    const auto settings =
+        platform::OpenKey(platform::Hive::CurrentUser, std::string(kProgramKey) + "\\Settings");
     return settings ? settings->ReadString(key).value_or("<none>") : "<no key>";
   }
 
@@ -89,8 +90,10 @@ TEST_F(UserSettingsFile, UnwritableConfigFolderReadsTheShippedFileAndSaveFailsWi
     std::string dir;
     bool mounted;
     ~Restore() {
-      if (mounted) ::umount(dir.c_str());
-      else fs::permissions(dir, fs::perms::owner_all);
+      if (mounted)
+        ::umount(dir.c_str());
+      else
+        fs::permissions(dir, fs::perms::owner_all);
     }
   } restore{config, mounted};
 

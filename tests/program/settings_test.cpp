@@ -12,8 +12,8 @@ namespace corvelle::program {
 namespace {
 
 using platform::CreateKey;
-using platform::ERegistryError;
 using platform::EProfileError;
+using platform::ERegistryError;
 using platform::Hive;
 using platform::OpenKey;
 using test::ReadText;
@@ -109,8 +109,11 @@ TEST_F(SettingsTest, StoredTextsReadAsIntegersInBothStores) {
     const char* text;
     bool fallback, expected;
   };
-  const BoolCase bools[] = {{"2", false, true}, {"0", true, false}, {"-1", false, true},
-                            {"yes", true, true}, {"yes", false, false}};
+  const BoolCase bools[] = {{"2", false, true},
+                            {"0", true, false},
+                            {"-1", false, true},
+                            {"yes", true, true},
+                            {"yes", false, false}};
   for (const auto& c : bools) {
     CreateKey(Hive::CurrentUser, kSettingsKey).WriteString(kSound, c.text);
     WriteFile(file_, "[Settings]\nSound=" + std::string(c.text) + "\n");
@@ -149,7 +152,8 @@ TEST_F(SettingsTest, NonStringRegistryValueStopsLoadingAtThatValue) {
   OpenKey(Hive::CurrentUser, kSettingsKey)->WriteString(kMethod, "-1");
   OpenKey(Hive::CurrentUser, kSettingsKey)->WriteValue(kSize, platform::RegistryValue::Dword(3));
   WriteFile(file_, std::string("[Filters]\na=*.vol\n"));
-  EXPECT_EQ(ErrorText<ERegistryError>([&] { LoadSettings(file_); }), "Invalid data type for 'Size'");
+  EXPECT_EQ(ErrorText<ERegistryError>([&] { LoadSettings(file_); }),
+            "Invalid data type for 'Size'");
   EXPECT_TRUE(Settings().Sound);
   EXPECT_EQ(Settings().Method, -1);
   EXPECT_EQ(Settings().Size, 0);
@@ -179,8 +183,9 @@ TEST_F(SettingsTest, WritesOnEitherStoreAsDecimalTextAndZeroOrOne) {
 
 TEST_F(SettingsTest, WriteFailuresCarryTheirTexts) {
   TFileSettings unwritable(dir_.File("no-such-dir/Corvelle.dat"));
-  EXPECT_EQ(ErrorText<EProfileError>([&] { unwritable.WriteBool(kSettingsSection, kRestore, true); }),
-            "Unable to write to " + dir_.File("no-such-dir/Corvelle.dat"));
+  EXPECT_EQ(
+      ErrorText<EProfileError>([&] { unwritable.WriteBool(kSettingsSection, kRestore, true); }),
+      "Unable to write to " + dir_.File("no-such-dir/Corvelle.dat"));
 
   TRegistrySettings registry;
   registry.WriteInteger(kSettingsSection, kSize, 1);

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "shell/AboutDlg.h"
 #include "tests/shell/screenshot.h"

@@ -10,7 +10,9 @@
 #include <ostream>
 
 // Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << '{' << list.join(", ").toStdString() << '}';
 }
@@ -24,8 +26,7 @@ inline QStringList TabOrder(QWidget& window, const char* first) {
   QWidget* w = start;
   do {
     // Controls of the form itself, not the parts inside a control.
-    if ((w->focusPolicy() & Qt::TabFocus) && w->parentWidget() == &window)
-      names << w->objectName();
+    if ((w->focusPolicy() & Qt::TabFocus) && w->parentWidget() == &window) names << w->objectName();
     w = w->nextInFocusChain();
   } while (w != start && names.size() < 50);
   return names;

@@ -37,7 +37,8 @@ bool Checked() {
 }
 
 std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
   return text;
 }
 
@@ -67,7 +68,8 @@ TEST(FileAssociation, CheckFailsForEveryPartThatIsNotOurs) {
       {"extension owned by another program", "Other_File", ours},
       {"type name in another letter case", "corvelle_file", ours},
       {"no command key", "Corvelle_File", ""},
-      {"our path in another letter case", "Corvelle_File", Upper(platform::ExecutablePath()) + " %1"},
+      {"our path in another letter case", "Corvelle_File",
+       Upper(platform::ExecutablePath()) + " %1"},
       {"quoted path", "Corvelle_File", "\"" + platform::ExecutablePath() + "\" %1"},
       {"another program", "Corvelle_File", "/usr/bin/other %1"},
   };
@@ -172,7 +174,9 @@ class DesktopAssociation : public ::testing::Test {
   }
   std::string MimeApps() const { return registry.ConfigHome() + "/mimeapps.list"; }
   std::string UserDefault() const {
-    return platform::ProfileFile(MimeApps()).Read("Default Applications", kVolumeMimeType).value_or("<none>");
+    return platform::ProfileFile(MimeApps())
+        .Read("Default Applications", kVolumeMimeType)
+        .value_or("<none>");
   }
 
   test::ScopedRegistry registry;
@@ -190,12 +194,14 @@ TEST_F(DesktopAssociation, RegistrationPutsTheProgramFirstAndKeepsEveryOtherLine
   EXPECT_EQ(UserDefault(), "corvelle.desktop;other.desktop;");
   const std::string text = test::ReadText(MimeApps());
   EXPECT_NE(text.find("text/plain=editor.desktop\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("[Added Associations]\nimage/png=viewer.desktop;\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Added Associations]\nimage/png=viewer.desktop;\n"), std::string::npos)
+      << text;
   EXPECT_TRUE(Checked());
 
   // Nothing is written outside the user's configuration: the data folders
   // hold only the entry, and a second registration writes nothing at all.
-  EXPECT_EQ(test::FileNames(systemData + "/applications"), std::vector<std::string>{"corvelle.desktop"});
+  EXPECT_EQ(test::FileNames(systemData + "/applications"),
+            std::vector<std::string>{"corvelle.desktop"});
   EXPECT_FALSE(std::filesystem::exists(registry.DataHome()));
   const auto written = std::filesystem::last_write_time(MimeApps());
   MakeDefHandler("vol");
@@ -203,7 +209,8 @@ TEST_F(DesktopAssociation, RegistrationPutsTheProgramFirstAndKeepsEveryOtherLine
 
   // Another program made the default: the check notices, though the registry
   // is still ours, and the registration takes the type back.
-  platform::ProfileFile(MimeApps()).WriteString("Default Applications", kVolumeMimeType, "other.desktop;");
+  platform::ProfileFile(MimeApps())
+      .WriteString("Default Applications", kVolumeMimeType, "other.desktop;");
   EXPECT_FALSE(Checked());
   MakeDefHandler("vol");
   EXPECT_EQ(UserDefault(), "corvelle.desktop;other.desktop;");

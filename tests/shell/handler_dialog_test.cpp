@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +9,9 @@
 
 #include "platform/profile.h"
 #include "platform/registry.h"
-#include "shell/HandlerDlg.h"
 #include "program/file_association.h"
 #include "program/settings_store.h"
+#include "shell/HandlerDlg.h"
 #include "tests/shell/dialog_helpers.h"
 #include "tests/shell/screenshot.h"
 #include "tests/support/scoped_registry.h"
@@ -37,7 +37,8 @@ class HandlerDialogTest : public ::testing::Test {
   }
   // The Handler setting as the registry store holds it.
   static std::optional<std::string> Stored() {
-    const auto key = platform::OpenKey(Hive::CurrentUser, std::string(program::kProgramKey) + "\\Settings");
+    const auto key =
+        platform::OpenKey(Hive::CurrentUser, std::string(program::kProgramKey) + "\\Settings");
     return key ? key->ReadString("Handler") : std::nullopt;
   }
   static bool Registered() {

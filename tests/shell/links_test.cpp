@@ -4,8 +4,8 @@
 
 #include "platform/process.h"
 #include "platform/profile.h"
-#include "program/settings_store.h"
 #include "program/links.h"
+#include "program/settings_store.h"
 #include "tests/shell/recording_launcher.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,12 +21,12 @@ TEST(WebAddress, BuildsThePagesOnTheHost) {
 }
 
 TEST(WebAddress, AcceptsOnlyPlainHostNames) {
-  for (const char* good : {"corvelle.example", "localhost", "a-b.c1.example", "127.0.0.1",
-                           "corvelle.example:8080"})
+  for (const char* good :
+       {"corvelle.example", "localhost", "a-b.c1.example", "127.0.0.1", "corvelle.example:8080"})
     EXPECT_TRUE(IsPlainHostName(good)) << good;
-  for (const char* bad : {"", "evil.example/x?", "user@host.example", "a..b", ".example",
-                          "-a.example", "host.example:", "host.example:99999", "a b",
-                          "host.example#frag", "javascript:alert(1)"})
+  for (const char* bad :
+       {"", "evil.example/x?", "user@host.example", "a..b", ".example", "-a.example",
+        "host.example:", "host.example:99999", "a b", "host.example#frag", "javascript:alert(1)"})
     EXPECT_FALSE(IsPlainHostName(bad)) << bad;
 }
 
@@ -43,8 +43,8 @@ TEST(ShippedFiles, ComeFromTheExecutableDirectoryWhateverTheWorkingDirectory) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(elsewhere.Path());
   std::vector<std::string> paths;
-  for (const auto name : {kHelpFile, kInstructionsFile, kNoticesFile,
-                          std::string_view(program::kSettingsFileName)})
+  for (const auto name :
+       {kHelpFile, kInstructionsFile, kNoticesFile, std::string_view(program::kSettingsFileName)})
     paths.push_back(ShippedFilePath(name));
   std::filesystem::current_path(previous);
 

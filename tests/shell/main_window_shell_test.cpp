@@ -1,27 +1,27 @@
 // The Settings, Internet and Help menus and the start-up association check,
 // through the real main window and the dialogs created with it.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "app/program_windows.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "program/file_association.h"
+#include "program/program_values.h"
+#include "program/settings_store.h"
 #include "shell/AboutDlg.h"
 #include "shell/HandlerDlg.h"
 #include "shell/PrefDlg.h"
-#include "program/file_association.h"
 #include "tests/shell/dialog_helpers.h"
 #include "tests/shell/recording_launcher.h"
 #include "tests/shell/registry_faults.h"
 #include "tests/support/scoped_registry.h"
 #include "tests/ui/main_window_fixture.h"
-#include "program/program_values.h"
-#include "app/program_windows.h"
-#include "program/settings_store.h"
 
 namespace corvelle::test {
 namespace {
@@ -38,7 +38,13 @@ void WhenShown(QDialog& dialog, std::function<void()> act) {
     bool eventFilter(QObject* watched, QEvent* event) override {
       if (event->type() == QEvent::Show) {
         watched->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, [this] { act(); deleteLater(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              act();
+              deleteLater();
+            },
+            Qt::QueuedConnection);
       }
       return false;
     }
@@ -108,14 +114,15 @@ TEST_F(ShellMenusTest, ADocumentTheDesktopCannotOpenIsNamedWithItsDirectory) {
   const auto noProgram = [&](const char* name) {
     return QString::fromStdString("Corvelle 3.4: The document " + std::string(name) +
                                   " could not be opened: the desktop has no program for it.\nIt is "
-                                  "in the directory " + dir +
-                                  ", where you can open it with a program of your choice.");
+                                  "in the directory " +
+                                  dir + ", where you can open it with a program of your choice.");
   };
-  EXPECT_EQ(Errors(), (QStringList{noProgram("Corvelle.html"), noProgram("instruct.txt"),
-                                   noProgram("release.txt"),
-                                   QString::fromStdString("Corvelle 3.4: The document Corvelle.dat "
-                                                          "could not be opened: it is missing from the directory " +
-                                                          home.Dir())}));
+  EXPECT_EQ(
+      Errors(),
+      (QStringList{noProgram("Corvelle.html"), noProgram("instruct.txt"), noProgram("release.txt"),
+                   QString::fromStdString("Corvelle 3.4: The document Corvelle.dat "
+                                          "could not be opened: it is missing from the directory " +
+                                          home.Dir())}));
   for (const ShownBox& box : prompt.shown) EXPECT_EQ(box.kind, ui::TBoxKind::Error);
   // A desktop that opens them shows no box.
   launcher.opens = true;
@@ -147,10 +154,10 @@ TEST_F(ShellMenusTest, WithABrowserTheWebCommandsOpenThePagesOnTheConfiguredHost
   window->MenuItem22Click();
   window->MenuItem26Click();
   window->Downloads1Click();
-  EXPECT_EQ(launcher.urls, (std::vector<std::string>{
-                               "http://mirror.corvelle.example/",
-                               "http://mirror.corvelle.example/support.html",
-                               "http://mirror.corvelle.example/freebies.html"}));
+  EXPECT_EQ(launcher.urls,
+            (std::vector<std::string>{"http://mirror.corvelle.example/",
+                                      "http://mirror.corvelle.example/support.html",
+                                      "http://mirror.corvelle.example/freebies.html"}));
   EXPECT_EQ(Status(), "");
   EXPECT_EQ(Find<shell::TAboutDialog>().findChild<QLabel*>("LabWeb")->text(),
             "Web: http://mirror.corvelle.example/");
@@ -214,8 +221,9 @@ TEST_F(ShellMenusTest, FileHandlingSaveRegistersAndReportsErrorsInTheErrorBox) {
   window->FileHandling1Click();
   EXPECT_EQ(Default(".vol"), "Corvelle_File");
   EXPECT_TRUE(program::Settings().Handler);
-  EXPECT_EQ(OpenKey(Hive::CurrentUser, "Software\\Thrandor\\Corvelle\\Settings")->ReadString("Handler"),
-            "1");
+  EXPECT_EQ(
+      OpenKey(Hive::CurrentUser, "Software\\Thrandor\\Corvelle\\Settings")->ReadString("Handler"),
+      "1");
 
   // Another program takes the extension; then no change can be stored.
   CreateKey(Hive::ClassesRoot, ".vol").WriteString("", "Other_File");

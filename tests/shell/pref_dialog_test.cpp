@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "platform/registry.h"
 #include "shell/PrefDlg.h"
@@ -87,8 +87,8 @@ TEST_F(PrefDialogTest, ShowingFillsTheControlsFromMemory) {
       {7, 0, 5, -5, false, "", "Single", "", "-5", false},         // indices past the lists
   };
   for (const Case& c : cases) {
-    settings = {.Method = c.method, .Size = c.size, .Mode = c.mode, .Bytes = c.bytes,
-                .Restore = c.restore};
+    settings = {
+        .Method = c.method, .Size = c.size, .Mode = c.mode, .Bytes = c.bytes, .Restore = c.restore};
     Open();
     EXPECT_EQ(List("ComboBoxSize")->currentText(), c.sizeText) << c.size;
     EXPECT_EQ(List("ComboBoxMethod")->currentText(), c.methodText) << c.method;
@@ -113,8 +113,8 @@ TEST_F(PrefDialogTest, OnlyTheExactTextCustomEnablesTheCount) {
   Open();
   Count()->setText("12");
   QComboBox* size = List("ComboBoxSize");
-  for (const auto& [typed, enabled] : {std::pair{"custom", false}, std::pair{"Custom", true},
-                                       std::pair{"Customs", false}}) {
+  for (const auto& [typed, enabled] :
+       {std::pair{"custom", false}, std::pair{"Custom", true}, std::pair{"Customs", false}}) {
     size->setEditText(typed);
     EXPECT_EQ(Count()->isEnabled(), enabled) << typed;
   }
@@ -160,8 +160,14 @@ TEST(PrefDialog, DestroyedWhileAListIsEdited) {
 }
 
 TEST_F(PrefDialogTest, SaveStoresTheSixValuesInMemoryTheRegistryAndTheFile) {
-  settings = {.Sound = true, .Method = 1, .Size = 0, .Mode = 0, .Type = 7, .Bytes = 0,
-              .Restore = false, .Handler = false};
+  settings = {.Sound = true,
+              .Method = 1,
+              .Size = 0,
+              .Mode = 0,
+              .Type = 7,
+              .Bytes = 0,
+              .Restore = false,
+              .Handler = false};
   Open();
   SelectItemIndex(*List("ComboBoxSize"), 3);
   SelectItemIndex(*List("ComboBoxMode"), 1);
@@ -172,12 +178,18 @@ TEST_F(PrefDialogTest, SaveStoresTheSixValuesInMemoryTheRegistryAndTheFile) {
   EXPECT_TRUE(errors.isEmpty());
 
   // Method 1 has no item here: saved as -1. Type goes back unchanged.
-  const program::TSettings expected{.Sound = true, .Method = -1, .Size = 3, .Mode = 1, .Type = 7,
-                               .Bytes = -5, .Restore = true, .Handler = false};
+  const program::TSettings expected{.Sound = true,
+                                    .Method = -1,
+                                    .Size = 3,
+                                    .Mode = 1,
+                                    .Type = 7,
+                                    .Bytes = -5,
+                                    .Restore = true,
+                                    .Handler = false};
   EXPECT_EQ(settings, expected);
-  const std::pair<const char*, const char*> values[] = {
-      {"Method", "-1"}, {"Size", "3"}, {"Mode", "1"}, {"Type", "7"}, {"Bytes", "-5"},
-      {"Restore", "1"}};
+  const std::pair<const char*, const char*> values[] = {{"Method", "-1"}, {"Size", "3"},
+                                                        {"Mode", "1"},    {"Type", "7"},
+                                                        {"Bytes", "-5"},  {"Restore", "1"}};
   for (const auto& [key, text] : values) EXPECT_EQ(Stored(key), text) << key;
   EXPECT_EQ(Stored("Sound"), std::nullopt);
   EXPECT_EQ(Stored("Handler"), std::nullopt);
@@ -209,8 +221,8 @@ TEST_F(PrefDialogTest, ACountThatIsNoIntegerKeepsTheDialogOpen) {
 }
 
 TEST_F(PrefDialogTest, CountsInTheFormsTheStoresRead) {
-  for (const auto& [typed, value] : {std::pair{"$1F", 31}, std::pair{" 7", 7},
-                                     std::pair{"0x10", 16}, std::pair{"+12", 12}}) {
+  for (const auto& [typed, value] :
+       {std::pair{"$1F", 31}, std::pair{" 7", 7}, std::pair{"0x10", 16}, std::pair{"+12", 12}}) {
     Open();
     Count()->setText(typed);
     Save();

@@ -1,8 +1,8 @@
 #pragma once
 // Saves a picture of a window for a person to look at, beside the test
 // executable in screenshots/.
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QString>
 #include <QWidget>
 

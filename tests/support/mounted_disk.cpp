@@ -39,7 +39,8 @@ bool KernelHas(const std::string& type) {
   std::ifstream in("/proc/filesystems");
   std::string line;
   while (std::getline(in, line))
-    if (line.size() >= type.size() && line.compare(line.size() - type.size(), type.size(), type) == 0)
+    if (line.size() >= type.size() &&
+        line.compare(line.size() - type.size(), type.size(), type) == 0)
       return true;
   return false;
 }

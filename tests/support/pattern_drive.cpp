@@ -13,7 +13,9 @@ using Piece = PatternDrive::Piece;
 constexpr std::uint64_t kKey = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t kDevice = 0xFA7;
 
-std::uint64_t WordAt(std::int64_t alignedOffset) { return static_cast<std::uint64_t>(alignedOffset) ^ kKey; }
+std::uint64_t WordAt(std::int64_t alignedOffset) {
+  return static_cast<std::uint64_t>(alignedOffset) ^ kKey;
+}
 
 // The source offset a buffer of pattern bytes starts at, when it is one.
 std::optional<std::int64_t> PatternStart(const char* data, std::int64_t count) {
@@ -67,8 +69,9 @@ void Cut(Content& content, std::int64_t length) {
   content.pieces.resize(keep);
   content.size = std::min(content.size, length);
   // Cutting never grows a file; a longer length would be a hole of zeros.
-  if (length > content.size) AppendPiece(content, Piece{length - content.size, std::nullopt,
-                                                        std::string(static_cast<std::size_t>(length - content.size), '\0')});
+  if (length > content.size)
+    AppendPiece(content, Piece{length - content.size, std::nullopt,
+                               std::string(static_cast<std::size_t>(length - content.size), '\0')});
 }
 
 // The pieces that cover `count` bytes from `offset`.
@@ -83,7 +86,8 @@ std::vector<Piece> Slice(const Content& content, std::int64_t offset, std::int64
       if (piece.from)
         part.from = *piece.from + (start - at);
       else
-        part.bytes = piece.bytes.substr(static_cast<std::size_t>(start - at), static_cast<std::size_t>(end - start));
+        part.bytes = piece.bytes.substr(static_cast<std::size_t>(start - at),
+                                        static_cast<std::size_t>(end - start));
       out.push_back(std::move(part));
     }
     at += piece.length;
@@ -127,7 +131,8 @@ class PatternFile final : public platform::File {
     if (const auto from = PatternStart(data, n))
       AppendPiece(*content_, Piece{n, from, {}});
     else
-      AppendPiece(*content_, Piece{n, std::nullopt, std::string(data, static_cast<std::size_t>(n))});
+      AppendPiece(*content_,
+                  Piece{n, std::nullopt, std::string(data, static_cast<std::size_t>(n))});
     position_ += n;
     return n;
   }
@@ -158,20 +163,24 @@ class PatternFile final : public platform::File {
 
   // Between two files of the drive a copy moves pieces, never bytes, as a
   // filesystem shares extents: gigabytes cost nothing.
-  platform::SystemCopy CopyFrom(platform::File& source, std::int64_t sourceOffset, std::int64_t offset,
-                                std::int64_t count) override {
+  platform::SystemCopy CopyFrom(platform::File& source, std::int64_t sourceOffset,
+                                std::int64_t offset, std::int64_t count) override {
     auto* from = dynamic_cast<PatternFile*>(&source);
-    if (!from || !writable_ || offset > content_->size) return {0, platform::SystemCopy::Stop::Unsupported};
+    if (!from || !writable_ || offset > content_->size)
+      return {0, platform::SystemCopy::Stop::Unsupported};
     if (offset < content_->size) Cut(*content_, offset);
-    const std::int64_t available = std::clamp<std::int64_t>(from->content_->size - sourceOffset, 0, count);
+    const std::int64_t available =
+        std::clamp<std::int64_t>(from->content_->size - sourceOffset, 0, count);
     int error = 0;
     const std::int64_t n = drive_.Room(offset, available, error);
-    for (Piece& piece : Slice(*from->content_, sourceOffset, n)) AppendPiece(*content_, std::move(piece));
+    for (Piece& piece : Slice(*from->content_, sourceOffset, n))
+      AppendPiece(*content_, std::move(piece));
     if (n < available) {
       error_ = error;
       return {n, platform::SystemCopy::Stop::Failed};
     }
-    return {n, n < count ? platform::SystemCopy::Stop::SourceEnd : platform::SystemCopy::Stop::Done};
+    return {n,
+            n < count ? platform::SystemCopy::Stop::SourceEnd : platform::SystemCopy::Stop::Done};
   }
 
  private:
@@ -235,8 +244,8 @@ std::int64_t PatternDrive::SizeOf(const std::string& name) const {
   return content ? content->size : -1;
 }
 
-bool PatternDrive::HoldsPattern(const std::string& name, std::int64_t fileOffset, std::int64_t length,
-                                std::int64_t sourceOffset) const {
+bool PatternDrive::HoldsPattern(const std::string& name, std::int64_t fileOffset,
+                                std::int64_t length, std::int64_t sourceOffset) const {
   const auto content = Find(Path(name));
   if (!content || fileOffset + length > content->size) return false;
   std::int64_t at = sourceOffset;
@@ -317,7 +326,8 @@ platform::CreatedFile PatternDrive::CreateOutput(const std::string& path, platfo
   return created;
 }
 
-int PatternDrive::MoveIntoPlace(const std::string& from, const std::string& to, platform::CreateMode mode) {
+int PatternDrive::MoveIntoPlace(const std::string& from, const std::string& to,
+                                platform::CreateMode mode) {
   const auto content = Find(from);
   if (!content) return ENOENT;
   if (mode == platform::CreateMode::Exclusive && Find(to)) return EEXIST;
@@ -358,7 +368,9 @@ bool PatternDrive::Remove(const std::string& path) { return files_.erase(path) >
 
 std::int64_t PatternDrive::DriveCapacity(const std::string&) { return capacity_; }
 
-std::int64_t PatternDrive::DriveFreeBytes(const std::string&) { return std::max<std::int64_t>(capacity_ - Used(), 0); }
+std::int64_t PatternDrive::DriveFreeBytes(const std::string&) {
+  return std::max<std::int64_t>(capacity_ - Used(), 0);
+}
 
 std::optional<std::int64_t> PatternDrive::LargestFileSize(const std::string&) {
   if (largest_ && largestReported_) return largest_;

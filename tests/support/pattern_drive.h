@@ -68,7 +68,8 @@ class PatternDrive final : public platform::FileSystem {
   std::unique_ptr<platform::File> OpenRead(const std::string& path) override;
   platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
                                      std::span<const platform::FileIdentity> inputs) override;
-  int MoveIntoPlace(const std::string& from, const std::string& to, platform::CreateMode mode) override;
+  int MoveIntoPlace(const std::string& from, const std::string& to,
+                    platform::CreateMode mode) override;
   std::optional<platform::FileIdentity> EntryIdentity(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   bool DirectoryExists(const std::string& path) override;

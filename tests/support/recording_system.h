@@ -32,7 +32,9 @@ class ForwardingFile : public platform::File {
 // Forwards every call to the real system; derive and override what differs.
 class ForwardingSystem : public platform::FileSystem {
  public:
-  std::unique_ptr<platform::File> OpenRead(const std::string& p) override { return Real().OpenRead(p); }
+  std::unique_ptr<platform::File> OpenRead(const std::string& p) override {
+    return Real().OpenRead(p);
+  }
   platform::CreatedFile CreateOutput(const std::string& p, platform::CreateMode m,
                                      std::span<const platform::FileIdentity> in) override {
     return Real().CreateOutput(p, m, in);
@@ -46,8 +48,12 @@ class ForwardingSystem : public platform::FileSystem {
   bool FileExists(const std::string& p) override { return Real().FileExists(p); }
   bool DirectoryExists(const std::string& p) override { return Real().DirectoryExists(p); }
   std::int64_t FileSize(const std::string& p) override { return Real().FileSize(p); }
-  std::optional<std::time_t> LastWriteTime(const std::string& p) override { return Real().LastWriteTime(p); }
-  std::optional<platform::FileIdentity> Identity(const std::string& p) override { return Real().Identity(p); }
+  std::optional<std::time_t> LastWriteTime(const std::string& p) override {
+    return Real().LastWriteTime(p);
+  }
+  std::optional<platform::FileIdentity> Identity(const std::string& p) override {
+    return Real().Identity(p);
+  }
   bool Remove(const std::string& p) override { return Real().Remove(p); }
   std::int64_t DriveCapacity(const std::string& p) override { return Real().DriveCapacity(p); }
   std::int64_t DriveFreeBytes(const std::string& p) override { return Real().DriveFreeBytes(p); }
@@ -67,7 +73,8 @@ class ForwardingSystem : public platform::FileSystem {
 // the disk, or a change to it, at a known point of a running job.
 class WatchWrites final : public ForwardingSystem {
  public:
-  explicit WatchWrites(std::function<void(std::int64_t written)> watch) : watch_(std::move(watch)) {}
+  explicit WatchWrites(std::function<void(std::int64_t written)> watch)
+      : watch_(std::move(watch)) {}
 
   platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
                                      std::span<const platform::FileIdentity> inputs) override {

@@ -66,15 +66,19 @@ bool SimulatedDrive::OnDrive(const std::string& path) const {
   return path.size() >= root.size() && path.compare(0, root.size(), root) == 0;
 }
 
-fs::path SimulatedDrive::ShelfOf(int number) const { return shelf_ / ("disk" + std::to_string(number)); }
+fs::path SimulatedDrive::ShelfOf(int number) const {
+  return shelf_ / ("disk" + std::to_string(number));
+}
 
 void SimulatedDrive::InsertDisk(int number) {
   const fs::path out = ShelfOf(current_);
   fs::create_directories(out);
-  for (const auto& e : fs::directory_iterator(root_)) fs::rename(e.path(), out / e.path().filename());
+  for (const auto& e : fs::directory_iterator(root_))
+    fs::rename(e.path(), out / e.path().filename());
   const fs::path in = ShelfOf(number);
   if (fs::exists(in))
-    for (const auto& e : fs::directory_iterator(in)) fs::rename(e.path(), root_ / e.path().filename());
+    for (const auto& e : fs::directory_iterator(in))
+      fs::rename(e.path(), root_ / e.path().filename());
   current_ = number;
   count_ = std::max(count_, number);
 }
@@ -123,14 +127,17 @@ std::unique_ptr<platform::File> SimulatedDrive::OpenRead(const std::string& path
   return std::make_unique<DriveFile>(std::move(real), *this);
 }
 
-platform::CreatedFile SimulatedDrive::CreateOutput(const std::string& path, platform::CreateMode mode,
+platform::CreatedFile SimulatedDrive::CreateOutput(const std::string& path,
+                                                   platform::CreateMode mode,
                                                    std::span<const platform::FileIdentity> inputs) {
   platform::CreatedFile created = SystemFileSystem().CreateOutput(path, mode, inputs);
-  if (created.file && OnDrive(path)) created.file = std::make_unique<DriveFile>(std::move(created.file), *this);
+  if (created.file && OnDrive(path))
+    created.file = std::make_unique<DriveFile>(std::move(created.file), *this);
   return created;
 }
 
-int SimulatedDrive::MoveIntoPlace(const std::string& from, const std::string& to, platform::CreateMode mode) {
+int SimulatedDrive::MoveIntoPlace(const std::string& from, const std::string& to,
+                                  platform::CreateMode mode) {
   return SystemFileSystem().MoveIntoPlace(from, to, mode);
 }
 
@@ -139,8 +146,12 @@ std::optional<platform::FileIdentity> SimulatedDrive::EntryIdentity(const std::s
 }
 
 bool SimulatedDrive::FileExists(const std::string& p) { return SystemFileSystem().FileExists(p); }
-bool SimulatedDrive::DirectoryExists(const std::string& p) { return SystemFileSystem().DirectoryExists(p); }
-std::int64_t SimulatedDrive::FileSize(const std::string& p) { return SystemFileSystem().FileSize(p); }
+bool SimulatedDrive::DirectoryExists(const std::string& p) {
+  return SystemFileSystem().DirectoryExists(p);
+}
+std::int64_t SimulatedDrive::FileSize(const std::string& p) {
+  return SystemFileSystem().FileSize(p);
+}
 std::optional<std::time_t> SimulatedDrive::LastWriteTime(const std::string& p) {
   return SystemFileSystem().LastWriteTime(p);
 }

@@ -3,12 +3,12 @@
 #include <QTest>
 #include <filesystem>
 
+#include "program/program_values.h"
+#include "program/settings_store.h"
 #include "tests/shell/screenshot.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/artwork.h"
 #include "ui/file_list.h"
-#include "program/program_values.h"
-#include "program/settings_store.h"
 
 namespace corvelle::test {
 namespace {
@@ -19,11 +19,10 @@ TEST(ListCaptionTest, AddsTheExtensionADisplayNameHides) {
     const char* fileName;
     const char* caption;
   };
-  for (const Case& c : {Case{"report.doc", "report.doc", "report.doc"},
-                        Case{"report", "report.doc", "report.doc"},
-                        Case{"DATA", "DATA.TXT", "DATA.txt"},
-                        Case{"archive.tar", "archive.tar.gz", "archive.tar"},
-                        Case{"README", "README", "README"}})
+  for (const Case& c :
+       {Case{"report.doc", "report.doc", "report.doc"}, Case{"report", "report.doc", "report.doc"},
+        Case{"DATA", "DATA.TXT", "DATA.txt"}, Case{"archive.tar", "archive.tar.gz", "archive.tar"},
+        Case{"README", "README", "README"}})
     EXPECT_EQ(ui::ListCaption(c.displayName, c.fileName), c.caption) << c.fileName;
 }
 
@@ -50,7 +49,8 @@ class BrowsingTest : public MainWindowTest {
   // A user's click on the tree's selected entry.
   void ClickTree(controls::TDirTree& tree) {
     tree.scrollTo(tree.currentIndex());
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.currentIndex()).center());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      tree.visualRect(tree.currentIndex()).center());
   }
   void Type(QComboBox* box, const QString& text) {
     box->lineEdit()->clear();
@@ -66,8 +66,9 @@ TEST_F(BrowsingTest, TheSourceTreeFillsTheListWithEveryFileAndNoDirectory) {
     EXPECT_TRUE(captions.contains(name)) << name;
   EXPECT_FALSE(captions.contains("subdir"));
   QStringList sorted = captions;
-  std::sort(sorted.begin(), sorted.end(),
-            [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+    return QString::localeAwareCompare(a, b) < 0;
+  });
   EXPECT_EQ(captions, sorted);
   EXPECT_FALSE(Form().ListView->item(0)->icon().isNull());
 }
@@ -111,7 +112,8 @@ TEST_F(BrowsingTest, MultipleLetsSeveralEntriesBeCollected) {
   EXPECT_EQ(Form().ListView->selectionMode(), QAbstractItemView::ExtendedSelection);
   ClickList(Entry("b.bin"));
   ClickList(Entry("report.doc"), Qt::ControlModifier);
-  EXPECT_EQ(program::SelectedFiles(), (std::vector<std::string>{files.File("b.bin"), files.File("report.doc")}));
+  EXPECT_EQ(program::SelectedFiles(),
+            (std::vector<std::string>{files.File("b.bin"), files.File("report.doc")}));
   EXPECT_EQ(Form().EditIn->text().toStdString(), files.Dir() + "...");
 
   Type(Form().ComboBoxMethod, "Multiplex");

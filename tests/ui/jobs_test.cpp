@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "program/settings_store.h"
 #include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
 #include "tests/ui/main_window_fixture.h"
-#include "program/settings_store.h"
 
 namespace corvelle::test {
 namespace {
@@ -71,7 +71,8 @@ TEST_F(JobsTest, SplitAndRestoreThroughTheWindow) {
   // Pick the source in the list, the destination in the tree, 2 blocks a volume.
   Form().DirTreeFrom->SetDirectory(Dir("src"));
   QListWidget* list = Form().ListView;
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
   Form().DirTreeTo->SetDirectory(Dir("vols"));
   window->DirTreeToClick();
   Form().EditNum->clear();
@@ -109,7 +110,8 @@ TEST_F(JobsTest, AnEmptySourceLeavesTheProgressBarAtRestNotBusy) {
   window->FileSplitClick();
   WaitForJob();
   EXPECT_EQ(Status(), "Finished sucessfuly");
-  EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"empty.xxh128", "empty_#1.vol"}));
+  EXPECT_EQ(FileNames(files.Path() / "vols"),
+            (std::vector<std::string>{"empty.xxh128", "empty_#1.vol"}));
   EXPECT_GT(Form().ProgressBar->maximum(), Form().ProgressBar->minimum());
   ExpectAtRest();
 }
@@ -143,7 +145,8 @@ TEST_F(JobsTest, ASecondJobAndClosingAreRefusedWhileOneRuns) {
   EXPECT_EQ(prompt.shown[1].text, "Stop the running restore?");
   // The disk question answered Cancel: no error, the user's choice to stop.
   EXPECT_EQ(Status(), "Stopped before the job completed");
-  EXPECT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source.xxh128", "source_#2.vol"}));
+  EXPECT_EQ(FileNames(files.Path() / "vols"),
+            (std::vector<std::string>{"source.xxh128", "source_#2.vol"}));
   EXPECT_TRUE(FileNames(files.Path() / "back").empty());
   ExpectAtRest();
   EXPECT_TRUE(window->close());
@@ -192,7 +195,8 @@ TEST_F(JobsTest, AFailureTheWorkerShowedGetsNoSecondBox) {
   WaitForJob();
   ASSERT_EQ(prompt.shown.size(), 1u);
   EXPECT_EQ(prompt.shown[0].text.toStdString(),
-            "The restored file " + Dir("back") + "source.bin cannot be created: Is a directory.\n\rRestore canceled.");
+            "The restored file " + Dir("back") +
+                "source.bin cannot be created: Is a directory.\n\rRestore canceled.");
   EXPECT_EQ(Status(), "Interrupted by an error");
 }
 
@@ -274,8 +278,8 @@ TEST_F(JobsTest, EveryEndingHasItsMessageAndStatus) {
       // A real volume set to restore from, then what the case needs.
       MakeVolumes(options);
       if (name == "restore exists") WriteFile(Dir("back") + "source.bin", std::string("old"));
-      const std::string picked = name == "not a volume" ? files.File("src/source.bin")
-                                                        : Dir("vols") + "source_#1.vol";
+      const std::string picked =
+          name == "not a volume" ? files.File("src/source.bin") : Dir("vols") + "source_#1.vol";
       Boxes(picked, Dir("back"));
       Form().DirTreeTo->SetDirectory(Dir("back"));
       window->FileRestoreClick();

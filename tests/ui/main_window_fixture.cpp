@@ -15,11 +15,13 @@ MainWindowTest::MainWindowTest() {
 MainWindowTest::~MainWindowTest() {
   if (window) WaitForJob();
   window.reset();
-  for (const char* name : {"CORVELLE_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+  for (const char* name :
+       {"CORVELLE_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
     qunsetenv(name);
 }
 
-ui::TMainDialog& MainWindowTest::Open(const std::string& settingsText, const QStringList& arguments) {
+ui::TMainDialog& MainWindowTest::Open(const std::string& settingsText,
+                                      const QStringList& arguments) {
   const std::string settingsFile = home.File("Corvelle.dat");
   if (!settingsText.empty()) WriteFile(settingsFile, settingsText);
   ui::TStartOptions options;
@@ -38,7 +40,8 @@ void MainWindowTest::WaitForJob() {
 
 QStringList MainWindowTest::Captions() {
   QStringList captions;
-  for (int row = 0; row < Form().ListView->count(); ++row) captions << Form().ListView->item(row)->text();
+  for (int row = 0; row < Form().ListView->count(); ++row)
+    captions << Form().ListView->item(row)->text();
   return captions;
 }
 

@@ -58,7 +58,8 @@ TEST_F(MethodJobsTest, SingleFileAndTheEmptyEntryBothSplitAndRestore) {
     for (const ShownBox& box : prompt.shown) {
       EXPECT_EQ(box.kind, ui::TBoxKind::Question);
       EXPECT_EQ(box.text.toStdString(),
-                "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or cancel to exit.");
+                "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or "
+                "cancel to exit.");
     }
   }
 }
@@ -74,7 +75,8 @@ TEST_F(MethodJobsTest, TheMultiFileRestoreNeedsNoDestinationTree) {
   Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
   window->FileSplitClick();
   WaitForJob();
-  ASSERT_EQ(FileNames(files.Path() / "vols"), (std::vector<std::string>{"source.xxh128", "source1.vol", "source2.vol"}));
+  ASSERT_EQ(FileNames(files.Path() / "vols"),
+            (std::vector<std::string>{"source.xxh128", "source1.vol", "source2.vol"}));
 
   Form().DirTreeTo->clearSelection();
   ASSERT_EQ(Form().DirTreeTo->Directory(), "?");
@@ -101,7 +103,8 @@ TEST_F(MethodJobsTest, TheChecksumSettingPicksTheListAndADamagedVolumeStopsTheRe
   const Case cases[] = {
       {"Checksum=sha256\n", {"source.sha256", "source_#1.vol", "source_#2.vol"}},
       {"Checksum=none\n", {"source_#1.vol", "source_#2.vol"}},
-      {"Checksum=crc\n", {"source.xxh128", "source_#1.vol", "source_#2.vol"}},  // unknown: the default
+      {"Checksum=crc\n",
+       {"source.xxh128", "source_#1.vol", "source_#2.vol"}},  // unknown: the default
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

@@ -30,7 +30,9 @@ TEST(BarScale, OneStepABlockUpToTheBarsLimitThenGroups) {
     if (c.blocks == 0) continue;
     EXPECT_EQ(scale.ValueFor(c.blocks), scale.Maximum()) << "full when every block is counted";
     EXPECT_EQ(scale.ValueFor(c.blocks + 5), scale.Maximum()) << "never past the maximum";
-    if (c.blocks > 1) { EXPECT_LT(scale.ValueFor(c.blocks - 1), scale.Maximum()); }
+    if (c.blocks > 1) {
+      EXPECT_LT(scale.ValueFor(c.blocks - 1), scale.Maximum());
+    }
     EXPECT_NEAR(scale.ValueFor(c.blocks / 2), scale.Maximum() / 2, 1) << "halfway is half the bar";
   }
 }

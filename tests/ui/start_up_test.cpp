@@ -17,8 +17,11 @@ namespace fs = std::filesystem;
 
 // The relative luminance of a colour, as contrast ratios are defined on it.
 double Luminance(const QColor& colour) {
-  const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+  const auto linear = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
 }
 
 // The brightest pixel of the text inside a field, as painted.
@@ -27,7 +30,8 @@ QColor BrightestText(QWidget& field) {
   QColor brightest(Qt::black);
   for (int y = 4; y < image.height() - 4; ++y)
     for (int x = 4; x < image.width() - 4; ++x)
-      if (Luminance(image.pixelColor(x, y)) > Luminance(brightest)) brightest = image.pixelColor(x, y);
+      if (Luminance(image.pixelColor(x, y)) > Luminance(brightest))
+        brightest = image.pixelColor(x, y);
   return brightest;
 }
 
@@ -86,7 +90,8 @@ TEST_F(StartUpTest, NoChoiceKeepsTheTextsOfTheDesign) {
 }
 
 TEST_F(StartUpTest, AVolumeOnTheCommandLineIsSelectedAndFocused) {
-  for (const char* name : {"a.txt", "set_#1.vol", "z.bin"}) WriteFile(files.File(name), std::string("x"));
+  for (const char* name : {"a.txt", "set_#1.vol", "z.bin"})
+    WriteFile(files.File(name), std::string("x"));
   const QString volume = QString::fromStdString(files.File("set_#1.vol"));
   Open("", {volume, "ignored-second-argument"});
   EXPECT_EQ(Form().EditIn->text(), volume);
@@ -123,7 +128,8 @@ TEST_F(StartUpTest, TheVolumeAssociationIsRepairedOnlyWhenHandlerIsOn) {
 TEST_F(StartUpTest, ADirectoryOrAMissingFileOnTheCommandLineSetsNothing) {
   WriteFile(files.File("set_#1.vol"), std::string("x"));
   // Names on this system differ by letter case: "SET_#1.VOL" is no file here.
-  for (const std::string& argument : {files.Dir(), files.File("missing.vol"), files.File("SET_#1.VOL")}) {
+  for (const std::string& argument :
+       {files.Dir(), files.File("missing.vol"), files.File("SET_#1.VOL")}) {
     Open("", {QString::fromStdString(argument)});
     EXPECT_EQ(Form().EditIn->text(), "") << argument;
     EXPECT_EQ(Form().DirTreeFrom->Directory(), "?") << argument;

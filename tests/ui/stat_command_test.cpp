@@ -7,8 +7,8 @@
 #include "controls/sort_grid.h"
 #include "engine/volume_format.h"
 #include "inspect/StatDlg.h"
-#include "tests/ui/main_window_fixture.h"
 #include "program/title.h"
+#include "tests/ui/main_window_fixture.h"
 
 namespace corvelle::test {
 namespace {
@@ -19,13 +19,17 @@ class StatCommandTest : public MainWindowTest {
     Open();
     // As at start-up: the dialog is created once, after the main window.
     dialog_ = new inspect::TStatDialog(program::kProgramTitle, window.get());
-    window->SetDialogs({.showStat = [this](const inspect::TStatInfo& info) { dialog_->ShowModal(info); }});
+    window->SetDialogs(
+        {.showStat = [this](const inspect::TStatInfo& info) { dialog_->ShowModal(info); }});
     // Looked at and closed once the modal loop runs.
-    QObject::connect(dialog_, &inspect::TStatDialog::Shown, dialog_, [this] {
-      ++shown_;
-      if (whileShown_) whileShown_(*dialog_);
-      dialog_->close();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        dialog_, &inspect::TStatDialog::Shown, dialog_,
+        [this] {
+          ++shown_;
+          if (whileShown_) whileShown_(*dialog_);
+          dialog_->close();
+        },
+        Qt::QueuedConnection);
   }
 
   // Puts the path into "In:" and clicks the Stat tool button. `whileShown`
@@ -76,12 +80,14 @@ TEST_F(StatCommandTest, TwoVolumesInARow) {
   Form().StatusBar->setText("before");
   Stat(Volume("report.doc", 3, 12), [](inspect::TStatDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Corvelle 3.4");
-    EXPECT_EQ(Row(dialog).mid(0, 4), QStringList({"report.doc", "1457.664", "Single-File", "3 of 12"}));
+    EXPECT_EQ(Row(dialog).mid(0, 4),
+              QStringList({"report.doc", "1457.664", "Single-File", "3 of 12"}));
     EXPECT_FALSE(Row(dialog)[4].isEmpty());
   });
   EXPECT_EQ(shown_, 1);
   Stat(Volume("other.bin", 1, 1), [](inspect::TStatDialog& dialog) {
-    EXPECT_EQ(Row(dialog).mid(0, 4), QStringList({"other.bin", "1457.664", "Single-File", "1 of 1"}));
+    EXPECT_EQ(Row(dialog).mid(0, 4),
+              QStringList({"other.bin", "1457.664", "Single-File", "1 of 1"}));
   });
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(Status(), "before") << "a shown volume changes no status text";
@@ -94,7 +100,8 @@ TEST_F(StatCommandTest, AVolumeThatCannotBeOpenedGoesToTheErrorBox) {
   EXPECT_EQ(shown_, 0);
   ASSERT_EQ(prompt.shown.size(), 1u);
   EXPECT_EQ(prompt.shown[0].kind, ui::TBoxKind::Error);
-  EXPECT_TRUE(prompt.shown[0].text.startsWith("Cannot open file")) << prompt.shown[0].text.toStdString();
+  EXPECT_TRUE(prompt.shown[0].text.startsWith("Cannot open file"))
+      << prompt.shown[0].text.toStdString();
   EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
@@ -110,7 +117,8 @@ TEST_F(StatCommandTest, RunsWhileAJobWaitsForAnAnswer) {
     if (box.kind != ui::TBoxKind::Question || asked++) return;
     ASSERT_TRUE(window->JobRunning());
     Stat(volume, [](inspect::TStatDialog& dialog) {
-      EXPECT_EQ(Row(dialog).mid(0, 4), QStringList({"report.doc", "1457.664", "Single-File", "3 of 12"}));
+      EXPECT_EQ(Row(dialog).mid(0, 4),
+                QStringList({"report.doc", "1457.664", "Single-File", "3 of 12"}));
     });
     EXPECT_EQ(shown_, 1);
   };

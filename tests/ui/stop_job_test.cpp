@@ -141,8 +141,8 @@ TEST_F(StopJobTest, EscapeAndOkStopARestoreAndLeaveNoRestoredFile) {
 
 TEST_F(StopJobTest, CancelLetsTheJobRunOnAndEscapeWithoutAJobHasNothingToCancel) {
   // From wherever the focus is, Escape reaches the window.
-  for (QWidget* focus : std::initializer_list<QWidget*>{
-           Form().EditIn, Form().ComboBoxSize, Form().DirTreeFrom, Form().ListView}) {
+  for (QWidget* focus : std::initializer_list<QWidget*>{Form().EditIn, Form().ComboBoxSize,
+                                                        Form().DirTreeFrom, Form().ListView}) {
     Form().StatusBar->clear();
     QTest::keyClick(focus, Qt::Key_Escape);
     EXPECT_EQ(Status(), "Nothing to cancel") << focus->objectName().toStdString();

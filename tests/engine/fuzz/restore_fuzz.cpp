@@ -88,7 +88,8 @@ class FuzzSystem final : public test::ForwardingSystem {
   platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
                                      std::span<const platform::FileIdentity> inputs) override {
     platform::CreatedFile created = Real().CreateOutput(path, mode, inputs);
-    if (created.file && room_ >= 0) created.file = std::make_unique<Small>(std::move(created.file), room_);
+    if (created.file && room_ >= 0)
+      created.file = std::make_unique<Small>(std::move(created.file), room_);
     return created;
   }
 
@@ -177,7 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (at + 2 <= size) length = (data[at] | (std::size_t{data[at + 1]} << 8)) % 20000;
     at = std::min(at + 2, size);
     length = std::min(length, size - at);
-    volumes.emplace_back(reinterpret_cast<const char*>(data + at), reinterpret_cast<const char*>(data + at + length));
+    volumes.emplace_back(reinterpret_cast<const char*>(data + at),
+                         reinterpret_cast<const char*>(data + at + length));
     at += length;
     volumeNames.push_back("d" + std::string(single ? "_#" : "") + std::to_string(v) + ".vol");
     Put(vols / volumeNames.back(), volumes.back());
@@ -209,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               : std::vector<std::string>{"dest", "vols"}));
   const std::vector<std::string> after = Names(dest);
   std::vector<std::string> added;
-  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(added));
   Check(added.size() <= 1);
   Check(after.size() == before.size() + added.size());
   for (const std::string& name : added) {
@@ -217,7 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(fs::is_regular_file(fs::symlink_status(dest / name)));
   }
 
-  const bool complete = shared.JobState == engine::kJobComplete && shared.ResultCode == engine::kResultNone;
+  const bool complete =
+      shared.JobState == engine::kJobComplete && shared.ResultCode == engine::kResultNone;
   if (complete) {
     // Restored to the name the volumes record, from their data parts in order.
     Check(added.size() == 1);

@@ -70,7 +70,8 @@ void ReadAs(const std::uint8_t* data, std::size_t size, Reads reads) {
     Check(record.length >= 1 && record.length <= engine::kMaxRecordLength);
     Check(record.fileSize == static_cast<std::int64_t>(size));
     Check(record.text.size() == static_cast<std::size_t>(record.length));
-    Check(std::memcmp(record.text.data(), data + size - record.text.size(), record.text.size()) == 0);
+    Check(std::memcmp(record.text.data(), data + size - record.text.size(), record.text.size()) ==
+          0);
     for (const std::string& field : record.fields) {
       Check(field.find(':') == std::string::npos);
       engine::LeadingNumber(field);
