@@ -21,6 +21,7 @@
 #include "program/status_codes.h"
 #include "program/title.h"
 #include "ui/artwork.h"
+#include "ui/job_host.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -51,9 +52,15 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
       settingsSource_(options.settingsFile.empty() ? program::PrepareUserSettingsFile()
                                                    : options.settingsFile),
       webHost_(program::ReadWebHost(settingsSource_)),
-      beep_([] { QApplication::beep(); }),
-      handOver_(this) {
+      beep_([] { QApplication::beep(); }) {
   ui_->setupUi(this);
+  host_ =
+      std::make_unique<TJobHost>(TJobWindow{.window = this,
+                                            .bar = ui_->ProgressBar,
+                                            .showStatus = [this](unsigned code) { ShowErr(code); },
+                                            .reloadFiles = [this] { ReloadListView(); },
+                                            .close = [this] { close(); }},
+                                 *prompt_, *fs_);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   volumeIcon_ = ProgramIcon();
@@ -72,9 +79,7 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
 
 TMainDialog::~TMainDialog() {
   // A job still running holds references to this window; let it end first.
-  while (shared_.Running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  QCoreApplication::sendPostedEvents(this);
-  if (jobCursor_) RestoreJobCursor();
+  host_.reset();
   program::SelectedFiles().clear();
 }
 
@@ -243,14 +248,9 @@ void TMainDialog::Exit1Click() { close(); }
 
 void TMainDialog::closeEvent(QCloseEvent* event) {
   // The worker holds this window: the window closes only once it has ended.
-  if (shared_.Running) {
-    const bool stop = AskToStopJob();
-    if (shared_.Running || !stop) {
-      event->ignore();
-      closeWhenJobEnds_ = stop;
-      return;
-    }
-    // The job ended while the question was open, and the user wants out.
+  if (!host_->MayClose()) {
+    event->ignore();
+    return;
   }
   QMainWindow::closeEvent(event);
   emit Closed();
@@ -261,8 +261,8 @@ void TMainDialog::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
     return;
   }
-  if (shared_.Running)
-    AskToStopJob();
+  if (host_->Running())
+    host_->AskToStopJob();
   else
     ShowErr(kStatusNothingToCancel);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The main window: options strip, source and destination browsing, the split
-// and restore commands and the job they start.
+// The main window: options strip, source and destination browsing, and the
+// split and restore commands; the job they start runs in its job host.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -10,9 +10,7 @@
 #include "platform/files.h"
 #include "program/launcher.h"
 #include "program/links.h"
-#include "ui/progress_scale.h"
 #include "ui/prompt.h"
-#include "ui/qt_hand_over.h"
 
 namespace Ui {
 class TMainDialog;
@@ -51,7 +49,9 @@ struct TMainDialogs {
   QDialog* fileHandler = nullptr;
 };
 
-class TMainDialog : public QMainWindow, private engine::TUserCalls {
+class TJobHost;
+
+class TMainDialog : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -69,7 +69,7 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   // Refills the file list from the source tree's directory.
   void ReloadListView();
 
-  bool JobRunning() const { return shared_.Running; }
+  bool JobRunning() const;
   // The settings file this window loaded ("Corvelle.dat" beside the program).
   const std::string& SettingsFile() const { return settingsFile_; }
   // The web site's host name, read from the settings file at start-up.
@@ -148,18 +148,8 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
   // Runs the split or restore command: each input fault it raises becomes
   // its status code, any other error goes to the application's error box.
   void RunCommand(const std::function<void()>& command);
+  // Fills the job record from the form and hands it to the job host.
   void StartNewThread(TOperation operation);
-  // Asks whether to stop the running job; on OK it stops at its next block.
-  // True when a stop is asked for (now or before).
-  bool AskToStopJob();
-  void ThreadFinished();
-  void RestoreJobCursor();
-
-  // The worker's calls, run on this thread.
-  void SetProgressMax(std::int64_t blocks) override;
-  void StepProgress() override;
-  void StepProgressBy(std::int64_t blocks) override;
-  engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
 
   std::unique_ptr<Ui::TMainDialog> ui_;
   TPrompt* prompt_;
@@ -171,20 +161,11 @@ class TMainDialog : public QMainWindow, private engine::TUserCalls {
                                 // when no user copy could be made
   std::string webHost_;
   std::function<void()> beep_;
-  engine::TJobShared shared_;
-  TQtHandOver handOver_;
-  bool jobCursor_ = false;
   // What the file list shows for volumes: the picture the desktop shows for
   // the program and its files.
   QIcon volumeIcon_;
-  // The running job has shown an error message of its own.
-  bool workerToldUser_ = false;
-  TBarScale barScale_;
-  std::int64_t blocksDone_ = 0;  // progress steps of the running job
-  TOperation runningOperation_ = TOperation::Split;
-  // The window was closed while a job ran and the user stopped it: it
-  // closes once the worker has ended.
-  bool closeWhenJobEnds_ = false;
+  // Last, so that it goes first: a job still running ends while the form lives.
+  std::unique_ptr<TJobHost> host_;
 };
 
 }  // namespace corvelle::ui

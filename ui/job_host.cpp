@@ -1,0 +1,127 @@
+#include "ui/job_host.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QWidget>
+
+#include "engine/errors.h"
+#include "engine/split_thread.h"
+#include "program/result_texts.h"
+
+namespace corvelle::ui {
+
+TJobHost::TJobHost(TJobWindow window, TPrompt& prompt, platform::FileSystem& fs)
+    : window_(std::move(window)), prompt_(prompt), fs_(fs), handOver_(window_.window) {}
+
+TJobHost::~TJobHost() {
+  while (shared_.Running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::sendPostedEvents(window_.window);
+  RestoreJobCursor();
+}
+
+void TJobHost::StartNewThread(engine::TSplitJob job) {
+  if (shared_.Running) {
+    // The running job keeps its hourglass until it ends.
+    window_.showStatus(kStatusAlreadyRunning);
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  jobCursor_ = true;
+  shared_.Running = true;
+  shared_.JobState = job.Operation;
+  shared_.ResultCode = engine::kResultNone;
+  workerToldUser_ = false;
+  operation_ = job.Operation;
+  try {
+    engine::TSplitThread::Start(
+        std::move(job), shared_, *this, handOver_, [this] { ThreadFinished(); }, fs_);
+  } catch (...) {
+    // No worker exists, so nothing will clear the flag later.
+    shared_.Running = false;
+    RestoreJobCursor();
+    throw;
+  }
+  window_.showStatus(operation_ == engine::kSplitRequested ? kStatusSplitting : kStatusRestoring);
+}
+
+void TJobHost::RestoreJobCursor() {
+  if (!jobCursor_) return;
+  jobCursor_ = false;
+  QApplication::restoreOverrideCursor();
+}
+
+void TJobHost::ThreadFinished() {
+  RestoreJobCursor();
+  const std::int32_t result = shared_.ResultCode;
+  const char* message = program::ResultBoxText(result);
+  // A worker that has shown the user what went wrong needs no second box
+  // for the same failure; the status below still tells it did not finish.
+  if (message && !workerToldUser_) prompt_.Show(window_.window, TBoxKind::Error, "Error", message);
+  if (message || result == engine::kResultNotSplitFile) {
+    window_.showStatus(kStatusInterrupted);
+  } else {
+    window_.reloadFiles();
+    // Without an error code the job may still have stopped early: an error
+    // the worker showed itself was an error; a Cancel answer to one of its
+    // questions was the user's choice, told as corvelle-cli tells it.
+    window_.showStatus(shared_.Stopped                            ? kStatusStopped
+                       : shared_.JobState == engine::kJobComplete ? kStatusFinished
+                       : workerToldUser_                          ? kStatusInterrupted
+                                                                  : kStatusStopped);
+  }
+  window_.bar->setValue(0);
+  blocksDone_ = 0;
+  shared_.ResultCode = engine::kResultNone;
+  if (closeWhenJobEnds_) {
+    closeWhenJobEnds_ = false;
+    window_.close();
+  }
+}
+
+bool TJobHost::AskToStopJob() {
+  if (shared_.StopRequested) return true;
+  const char* question = operation_ == engine::kSplitRequested ? "Stop the running split?"
+                                                               : "Stop the running restore?";
+  if (prompt_.Show(window_.window, TBoxKind::Question, "Confirm", question) != engine::TAnswer::Ok)
+    return false;
+  // Harmless when the job ended while the question was open.
+  shared_.RequestStop();
+  return true;
+}
+
+bool TJobHost::MayClose() {
+  if (!shared_.Running) return true;
+  const bool stop = AskToStopJob();
+  // The job may have ended while the question was open, and the user wants out.
+  if (!shared_.Running && stop) return true;
+  closeWhenJobEnds_ = stop;
+  return false;
+}
+
+void TJobHost::SetProgressMax(std::int64_t blocks) {
+  // A range of 0 to 0 would turn the bar into a busy animation that outlives
+  // the job: the scale gives a job without blocks an empty bar of one step.
+  barScale_ = TBarScale(blocks);
+  blocksDone_ = 0;
+  window_.bar->setRange(0, barScale_.Maximum());
+  window_.bar->setValue(0);
+}
+
+void TJobHost::StepProgress() { StepProgressBy(1); }
+
+void TJobHost::StepProgressBy(std::int64_t blocks) {
+  // One update for the whole batch; the bar never passes its maximum.
+  if (blocks <= 0) return;
+  blocksDone_ += blocks;
+  window_.bar->setValue(barScale_.ValueFor(blocksDone_));
+}
+
+engine::TAnswer TJobHost::AskUser(const std::string& text, engine::TAskKind kind) {
+  const bool question = kind == engine::TAskKind::Confirmation;
+  // Every message of the error kind ends the job that shows it.
+  if (!question) workerToldUser_ = true;
+  return prompt_.Show(window_.window, question ? TBoxKind::Question : TBoxKind::Error,
+                      question ? "Confirm" : "Error", QString::fromStdString(text));
+}
+
+}  // namespace corvelle::ui
