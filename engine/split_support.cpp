@@ -133,19 +133,6 @@ void FlushRemovableDestination(TJobContext& ctx) {
   if (earlier != kResultNone) ctx.SetResultCode(earlier);
 }
 
-bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
-                 std::int64_t& volume) {
-  const std::int64_t intended = writer.DataLength();
-  // A record alone is kept only for a volume meant to hold no data (an empty
-  // source, or a last volume after a full one); cut back to nothing, a
-  // volume is removed and its number goes to the next disk.
-  const bool failed = ending == TVolumeEnding::WriteFailed || ending == TVolumeEnding::FileLimit;
-  const bool kept = writer.Finish(!failed && intended == 0);
-  position += writer.DataLength();
-  if (kept) ++volume;
-  return ending == TVolumeEnding::WriteFailed || !kept || writer.DataLength() < intended;
-}
-
 TVolumeWriter::TVolumeWriter(platform::FileSystem& fs, std::string path, std::string record)
     : fs_(fs), path_(std::move(path)), record_(std::move(record)) {}
 
@@ -255,25 +242,46 @@ void TVolumeWriter::Discard() {
   fs_.Remove(path_);
 }
 
-std::optional<bool> EndVolume(TJobContext& ctx, TVolumeWriter& writer, const std::string& path,
-                              TVolumeEnding& ending, TSourceWatch& watch,
-                              TSplitChecksums& checksums, std::int64_t& position,
-                              std::int64_t& volume) {
+namespace {
+
+// Closes the volume with its record and moves `at` past the data it kept,
+// and past its number when it was kept. True when blocks meant for it move to
+// the next disk: its write failed, or its record needed room the disk did not
+// have.
+bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, TSplitCursor& at) {
+  const std::int64_t intended = writer.DataLength();
+  // A record alone is kept only for a volume meant to hold no data (an empty
+  // source, or a last volume after a full one); cut back to nothing, a
+  // volume is removed and its number goes to the next disk.
+  const bool failed = ending == TVolumeEnding::WriteFailed || ending == TVolumeEnding::FileLimit;
+  const bool kept = writer.Finish(!failed && intended == 0);
+  at.position += writer.DataLength();
+  if (kept) ++at.volume;
+  return ending == TVolumeEnding::WriteFailed || !kept || writer.DataLength() < intended;
+}
+
+}  // namespace
+
+TVolumeEnd EndVolume(TJobContext& ctx, TVolumeWriter& writer, TVolumeEnding ending,
+                     TSourceWatch& watch, TSplitChecksums& checksums, TSplitCursor& at) {
   if (ending == TVolumeEnding::WriteFailed && writer.AtLargestFile())
     ending = TVolumeEnding::FileLimit;
-  if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return std::nullopt;
+  if (ending == TVolumeEnding::WriteFailed && !writer.DiskFull(ctx)) return TVolumeEnd::Stop;
   // No volume is closed with bytes of a source that changed under it.
-  if (!watch.CheckUnchanged(ctx)) return std::nullopt;
-  const std::int64_t closing = volume;
-  const bool movedOn = CloseVolume(writer, ending, position, volume);
-  if (volume != closing) checksums.VolumeClosed(writer);
-  ctx.SetVolumesClosed(volume - 1);
+  if (!watch.CheckUnchanged(ctx)) return TVolumeEnd::Stop;
+  const std::int64_t closing = at.volume;
+  const bool movedOn = CloseVolume(writer, ending, at);
+  if (at.volume != closing) checksums.VolumeClosed(writer);
+  ctx.SetVolumesClosed(at.volume - 1);
   ctx.AddKept(writer.DataLength());
-  if (ending == TVolumeEnding::FileLimit && writer.DataLength() == 0) {
-    RefuseLargestFile(ctx, path);
-    return std::nullopt;
+  if (ending == TVolumeEnding::FileLimit) {
+    if (writer.DataLength() == 0) {
+      RefuseLargestFile(ctx, writer.Path());
+      return TVolumeEnd::Stop;
+    }
+    return TVolumeEnd::SameDisk;
   }
-  return movedOn;
+  return movedOn ? TVolumeEnd::NextDisk : TVolumeEnd::SameDisk;
 }
 
 }  // namespace corvelle::engine

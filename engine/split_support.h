@@ -142,22 +142,28 @@ void FlushRemovableDestination(TJobContext& ctx);
 // of the destination's filesystem; the disk itself may have room left.
 enum class TVolumeEnding { Full, WriteFailed, SourceEnd, FileLimit };
 
-// Closes the volume with its record, moves `position` (the source offset of
-// the next volume's data) past the data it kept and `volume` past its number
-// when it was kept. True when blocks meant for it move to the next disk: its
-// write failed, or its record needed room the disk did not have.
-bool CloseVolume(TVolumeWriter& writer, TVolumeEnding ending, std::int64_t& position,
-                 std::int64_t& volume);
+// Where a split stands: the number of the next volume and the source offset
+// of its data.
+struct TSplitCursor {
+  std::int64_t volume = 1;
+  std::int64_t position = 0;
+};
+
+// Where a split goes once a volume has ended.
+enum class TVolumeEnd {
+  Stop,      // the split ends here: told, result set
+  SameDisk,  // the next volume goes to the same disk
+  NextDisk,  // blocks meant for this volume move on: ask for another disk
+};
 
 // Ends the volume `writer` holds once its block loop stopped, the same way for
-// both methods: a failed write at the filesystem's largest file becomes
-// FileLimit (`ending` is changed), a full disk is confirmed, a source that
-// changed meanwhile closes nothing; then the volume is closed (CloseVolume),
-// counted and, when kept, handed to the checksums. nullopt when the split ends
-// here (told, result set); else whether blocks meant for it move on.
-std::optional<bool> EndVolume(TJobContext& ctx, TVolumeWriter& writer, const std::string& path,
-                              TVolumeEnding& ending, TSourceWatch& watch,
-                              TSplitChecksums& checksums, std::int64_t& position,
-                              std::int64_t& volume);
+// both methods: a failed write at the filesystem's largest file ends the file,
+// not the disk (the next volume goes to the same disk); a full disk is
+// confirmed; a source that changed meanwhile closes nothing. Then the volume
+// is closed with its record, counted, handed to the checksums when kept, and
+// `at` moves past it. A volume whose write failed, or whose record needed room
+// the disk did not have, sends what it could not take to the next disk.
+TVolumeEnd EndVolume(TJobContext& ctx, TVolumeWriter& writer, TVolumeEnding ending,
+                     TSourceWatch& watch, TSplitChecksums& checksums, TSplitCursor& at);
 
 }  // namespace corvelle::engine
