@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/error_line.h"
 #include "cli/exit_status.h"
 #include "cli/size_text.h"
 #include "cli/split_restore_command.h"
@@ -180,8 +181,7 @@ std::string PlainParseMessage(const CLI::ParseError& e) {
 }
 
 TParseEnd UsageError(std::string_view command, const std::string& message) {
-  const std::string who = command.empty() ? "corvelle-cli" : "corvelle-cli " + std::string(command);
-  return {kExitUsage, "", who + ": " + message + "\nTry " + who + " --help\n"};
+  return {kExitUsage, "", WithUsageHint(message, command)};
 }
 
 }  // namespace
@@ -207,12 +207,12 @@ std::string ProgramHelp() {
 }
 
 std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::string> args) {
-  if (args.empty()) return TParseEnd{kExitUsage, "", ProgramHelp()};
+  if (args.empty())
+    return TParseEnd{kExitUsage, "",
+                     WithUsageHint("missing command (split, restore, stat or verify)", "")};
   // A first word that is neither a command nor one of the program's options.
   if (!args[0].starts_with("-") && !CommandNamed(args[0]))
-    return TParseEnd{
-        kExitUsage, "",
-        "corvelle-cli: unknown command \"" + args[0] + "\"; try corvelle-cli --help\n"};
+    return TParseEnd{kExitUsage, "", WithUsageHint("unknown command " + Quoted(args[0]), "")};
   if (args[0].starts_with("-") && args[0] != "-h" && args[0] != "--help" && args[0] != "--version")
     return UsageError("", "The following argument was not expected: " + args[0]);
 

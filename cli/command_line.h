@@ -19,7 +19,8 @@ struct TCommandLine {
   TVerifyOptions verify;  // verify
 };
 
-// Nothing to run: print `out` to stdout and `err` to stderr, exit `status`.
+// Nothing to run: print `out` to stdout and the message `err`, when there is
+// one, to stderr (cli/error_line.h), exit `status`.
 struct TParseEnd {
   int status = 0;
   std::string out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/error_line.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/split_restore_command.h"
@@ -52,19 +53,20 @@ int main(int argc, char** argv) {
   const auto parsed = ParseCommandLine(args);
   if (const auto* end = std::get_if<TParseEnd>(&parsed)) {
     std::cout << end->out;
-    std::cerr << end->err;
+    if (!end->err.empty()) WriteError(end->err);
     return end->status;
   }
   const TCommandLine& line = std::get<TCommandLine>(parsed);
-  const std::string who = std::string("corvelle-cli ") + NameOf(line.command);
   try {
     return Run(line);
+  } catch (const EBadInput& e) {
+    WriteError(e.what());
+    return kExitUsage;
   } catch (const EUsage& e) {
-    std::cerr << who << ": " << e.what() << '\n';
-    if (!dynamic_cast<const EBadInput*>(&e)) std::cerr << "Try " << who << " --help\n";
+    WriteError(WithUsageHint(e.what(), NameOf(line.command)));
     return kExitUsage;
   } catch (const std::exception& e) {
-    std::cerr << who << ": " << e.what() << '\n';
+    WriteError(e.what());
     return kExitFailed;
   }
 }

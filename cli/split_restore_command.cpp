@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "cli/error_line.h"
 #include "cli/exit_status.h"
+#include "cli/input_check.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/size_text.h"
@@ -45,7 +49,9 @@ const char* MethodWord(engine::TMethod method) {
 }
 
 // The input tests' failures, which name what is wrong, end the command as
-// bad input (exit status 2, no hint to read the usage).
+// bad input (exit status 2, no hint to read the usage). The window's text
+// names the path it tested; the terminal quotes it and adds the system's
+// reason.
 void AsBadInput(const std::function<void()>& tests) {
   try {
     tests();
@@ -54,10 +60,15 @@ void AsBadInput(const std::function<void()>& tests) {
   } catch (const ENoOutputSpecified& e) {
     throw EBadInput(e.what());
   } catch (const ENoMedia& e) {
-    throw EBadInput(e.what());
+    const std::string text = e.what();
+    const auto colon = text.find(": ");
+    if (colon == std::string::npos) throw EBadInput(text);
+    const std::string path = text.substr(colon + 2);
+    const bool wantDirectory = text.find("output path") != std::string::npos;
+    throw EBadInput(
+        WithReason(text.substr(0, colon) + ": " + Quoted(path), PathError(path, wantDirectory)));
   }
 }
-
 }  // namespace
 
 int RunSplitCommand(TJobOptions options) {
@@ -104,7 +115,7 @@ int RunRestoreCommand(TJobOptions options) {
   AsBadInput([&] {
     program::TestInputGiven(options.input);
     if (fs.DirectoryExists(options.input))
-      throw EBadInput("Error - " + options.input + " is a directory, not a volume");
+      throw EBadInput(WithReason("cannot restore from " + Quoted(options.input), EISDIR));
     program::TestOutputGiven(options.output);
     program::TestOutputDirectory(fs, options.output);
   });
@@ -119,7 +130,7 @@ int RunRestoreCommand(TJobOptions options) {
   // The volume says which restore it needs; --method, when given, must agree.
   const std::optional<engine::TMethod> recorded = RecordedMethod(fs, options.input);
   if (recorded && options.method && *recorded != *options.method)
-    throw EBadInput(platform::FileNamePart(options.input) + " is a " +
+    throw EBadInput(Quoted(platform::FileNamePart(options.input)) + " is a " +
                     (*recorded == engine::TMethod::SingleFile ? "single-file" : "multi-file") +
                     " volume: restore it with --method " + MethodWord(*recorded) +
                     ", or without --method");
@@ -139,11 +150,27 @@ std::string RestoreChecksumText(const std::string& list, bool checked) {
 
 std::string StoppedMessage(const engine::TSplitJob& job, std::int64_t volumesClosed) {
   if (job.Operation != engine::kSplitRequested)
-    return "stopped: nothing was restored to " + job.DestDirectory;
-  if (volumesClosed <= 0) return "stopped: no volume of " + job.OutputPath + " is complete";
-  if (volumesClosed == 1) return "stopped: volume 1 of " + job.OutputPath + " is complete";
-  return "stopped: volumes 1 to " + std::to_string(volumesClosed) + " of " + job.OutputPath +
-         " are complete";
+    return "stopped: nothing was restored to " + Quoted(job.DestDirectory);
+  const std::string set = Quoted(job.OutputPath);
+  if (volumesClosed <= 0) return "stopped: no volume of " + set + " is complete";
+  if (volumesClosed == 1) return "stopped: volume 1 of " + set + " is complete";
+  return "stopped: volumes 1 to " + std::to_string(volumesClosed) + " of " + set + " are complete";
+}
+
+std::string QuotedFailure(std::string_view failure) {
+  // "path: reason": the reason holds no "/", so the path ends at the first
+  // ": " after its last "/".
+  const auto slash = failure.rfind('/');
+  const auto colon = failure.find(": ", slash == std::string_view::npos ? 0 : slash);
+  if (colon == std::string_view::npos) return std::string(failure);
+  return Quoted(failure.substr(0, colon)) + std::string(failure.substr(colon));
+}
+
+std::string FailureLine(std::string_view boxText, std::string_view failure) {
+  if (failure.empty()) return std::string(boxText);
+  std::string line = OneLine(boxText);
+  if (line.ends_with('.')) line.pop_back();
+  return line + ": " + QuotedFailure(failure);
 }
 
 int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options) {
@@ -174,16 +201,19 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
 
   const int status = ExitStatusFor(jobState, resultCode);
   // As in the window: a failure the job has already told gets no second,
-  // vaguer message; the exit status still says it failed.
-  if (const auto message = program::CompletionMessageFor(resultCode); message && !user.ToldError())
-    std::cerr << TerminalText(*message) << '\n';
-  // The file and the system's reason, as split and cat name them.
-  if (resultCode != engine::kResultNone && !shared.FailureText.empty())
-    std::cerr << "corvelle-cli: " << TerminalText(shared.FailureText) << '\n';
+  // vaguer message; the file and the system's reason, as split and cat name
+  // them, end the one line that tells it.
+  const std::string failure =
+      resultCode != engine::kResultNone ? shared.FailureText : std::string();
+  const auto message = program::CompletionMessageFor(resultCode);
+  if (message && !user.ToldError())
+    WriteError(FailureLine(*message, failure));
+  else if (!failure.empty())
+    WriteError(QuotedFailure(failure));
   if (shared.Stopped)
-    std::cerr << TerminalText(StoppedMessage(job, shared.VolumesClosed)) << '\n';
+    WriteError(StoppedMessage(job, shared.VolumesClosed));
   else if (status == kExitStopped)
-    std::cerr << "Stopped before the job completed.\n";
+    WriteError("Stopped before the job completed.");
   if (status == kExitCompleted && !options.quiet)
     std::cout << program::StatusText(kStatusFinished) << '\n';
   if (status == kExitCompleted && !options.quiet && job.Operation == engine::kRestoreRequested)

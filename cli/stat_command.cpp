@@ -3,7 +3,9 @@
 #include <ctime>
 #include <iostream>
 
+#include "cli/error_line.h"
 #include "cli/exit_status.h"
+#include "cli/input_check.h"
 #include "cli/json_text.h"
 #include "cli/options.h"
 #include "engine/volume_format.h"
@@ -50,6 +52,14 @@ int RunStatCommand(const TStatOptions& options) {
 
   // The main window's tests and reading, and its status texts.
   const std::string path = program::AbsolutePath(volume);
+  // What the system says of a file that cannot be read, before the window's
+  // tests, which call a directory or an unreadable file missing.
+  if (!volume.empty()) {
+    if (const auto unreadable = UnreadableVolume(volume, path)) {
+      WriteError(*unreadable);
+      return kExitFailed;
+    }
+  }
   unsigned status = inspect::TestStatInput(path);
   inspect::TStatReading reading;
   if (status == 0) {
@@ -58,8 +68,8 @@ int RunStatCommand(const TStatOptions& options) {
   }
   if (status != 0 || !reading.info) {
     // Named as the user named it, so that a loop over many volumes says which one failed.
-    std::cerr << "corvelle-cli stat: " << (volume.empty() ? "" : PrintableText(volume) + ": ")
-              << program::StatusText(status) << '\n';
+    WriteError(volume.empty() ? program::StatusText(status)
+                              : Quoted(volume) + ": " + program::StatusText(status));
     return kExitFailed;
   }
 

@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 
+#include "cli/error_line.h"
 #include "cli/exit_status.h"
 #include "engine/volume_format.h"
 
@@ -64,8 +65,8 @@ void TTerminalUser::DrawProgress(Clock::time_point now) {
   const int percent = max_ > 0 ? static_cast<int>(shown * 100 / max_) : 0;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   char line[96];
-  std::snprintf(line, sizeof line, "\r%lld/%lld blocks %3d%% ", static_cast<long long>(shown),
-                static_cast<long long>(max_), percent);
+  std::snprintf(line, sizeof line, "\rcorvelle-cli: %lld/%lld blocks %3d%% ",
+                static_cast<long long>(shown), static_cast<long long>(max_), percent);
   err_ << line << RateText(static_cast<double>(steps_) * engine::kBlockSize, seconds) << std::flush;
   lineShown_ = true;
 }
@@ -87,32 +88,35 @@ engine::TAnswer TTerminalUser::AskUser(const std::string& text, engine::TAskKind
 
 engine::TAnswer TTerminalUser::Answer(const std::string& text, engine::TAskKind kind) {
   EndProgress();
-  err_ << TerminalText(text) << '\n';
   if (kind == engine::TAskKind::Error) {
     // An error box has OK alone: nothing to answer.
-    err_ << std::flush;
+    WriteError(err_, ReasonLast(text));
     toldError_ = true;
     return engine::TAnswer::Ok;
   }
+  // The question and what answers it on one line, as rm -i asks.
+  err_ << ErrorLine(text);
   if (settings_.yes) {
     const engine::TAnswer answer =
         guard_.Answer(text, settings_.blocksKept ? settings_.blocksKept->load() : 0);
     err_ << (answer == engine::TAnswer::Ok
-                 ? "(--yes: OK)\n"
-                 : "(--yes: Cancel, asked again with nothing copied since)\n")
+                 ? " (--yes: OK)\n"
+                 : " (--yes: Cancel, asked again with nothing copied since)\n")
          << std::flush;
     return answer;
   }
   if (!settings_.interactive) {
-    err_ << "(no terminal to answer: Cancel)\n" << std::flush;
+    err_ << " (no terminal to answer: Cancel)\n" << std::flush;
     return engine::TAnswer::Cancel;
   }
   return Prompt();
 }
 
 engine::TAnswer TTerminalUser::Prompt() {
+  bool asked = false;  // the first prompt follows the question on its line
   for (;;) {
-    err_ << "[O]K or [C]ancel? " << std::flush;
+    err_ << (asked ? kErrorPrefix : " ") << "[O]K or [C]ancel? " << std::flush;
+    asked = true;
     std::string reply;
     if (!std::getline(in_, reply)) {
       err_ << '\n';

@@ -1,10 +1,13 @@
 #include "cli/verify_command.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <iostream>
 
+#include "cli/error_line.h"
 #include "cli/exit_status.h"
+#include "cli/input_check.h"
 #include "cli/json_text.h"
 #include "cli/options.h"
 #include "platform/clock.h"
@@ -180,14 +183,14 @@ int RunVerifyCommand(const TVerifyOptions& verify) {
 
   const std::string path = program::AbsolutePath(volume);
   platform::FileSystem& fs = platform::SystemFileSystem();
-  if (fs.DirectoryExists(path)) throw EBadInput(path + " is a directory, not a volume");
+  if (const auto unreadable = UnreadableVolume(volume, path)) throw EBadInput(*unreadable);
   const TSetCheck check = engine::CheckVolumeSet(fs, path, options);
   std::string failure;
   switch (check.status) {
     case engine::TSetCheckStatus::Ok:
       break;
     case engine::TSetCheckStatus::NoSuchVolume:
-      throw EBadInput("no file " + path);
+      throw EBadInput(WithReason("cannot open " + Quoted(volume) + " for reading", ENOENT));
     case engine::TSetCheckStatus::NotSplitFile:
       failure = platform::FileNamePart(path) + ": not a volume (no valid volume record)";
       break;

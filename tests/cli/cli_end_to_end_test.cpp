@@ -168,8 +168,8 @@ TEST(CliRoundTrip, MultiFileSetsGiveBackTheSourceByteForByte) {
     const CliResult restore = RunCli({"restore", picked, w.Back(), "--method", "multi", "--yes"});
     EXPECT_EQ(restore.status, 0) << restore.err;
     EXPECT_EQ(Count(restore.err,
-                    "Reached the end of volume.\nPlease insert next and click OK\nto "
-                    "continue or cancel to exit.\n(--yes: OK)\n"),
+                    "corvelle-cli: Reached the end of volume. Please insert next and answer OK to "
+                    "continue or cancel to exit. (--yes: OK)\n"),
               c.volumes - 1);
     EXPECT_TRUE(restore.out.ends_with("Checksums checked against " + std::string(c.list) + ".\n"))
         << restore.out;
@@ -188,9 +188,9 @@ TEST(CliSecureMode, AnExistingFileIsRefusedAndKeptAndOverwriteReplacesIt) {
   const CliResult split = RunCli({"split", source, w.Out()});
   EXPECT_EQ(split.status, 1);
   EXPECT_EQ(split.err,
-            "A file with the input name pattern already exists, and\nthe operating mode is secure. "
-            "Split canceled.\ncorvelle-cli: " +
-                volume + ": File exists\n");
+            "corvelle-cli: A file with the input name pattern already exists, and the operating "
+            "mode is secure. Split canceled: '" +
+                volume + "': File exists\n");
   EXPECT_EQ(ReadText(volume), "keep me");
   EXPECT_EQ(RunCli({"split", source, w.Out(), "--mode", "overwrite"}).status, 0);
 
@@ -199,9 +199,9 @@ TEST(CliSecureMode, AnExistingFileIsRefusedAndKeptAndOverwriteReplacesIt) {
   const CliResult restore = RunCli({"restore", volume, w.Back()});
   EXPECT_EQ(restore.status, 1);
   EXPECT_EQ(restore.err,
-            "A file with the output name pattern already exists, and\nthe operating mode is "
-            "secure. Restore canceled.\ncorvelle-cli: " +
-                w.Back() + "/src.bin: File exists\n");
+            "corvelle-cli: A file with the output name pattern already exists, and the operating "
+            "mode is secure. Restore canceled: '" +
+                w.Back() + "/src.bin': File exists\n");
   EXPECT_EQ(ReadText(w.Back() + "/src.bin"), "mine");
   EXPECT_EQ(RunCli({"restore", volume, w.Back(), "--mode=overwrite"}).status, 0);
   EXPECT_TRUE(ReadFile(w.Back() + "/src.bin") == w.source);
@@ -218,9 +218,9 @@ TEST(CliQuestions, WithoutATerminalTheyAreAnsweredCancel) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "Reached the end of volume. Please insert the next\n disk and click on OK to continue "
-            "or Cancel to Stop.\n(no terminal to answer: Cancel)\nStopped before the job "
-            "completed.\n");
+            "corvelle-cli: Reached the end of volume. Please insert the next disk and answer OK to "
+            "continue or Cancel to Stop. (no terminal to answer: Cancel)\ncorvelle-cli: Stopped "
+            "before the job completed.\n");
 }
 
 TEST(CliQuestions, YesEndsAQuestionThatComesBackWithNothingCopied) {
@@ -235,7 +235,7 @@ TEST(CliQuestions, YesEndsAQuestionThatComesBackWithNothingCopied) {
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(Count(r.err, "Reached the end of volume."), 1);
-  EXPECT_EQ(Count(r.err, "Please insert the disk with volume #2\n"), 2);
+  EXPECT_EQ(Count(r.err, "Please insert the disk with volume #2 and answer OK"), 2);
   EXPECT_EQ(Count(r.err, "(--yes: OK)"), 2);
   EXPECT_EQ(Count(r.err, "(--yes: Cancel, asked again with nothing copied since)"), 1);
   EXPECT_TRUE(Contains(r.err, "Stopped before the job completed."));
@@ -253,7 +253,9 @@ TEST(CliQuestions, YesEndsASplitOntoADiskThatStaysFull) {
   EXPECT_EQ(r.status, 3) << r.err;
   // The write that failed asks for a new disk; OK; the disk is still full, so
   // the same question comes back before anything was copied: Cancel.
-  EXPECT_EQ(Count(r.err, "The destination disk is full, please exchange it and\n click on OK"), 2);
+  EXPECT_EQ(
+      Count(r.err, "corvelle-cli: The destination disk is full, please exchange it and answer OK"),
+      2);
   EXPECT_EQ(Count(r.err, "(--yes: OK)"), 1);
   EXPECT_EQ(Count(r.err, "(--yes: Cancel"), 1);
   EXPECT_EQ(FileNames(w.dir.Path() / "disk"), std::vector<std::string>{"src_#1.vol"});
@@ -271,7 +273,8 @@ TEST(CliQuestions, YesEndsAMultiFileSplitOntoADiskThatStaysFull) {
   EXPECT_EQ(r.status, 3) << r.err;
   // The failed write asks for the next disk; OK; nothing fits on the same
   // full disk, so the question comes back with nothing copied: Cancel.
-  EXPECT_EQ(Count(r.err, "Reached the end of volume.\nPlease insert next and click OK"), 2);
+  EXPECT_EQ(
+      Count(r.err, "corvelle-cli: Reached the end of volume. Please insert next and answer OK"), 2);
   EXPECT_EQ(Count(r.err, "(--yes: OK)"), 1);
   EXPECT_EQ(Count(r.err, "(--yes: Cancel"), 1);
   ASSERT_EQ(FileNames(w.dir.Path() / "disk"), std::vector<std::string>{"src1.vol"});
@@ -321,10 +324,9 @@ TEST(CliRestore, TakesTheMethodFromTheVolumesRecord) {
 
   const CliResult wrong = RunCli({"restore", "--method", "single", picked, w.Back()});
   EXPECT_EQ(wrong.status, 2);
-  EXPECT_EQ(
-      wrong.err,
-      "corvelle-cli restore: src1.vol is a multi-file volume: restore it with --method multi, "
-      "or without --method\n");
+  EXPECT_EQ(wrong.err,
+            "corvelle-cli: 'src1.vol' is a multi-file volume: restore it with --method multi, "
+            "or without --method\n");
   EXPECT_TRUE(FileNames(w.Back()).empty());
 
   // No --method: the record says multi; the multi-file restore asks before
@@ -411,11 +413,12 @@ TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
        "--blocks needs a whole number"},
       {{"split", source}, "split needs SOURCE and OUTPUT"},
       {{"restore", "", w.Back()}, "Error - No input file specified"},
-      {{"restore", w.dir.File("adir"), w.Back()}, "is a directory, not a volume"},
+      {{"restore", w.dir.File("adir"), w.Back()},
+       "cannot restore from '" + w.dir.File("adir") + "': Is a directory"},
       {{"restore", source, ""}, "Error - No output path specified"},
       {{"restore", source, w.dir.File("nowhere")}, "Error - Specified output path not available"},
-      {{"frobnicate"}, "unknown command \"frobnicate\""},
-      {{}, "usage: corvelle-cli"},
+      {{"frobnicate"}, "corvelle-cli: unknown command 'frobnicate'"},
+      {{}, "corvelle-cli: missing command"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -433,8 +436,8 @@ TEST(CliFailure, APlainFileIsNotASplitArchive) {
   const std::string plain = w.Source(5000, "plain.txt");
   const CliResult r = RunCli({"restore", plain, w.Back()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Selected file is not a split archive\ncorvelle-cli: " + plain +
-                       ": not a volume: no valid volume record ends it\n");
+  EXPECT_EQ(r.err, "corvelle-cli: Selected file is not a split archive: '" + plain +
+                       "': not a volume: no valid volume record ends it\n");
   EXPECT_TRUE(FileNames(w.Back()).empty());
 }
 
@@ -445,8 +448,8 @@ TEST(CliFailure, AFailureTheJobToldGetsNoSecondMessage) {
   const CliResult r = RunCli({"split", w.Source(20000), "/proc/"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "The destination drive holds 0 bytes, too few for a volume of more than one block "
-            "of 8192 bytes.\nSplit canceled.\n");
+            "corvelle-cli: Split canceled: The destination drive holds 0 bytes, too few for a "
+            "volume of more than one block of 8192 bytes\n");
   EXPECT_EQ(r.out, "");
 }
 
@@ -463,6 +466,60 @@ TEST(CliInfo, VersionAndHelp) {
   const CliResult splitHelp = RunCli({"split", "--help"});
   EXPECT_EQ(splitHelp.status, 0);
   EXPECT_TRUE(Contains(splitHelp.out, "usage: corvelle-cli split SOURCE OUTPUT"));
+}
+
+}  // namespace
+}  // namespace corvelle::test
+
+namespace corvelle::test {
+namespace {
+
+// Every failure on stderr as coreutils writes one: the program's name, one
+// line, the file in quotes and the system's reason at the end.
+TEST(CliMessages, AFailureIsOnePrefixedLineNamingTheFileAndTheReason) {
+  Workspace w;
+  const std::string source = w.Source(30000);
+  fs::create_directory(w.dir.Path() / "adir");
+  WriteFile(w.dir.File("plain"), std::string("not a directory"));
+  ASSERT_EQ(RunCli({"split", source, w.Out()}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string file, reason;
+    bool quoted = true;  // the volume a job could not write, named by the job unquoted
+  };
+  std::vector<Case> cases = {
+      {{"stat", w.dir.File("adir")}, w.dir.File("adir"), "Is a directory"},
+      {{"stat", w.dir.File("gone.vol")}, w.dir.File("gone.vol"), "No such file or directory"},
+      {{"verify", w.dir.File("adir")}, w.dir.File("adir"), "Is a directory"},
+      {{"verify", w.dir.File("gone.vol")}, w.dir.File("gone.vol"), "No such file or directory"},
+      {{"split", w.dir.File("adir"), w.Out()}, w.dir.File("adir"), "Is a directory"},
+      {{"split", w.dir.File("gone"), w.Out()}, w.dir.File("gone"), "No such file or directory"},
+      {{"split", source, w.dir.File("nowhere") + "/"},
+       w.dir.File("nowhere"),
+       "No such file or directory"},
+      {{"restore", w.Out() + "src_#1.vol", w.dir.File("plain")},
+       w.dir.File("plain"),
+       "Not a directory"},
+      {{"restore", w.dir.File("adir"), w.Back()}, w.dir.File("adir"), "Is a directory"},
+      {{"split", source, w.Out()}, w.Out() + "src_#1.vol", "File exists"},
+  };
+  fs::create_directory(w.dir.Path() / "ro");
+  const MountedDisk disk = MountedDisk::Tmpfs(w.dir.Path() / "ro", "1m");
+  if (disk.Mounted() && std::system(("mount -o remount,ro '" + disk.Dir() + "'").c_str()) == 0)
+    cases.push_back({{"split", source, disk.Dir(), "-s", "custom", "-b", "2"},
+                     disk.Dir() + "src_#1.vol",
+                     "Read-only file system",
+                     false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CliResult r = RunCli(c.args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(r.err.starts_with("corvelle-cli: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, c.quoted ? "'" + c.file + "'" : c.file)) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": " + c.reason + "\n")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "\r") || Contains(r.err, "click")) << r.err;
+  }
 }
 
 }  // namespace

@@ -90,15 +90,17 @@ TEST(CliInterrupt, ASignalStopsAtTheNextBlockAndKeepsWhatIsWhole) {
     EXPECT_EQ(r.status, 3) << r.err;
     if (split) {
       const int kept = WholeVolumes(dir.Path() / "out");
-      const std::string said = kept == 1   ? "stopped: volume 1 of " + out + "s.vol is complete"
-                               : kept == 0 ? "stopped: no volume of " + out + "s.vol is complete"
+      const std::string set = "'" + out + "s.vol'";
+      const std::string said = kept == 1   ? "stopped: volume 1 of " + set + " is complete"
+                               : kept == 0 ? "stopped: no volume of " + set + " is complete"
                                            : "stopped: volumes 1 to " + std::to_string(kept) +
-                                                 " of " + out + "s.vol are complete";
+                                                 " of " + set + " are complete";
       EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     } else {
       // No restored file, no temporary.
       EXPECT_TRUE(fs::is_empty(dir.Path() / "out")) << FileNames(dir.Path() / "out").size();
-      EXPECT_NE(r.err.find("stopped: nothing was restored to " + out), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("stopped: nothing was restored to '" + out + "'"), std::string::npos)
+          << r.err;
     }
   }
   EXPECT_GT(stops, 0) << "no run was stopped part way; the delays are too long for this machine";

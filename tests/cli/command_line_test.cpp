@@ -52,7 +52,7 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
     Args args;
     std::string result;  // the job, or the start of the message on stderr
   };
-  const std::string tryHelp = "\nTry corvelle-cli split --help\n";
+  const std::string tryHelp = "; try 'corvelle-cli split --help'";
   const std::string blocks = "--blocks needs a whole number from 2 to 1125899906842623";
   const Case cases[] = {
       // Defaults, and the presets as before.
@@ -89,64 +89,58 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
       {{"split", "a", "b", "-s", "16448"},
        "split [a] [b] method=record size=Custom blocks=3 bytes=16448 secure"},
       {{"split", "a", "b", "-s", "16447"},
-       "status 2: corvelle-cli split: --size 16447 leaves room for less than two blocks of 8192 "
+       "status 2: --size 16447 leaves room for less than two blocks of 8192 "
        "bytes and a record; the smallest size is 16448" +
            tryHelp},
       {{"split", "a", "b", "-s", "10K", "-m", "multi"},
-       "status 2: corvelle-cli split: --size 10K leaves room for less than two blocks of 8192 "
+       "status 2: --size 10K leaves room for less than two blocks of 8192 "
        "bytes and a record; the smallest size is 16448" +
            tryHelp},
       {{"split", "a", "b", "-s", "2x"},
-       "status 2: corvelle-cli split: --size is automatic, 720k, 1.4m, custom or a byte count such "
+       "status 2: --size is automatic, 720k, 1.4m, custom or a byte count such "
        "as 100M, not \"2x\"" +
            tryHelp},
       {{"split", "a", "b", "-s", "1.M"},
-       "status 2: corvelle-cli split: --size is automatic, 720k, 1.4m, custom or a byte count such "
+       "status 2: --size is automatic, 720k, 1.4m, custom or a byte count such "
        "as 100M, not \"1.M\"" +
            tryHelp},
       {{"split", "a", "b", "-s", "100M", "-b", "5"},
-       "status 2: corvelle-cli split: --blocks applies only with --size custom" + tryHelp},
+       "status 2: --blocks applies only with --size custom" + tryHelp},
       {{"split", "a", "b", "-s", "20T"},
        "split [a] [b] method=record size=Custom blocks=2684354560 bytes=21990232555520 secure"},
       {{"split", "a", "b", "-s", "9223372036854775807"},
-       "status 2: corvelle-cli split: --size 9223372036854775807 is too large" + tryHelp},
-      {{"split", "a", "b", "-s", "8E"}, "status 2: corvelle-cli split: --size is automatic"},
+       "status 2: --size 9223372036854775807 is too large" + tryHelp},
+      {{"split", "a", "b", "-s", "8E"}, "status 2: --size is automatic"},
       // The old checks, their messages kept.
-      {{"split", "a"}, "status 2: corvelle-cli split: split needs SOURCE and OUTPUT" + tryHelp},
-      {{"split", "a", "b", "c"},
-       "status 2: corvelle-cli split: split needs SOURCE and OUTPUT" + tryHelp},
+      {{"split", "a"}, "status 2: split needs SOURCE and OUTPUT" + tryHelp},
+      {{"split", "a", "b", "c"}, "status 2: split needs SOURCE and OUTPUT" + tryHelp},
       {{"split", "a", "b", "--size", "custom"},
-       "status 2: corvelle-cli split: --size custom needs --blocks N" + tryHelp},
+       "status 2: --size custom needs --blocks N" + tryHelp},
       {{"split", "a", "b", "--blocks", "5"},
-       "status 2: corvelle-cli split: --blocks applies only with --size custom" + tryHelp},
-      {{"split", "a", "b", "-s", "custom", "-b", "1"}, "status 2: corvelle-cli split: " + blocks},
-      {{"split", "a", "b", "-s", "custom", "-b", "-3"}, "status 2: corvelle-cli split: " + blocks},
-      {{"split", "a", "b", "-s", "custom", "-b", "1125899906842624"},
-       "status 2: corvelle-cli split: " + blocks},
-      {{"split", "a", "b", "-s", "custom", "-b", "9223372036854775808"},
-       "status 2: corvelle-cli split: " + blocks},
+       "status 2: --blocks applies only with --size custom" + tryHelp},
+      {{"split", "a", "b", "-s", "custom", "-b", "1"}, "status 2: " + blocks},
+      {{"split", "a", "b", "-s", "custom", "-b", "-3"}, "status 2: " + blocks},
+      {{"split", "a", "b", "-s", "custom", "-b", "1125899906842624"}, "status 2: " + blocks},
+      {{"split", "a", "b", "-s", "custom", "-b", "9223372036854775808"}, "status 2: " + blocks},
       // Volumes past 16 TiB, and the largest count whose size fits 64 bits.
       {{"split", "a", "b", "-s", "custom", "-b", "2147483648"},
        "split [a] [b] method=record size=Custom blocks=2147483648 secure"},
       {{"split", "a", "b", "-s", "custom", "-b", "1125899906842623"},
        "split [a] [b] method=record size=Custom blocks=1125899906842623 secure"},
       {{"split", "a", "b", "-m", "multi", "-s", "custom", "-b", "0"},
-       "status 2: corvelle-cli split: --blocks needs a whole number from 1 to 1125899906842623"},
+       "status 2: --blocks needs a whole number from 1 to 1125899906842623"},
       {{"split", "a", "b", "--mode", "fast"},
-       "status 2: corvelle-cli split: --mode is secure or overwrite, not \"fast\"" + tryHelp},
+       "status 2: --mode is secure or overwrite, not \"fast\"" + tryHelp},
       {{"split", "a", "b", "--method", "double"},
-       "status 2: corvelle-cli split: --method is single or multi, not \"double\"" + tryHelp},
+       "status 2: --method is single or multi, not \"double\"" + tryHelp},
       // CLI11's own errors name the option.
       {{"split", "a", "b", "--frobnicate"},
-       "status 2: corvelle-cli split: The following argument was not expected: --frobnicate" +
-           tryHelp},
-      {{"split", "a", "b", "--size"},
-       "status 2: corvelle-cli split: --size needs a value" + tryHelp},
-      {{"split", "a", "b", "-b"}, "status 2: corvelle-cli split: --blocks needs a value" + tryHelp},
+       "status 2: The following argument was not expected: --frobnicate" + tryHelp},
+      {{"split", "a", "b", "--size"}, "status 2: --size needs a value" + tryHelp},
+      {{"split", "a", "b", "-b"}, "status 2: --blocks needs a value" + tryHelp},
       {{"restore", "a", "b", "-m"},
-       "status 2: corvelle-cli restore: --method needs a value\nTry corvelle-cli restore --help\n"},
-      {{"split", "a", "b", "--yes=no"},
-       "status 2: corvelle-cli split: --yes takes no value" + tryHelp},
+       "status 2: --method needs a value; try 'corvelle-cli restore --help'"},
+      {{"split", "a", "b", "--yes=no"}, "status 2: --yes takes no value" + tryHelp},
       // restore: the method comes from the record unless given.
       {{"restore", "v_#3.vol", "dest", "--mode", "overwrite", "-y"},
        "restore [v_#3.vol] [dest] method=record size=Automatic blocks=0 overwrite yes"},
@@ -154,24 +148,21 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
        "restore [v1.vol] [dest] method=multi size=Automatic blocks=0 secure quiet"},
       {{"restore", "", ""}, "restore [] [] method=record size=Automatic blocks=0 secure"},
       {{"restore", "v"},
-       "status 2: corvelle-cli restore: restore needs VOLUME and DESTDIR\nTry corvelle-cli restore "
-       "--help\n"},
+       "status 2: restore needs VOLUME and DESTDIR; try 'corvelle-cli restore --help'"},
       {{"restore", "v", "d", "--size", "720k"},
-       "status 2: corvelle-cli restore: The following argument was not expected: --size"},
+       "status 2: The following argument was not expected: --size"},
       // stat and verify.
       {{"stat", "v.vol"}, "stat [v.vol]"},
       {{"stat", "--json", "--", "-v.vol"}, "stat [-v.vol] json"},
-      {{"stat"}, "status 2: corvelle-cli stat: VOLUME is missing\nTry corvelle-cli stat --help\n"},
-      {{"stat", "a", "b"}, "status 2: corvelle-cli stat: one VOLUME only"},
-      {{"stat", "-q", "a"},
-       "status 2: corvelle-cli stat: The following argument was not expected: -q"},
+      {{"stat"}, "status 2: VOLUME is missing; try 'corvelle-cli stat --help'"},
+      {{"stat", "a", "b"}, "status 2: one VOLUME only"},
+      {{"stat", "-q", "a"}, "status 2: The following argument was not expected: -q"},
       {{"verify", "v.vol", "--data", "--json"}, "verify [v.vol] data json"},
       // The program itself.
-      {{"frobnicate"},
-       "status 2: corvelle-cli: unknown command \"frobnicate\"; try corvelle-cli --help\n"},
+      {{"frobnicate"}, "status 2: unknown command 'frobnicate'; try 'corvelle-cli --help'"},
       {{"--frobnicate"},
-       "status 2: corvelle-cli: The following argument was not expected: --frobnicate\nTry "
-       "corvelle-cli --help\n"},
+       "status 2: The following argument was not expected: --frobnicate; try 'corvelle-cli "
+       "--help'"},
       {{"--version"}, "status 0: Corvelle 3.4\n"},
   };
   for (const Case& c : cases) {
@@ -197,7 +188,8 @@ TEST(CommandLine, HelpForTheProgramAndEachCommandNeedsNoPaths) {
   }
   const auto none = ParseCommandLine(Args{});
   EXPECT_EQ(std::get<TParseEnd>(none).status, 2);
-  EXPECT_TRUE(std::get<TParseEnd>(none).err.starts_with("Corvelle 3.4: "));
+  EXPECT_EQ(std::get<TParseEnd>(none).err,
+            "missing command (split, restore, stat or verify); try 'corvelle-cli --help'");
 }
 
 // The single-file method's last volume also takes the source's shorter last

@@ -135,14 +135,14 @@ TEST(CliStat, FailuresGiveTheStatusTextAndExitStatusOne) {
     std::string volume;
     std::string err;
   } cases[] = {
-      {"", "corvelle-cli stat: No input file path specified\n"},
-      {dir.File("missing.vol"),
-       "corvelle-cli stat: " + dir.File("missing.vol") + ": Specified file doesn't exist\n"},
-      {dir.Dir(), "corvelle-cli stat: " + dir.Dir() + ": Specified file doesn't exist\n"},
+      {"", "corvelle-cli: No input file path specified\n"},
+      {dir.File("missing.vol"), "corvelle-cli: cannot open '" + dir.File("missing.vol") +
+                                    "' for reading: No such file or directory\n"},
+      {dir.Dir(), "corvelle-cli: cannot read '" + dir.Dir() + "': Is a directory\n"},
       {dir.File("notes.txt"),
-       "corvelle-cli stat: " + dir.File("notes.txt") + ": Selected file is not a split archive\n"},
+       "corvelle-cli: '" + dir.File("notes.txt") + "': Selected file is not a split archive\n"},
       {dir.File("x.vol"),
-       "corvelle-cli stat: " + dir.File("x.vol") + ": Selected file is not a split archive\n"},
+       "corvelle-cli: '" + dir.File("x.vol") + "': Selected file is not a split archive\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.volume);
@@ -156,7 +156,7 @@ TEST(CliStat, FailuresGiveTheStatusTextAndExitStatusOne) {
   const CliResult pipe = RunCli({"stat", dir.File("pipe.vol")});
   EXPECT_FALSE(pipe.timedOut);
   EXPECT_EQ(pipe.status, 1);
-  EXPECT_NE(pipe.err.find("Cannot open file"), std::string::npos) << pipe.err;
+  EXPECT_EQ(pipe.err, "corvelle-cli: cannot read '" + dir.File("pipe.vol") + "': Illegal seek\n");
 }
 
 TEST(CliStat, BadArguments) {

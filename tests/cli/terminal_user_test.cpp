@@ -24,7 +24,8 @@ struct Terminal {
 TEST(TerminalUser, WithoutATerminalConfirmationsAreCancelledAndShown) {
   Terminal t({.interactive = false, .progress = false, .yes = false}, "ok\n");
   EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
-  EXPECT_EQ(t.err.str(), "Disk full.\n OK or Cancel?\n(no terminal to answer: Cancel)\n");
+  EXPECT_EQ(t.err.str(),
+            "corvelle-cli: Disk full. OK or Cancel? (no terminal to answer: Cancel)\n");
 }
 
 TEST(TerminalUser, ErrorMessagesArePrintedAndNeedNoAnswer) {
@@ -32,7 +33,7 @@ TEST(TerminalUser, ErrorMessagesArePrintedAndNeedNoAnswer) {
   EXPECT_EQ(
       t.user.AskUser("The archive file is corrupt.\n\r Terminating restore.", TAskKind::Error),
       TAnswer::Ok);
-  EXPECT_EQ(t.err.str(), "The archive file is corrupt.\n Terminating restore.\n");
+  EXPECT_EQ(t.err.str(), "corvelle-cli: The archive file is corrupt. Terminating restore.\n");
 }
 
 TEST(TerminalUser, OnATerminalReadsTheAnswerAndAsksAgainOnAnythingElse) {
@@ -99,8 +100,8 @@ TEST(TerminalUser, ProgressOnlyWhenStderrIsATerminal) {
   for (int i = 0; i < 101; ++i) shown.user.StepProgress();  // one step past the maximum
   shown.user.EndProgress();
   const std::string text = shown.err.str();
-  EXPECT_NE(text.find("\r0/100 blocks   0%"), std::string::npos) << text;
-  EXPECT_NE(text.find("\r100/100 blocks 100%"), std::string::npos) << text;
+  EXPECT_NE(text.find("\rcorvelle-cli: 0/100 blocks   0%"), std::string::npos) << text;
+  EXPECT_NE(text.find("\rcorvelle-cli: 100/100 blocks 100%"), std::string::npos) << text;
   EXPECT_NE(text.find("MiB/s"), std::string::npos);
   EXPECT_EQ(text.back(), '\n');
   EXPECT_EQ(text.find("101/"), std::string::npos);
@@ -125,7 +126,8 @@ TEST(TerminalUser, ABatchOfStepsThatReachesTheEndDrawsItAtOnce) {
   t.user.SetProgressMax(1000);
   t.user.StepProgressBy(400);
   t.user.StepProgressBy(700);
-  EXPECT_NE(t.err.str().find("\r1000/1000 blocks 100%"), std::string::npos) << t.err.str();
+  EXPECT_NE(t.err.str().find("\rcorvelle-cli: 1000/1000 blocks 100%"), std::string::npos)
+      << t.err.str();
 }
 
 TEST(TerminalUser, AQuestionStartsOnALineOfItsOwn) {
@@ -135,7 +137,7 @@ TEST(TerminalUser, AQuestionStartsOnALineOfItsOwn) {
   t.user.AskUser(kOther, TAskKind::Error);
   const std::string text = t.err.str();
   EXPECT_NE(text.find("blocks"), std::string::npos);
-  EXPECT_NE(text.find("\nInsert volume #2.\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ncorvelle-cli: Insert volume #2.\n"), std::string::npos) << text;
 }
 
 }  // namespace

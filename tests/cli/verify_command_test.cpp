@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/cli/cli_process.h"
@@ -119,7 +120,8 @@ TEST(CliVerify, BadArgumentsExitWithTwo) {
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(Contains(r.err, "corvelle-cli verify: ")) << r.err;
+    EXPECT_TRUE(r.err.starts_with("corvelle-cli: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   EXPECT_EQ(RunCli({"verify", "--help"}).status, 0);
 }
@@ -137,8 +139,8 @@ TEST(CliChecksums, ADiskWithoutRoomForTheListKeepsTheVolumesWholeAndNoPartOfIt) 
                                   "--size", "custom", "--blocks", "2"});
   EXPECT_EQ(split.status, 0) << split.err;
   EXPECT_TRUE(Contains(split.err,
-                       "The checksum list src.xxh128 cannot be written; the disk may be full.\n"
-                       "The volumes are complete; no list checks them.\n"))
+                       "corvelle-cli: The checksum list src.xxh128 cannot be written; the disk may "
+                       "be full. The volumes are complete; no list checks them.\n"))
       << split.err;
   std::vector<std::string> left;  // hidden names included
   for (const auto& entry : fs::directory_iterator(dir.Path() / "disk"))

@@ -1,0 +1,83 @@
+#include "cli/error_line.h"
+
+#include <array>
+#include <iostream>
+
+#include "cli/exit_status.h"
+#include "platform/files.h"
+
+namespace corvelle::cli {
+namespace {
+
+// The window's words for its buttons, and what a terminal user does instead.
+struct TRewording {
+  std::string_view window, terminal;
+};
+constexpr std::array kRewordings = {
+    TRewording{"click on OK", "answer OK"},
+    TRewording{"click OK", "answer OK"},
+};
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view name) { return "'" + TerminalText(name) + "'"; }
+
+std::string WithReason(std::string_view message, int error) {
+  std::string text(message);
+  if (error != 0) text += ": " + platform::SystemErrorText(error);
+  return text;
+}
+
+std::string OneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  // Every line break, with the blanks around it, becomes one blank.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') {
+      line += text[i];
+      continue;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (i + 1 < text.size() &&
+           (text[i + 1] == '\n' || text[i + 1] == '\r' || text[i + 1] == ' '))
+      ++i;
+    if (!line.empty()) line += ' ';
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  for (const TRewording& r : kRewordings) ReplaceAll(line, r.window, r.terminal);
+  return TerminalText(line);
+}
+
+std::string ReasonLast(std::string_view text) {
+  std::string line = OneLine(text);
+  for (const std::string_view closing : {"Split canceled.", "Restore canceled."}) {
+    if (!line.ends_with(closing) || line.size() == closing.size()) continue;
+    std::string rest = line.substr(0, line.size() - closing.size());
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '.')) rest.pop_back();
+    return std::string(closing.substr(0, closing.size() - 1)) + ": " + rest;
+  }
+  return line;
+}
+
+std::string WithUsageHint(std::string_view message, std::string_view command) {
+  const std::string program =
+      command.empty() ? "corvelle-cli" : "corvelle-cli " + std::string(command);
+  return std::string(message) + "; try '" + program + " --help'";
+}
+
+std::string ErrorLine(std::string_view message) {
+  return std::string(kErrorPrefix) + OneLine(message);
+}
+
+void WriteError(std::ostream& err, std::string_view message) {
+  err << ErrorLine(message) << '\n' << std::flush;
+}
+
+void WriteError(std::string_view message) { WriteError(std::cerr, message); }
+
+}  // namespace corvelle::cli
