@@ -83,8 +83,8 @@ TFillEnd FillVolumeInRuns(TJobContext& ctx, TVolumeWriter& writer, const TVolume
   }
 }
 
-TVolumeCopy CopyVolumeInRuns(TJobContext& ctx, platform::File& volume, const std::string&,
-                             std::int64_t dataLength, TRestoreOutput& output, THasher* hasher) {
+TVolumeCopy CopyVolumeInRuns(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,
+                             TRestoreOutput& output, THasher* hasher) {
   // The bytes are read in order from the volume's start.
   struct Hashing final : TByteObserver {
     explicit Hashing(THasher& hasher) : hasher_(hasher) {}

@@ -42,14 +42,17 @@ TFillEnd FillVolumeInRuns(TJobContext& ctx, TVolumeWriter& writer, const TVolume
 // progress step per block read, as a block-by-block read until the first short
 // read gives them; a failed read ends the copy like the volume's end. A
 // hasher takes every byte read, the record included.
-TVolumeCopy CopyVolumeInRuns(TJobContext& ctx, platform::File& volume, const std::string& path,
-                             std::int64_t dataLength, TRestoreOutput& output, THasher* hasher);
+TVolumeCopy CopyVolumeInRuns(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,
+                             TRestoreOutput& output, THasher* hasher);
 
 using TFillVolume = TFillEnd (*)(TJobContext&, TVolumeWriter&, const TVolumeFill&);
-using TCopyVolume = TVolumeCopy (*)(TJobContext&, platform::File&, const std::string&, std::int64_t,
-                                    TRestoreOutput&, THasher*);
+using TCopyVolume = TVolumeCopy (*)(TJobContext&, platform::File&, std::int64_t, TRestoreOutput&,
+                                    THasher*);
 
-// The loops a job uses; tests put a block-by-block reference in their place.
+// The loops a job uses. A test seam, kept on purpose: the equivalence test
+// runs every job again with a block-by-block reference in their place and
+// requires the same volumes, files, questions and progress. Products leave it
+// at its defaults.
 struct TVolumeLoops {
   TFillVolume fill = FillVolumeInRuns;
   TCopyVolume copy = CopyVolumeInRuns;

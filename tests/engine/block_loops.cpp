@@ -51,8 +51,8 @@ TFillEnd FillVolumeByBlocks(TJobContext& ctx, TVolumeWriter& writer, const TVolu
   }
 }
 
-TVolumeCopy CopyVolumeByBlocks(TJobContext& ctx, platform::File& volume, const std::string&,
-                               std::int64_t dataLength, TRestoreOutput& output, THasher* hasher) {
+TVolumeCopy CopyVolumeByBlocks(TJobContext& ctx, platform::File& volume, std::int64_t dataLength,
+                               TRestoreOutput& output, THasher* hasher) {
   std::vector<char> buffer(kBlockSize);
   if (!volume.SeekTo(0)) throw EUnHandled(kUnhandledMessage);
   TVolumeCopy copy;

@@ -9,8 +9,8 @@ namespace corvelle::test {
 engine::TFillEnd FillVolumeByBlocks(engine::TJobContext& ctx, engine::TVolumeWriter& writer,
                                     const engine::TVolumeFill& fill);
 engine::TVolumeCopy CopyVolumeByBlocks(engine::TJobContext& ctx, platform::File& volume,
-                                       const std::string& path, std::int64_t dataLength,
-                                       engine::TRestoreOutput& output, engine::THasher* hasher);
+                                       std::int64_t dataLength, engine::TRestoreOutput& output,
+                                       engine::THasher* hasher);
 
 inline const engine::TVolumeLoops kBlockLoops{FillVolumeByBlocks, CopyVolumeByBlocks};
 

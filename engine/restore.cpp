@@ -1,0 +1,126 @@
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <variant>
+
+#include "engine/errors.h"
+#include "engine/restore_checksums.h"
+#include "engine/restore_rules.h"
+#include "engine/volume_loops.h"
+#include "engine/volume_set.h"
+
+namespace corvelle::engine {
+namespace {
+
+struct TWantedVolume {
+  TVolumeRecord record;
+  TRestoreFields fields;
+};
+
+// The volume's record when the volume can stand at `index` of the set that
+// volume 1 began (see BelongsAt); else why it cannot.
+std::variant<TWantedVolume, TRefusal> ReadWantedVolume(platform::File& volume, std::int64_t index,
+                                                       const std::optional<TRestoreFields>& first,
+                                                       std::int64_t restored) {
+  TRecordRead read = ReadVolumeRecord(volume);
+  if (read.status == TRecordStatus::ReadFailed) return TRefusal::Unreadable;
+  if (read.status != TRecordStatus::Ok) return TRefusal::NotRecord;
+  TRestoreFields fields;
+  try {
+    fields = RestoreFieldsOf(read.record);
+  } catch (const ENotSplitFile&) {
+    return TRefusal::NotRecord;
+  }
+  if (!BelongsAt(fields, read.record.DataLength(), index, first, restored))
+    return TRefusal::Foreign;
+  return TWantedVolume{std::move(read.record), std::move(fields)};
+}
+
+}  // namespace
+
+void Restore(TJobContext& ctx, const TRestoreRules& rules) {
+  const TSplitJob& job = ctx.Job();
+  platform::FileSystem& fs = ctx.Fs();
+  std::string reading = job.InputPath;  // the volume a failure names
+  try {
+    const TVolumeSetName set = LocateVolumeSet(fs, job.InputPath);
+    const TRestoreDirectory directory = rules.directory(ctx);
+    TRestoreOutput output(ctx);
+    if (!output.CheckDirectory(directory.tested)) return;
+    TRestoreChecksums checksums(ctx, set, rules.method);
+
+    std::int64_t index = 1;
+    std::int64_t restored = 0;
+    std::optional<TRestoreFields> first;  // volume 1's record, which the others must match
+    for (;;) {
+      const std::string path = set.PathOf(index);
+      if (rules.missingFirst && !fs.FileExists(path)) {
+        if (rules.refused(ctx, {TRefusal::Missing, path, index})) continue;
+        return;
+      }
+      reading = path;
+      if (!checksums.BeforeVolume()) return;
+      std::unique_ptr<platform::File> volume = fs.OpenRead(path);
+      if (!volume) {
+        if (rules.refused(ctx, {TRefusal::Unreadable, path, index, errno})) continue;
+        return;
+      }
+      if (!output.CheckNotOutput(*volume, path)) return;
+      auto wanted = ReadWantedVolume(*volume, index, first, restored);
+      if (const TRefusal* why = std::get_if<TRefusal>(&wanted)) {
+        // The list is found beside the volumes of a set in one folder, or with
+        // the last disk, where a wrong disk is past: a refused volume whose
+        // bytes the list does not know is damaged, not merely misplaced.
+        if (checksums.ExplainRefused(path)) return;
+        // OK reads the same volume again, from the disk now in the drive.
+        volume.reset();
+        if (rules.refused(ctx, {*why, path, index})) continue;
+        return;
+      }
+      const TVolumeRecord& record = std::get<TWantedVolume>(wanted).record;
+
+      if (index == 1) {
+        first = std::get<TWantedVolume>(wanted).fields;
+        if (fs.DriveFreeBytes(directory.tested) < first->sourceSize &&
+            ctx.AskUser(rules.noRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
+          return;
+        ctx.SetProgressMax(std::max<std::int64_t>(first->sourceSize / kBlockSize, 1));
+        if (!output.Create(directory.prefix + first->sourceName, set, job.InputPath,
+                           first->sourceSize))
+          return;
+      }
+
+      // Every byte before the record is data.
+      const TVolumeCopy copy =
+          ctx.Loops().copy(ctx, *volume, record.DataLength(), output, checksums.Hasher());
+      if (!copy.outputOk) return;
+      restored += copy.written;
+      ctx.AddKept(copy.written);
+      volume.reset();
+      const bool incomplete = restored < first->sourceSize;
+      if (rules.endsShort(ctx, copy, record, incomplete)) return;
+      if (!checksums.AfterVolume(path)) return;
+
+      if (!incomplete) {
+        if (!output.Close()) return;
+        ctx.SetJobState(kJobComplete);
+        return;
+      }
+      ctx.SetJobState(kRestoreContinuing);
+      ++index;
+      if ((rules.nextAskedAlways || !fs.FileExists(set.PathOf(index))) &&
+          ctx.AskUser(rules.nextQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
+        return;
+    }
+  } catch (const ENoOverwrite&) {
+    ctx.SetResultCode(kResultRestoreExists);
+  } catch (const EUnHandled&) {
+    ctx.SetFailure(reading + ": cannot be read");
+    ctx.SetResultCode(kResultRestoreFailed);
+  } catch (const ENotSplitFile&) {
+    ctx.SetFailure(reading + ": not a volume: no valid volume record ends it");
+    ctx.SetResultCode(kResultNotSplitFile);
+  }
+}
+
+}  // namespace corvelle::engine
