@@ -3,23 +3,35 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "engine/checksum_list.h"
 #include "engine/errors.h"
 #include "engine/split_support.h"
 #include "platform/paths.h"
 
 namespace corvelle::engine {
 
-std::string RestoreTemporaryFor(const std::string& path) {
-  return platform::DirectoryPrefix(path) + "." + platform::FileNamePart(path) + ".corvelle-part";
+namespace {
+
+// True when two paths name one entry: the same text, or the same directory
+// entry through another spelling of its directory.
+bool SameEntry(platform::FileSystem& fs, const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (platform::FileNamePart(a) != platform::FileNamePart(b)) return false;
+  const auto dirA =
+      fs.Identity(platform::DirectoryPrefix(a).empty() ? "." : platform::DirectoryPrefix(a));
+  const auto dirB =
+      fs.Identity(platform::DirectoryPrefix(b).empty() ? "." : platform::DirectoryPrefix(b));
+  return dirA && dirA == dirB;
 }
+
+}  // namespace
 
 TRestoreOutput::~TRestoreOutput() { Discard(); }
 
 void TRestoreOutput::Discard() {
   if (!file_) return;
-  file_->Close();
-  file_.reset();
-  ctx_.Fs().Remove(temporary_);
+  ctx_.Fs().DiscardPending(pending_);
+  file_ = nullptr;
 }
 
 bool TRestoreOutput::Fail(const std::string& text) {
@@ -48,10 +60,21 @@ bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
   const std::string refused = "The restored file " + path + " would overwrite a volume of the set.";
   // A volume that is missing now may be inserted later.
   if (set.HasVolumeForm(fs, path)) return Fail(refused);
+  // Nor is the set's checksum list replaced, whichever kind, present or not.
+  std::vector<platform::FileIdentity> lists;
+  for (const TMethod method : {TMethod::SingleFile, TMethod::MultiFile}) {
+    for (const TChecksumKind kind : {TChecksumKind::Xxh128, TChecksumKind::Sha256}) {
+      const std::string list = ChecksumListPath(set, method, kind);
+      if (const auto id = fs.Identity(list)) lists.push_back(*id);
+      if (SameEntry(fs, list, path))
+        return Fail("The restored file " + path + " would overwrite the checksum list of the set.");
+    }
+  }
   std::vector<platform::FileIdentity> inputs;
   if (const auto picked = fs.Identity(pickedPath)) inputs.push_back(*picked);
   for (std::int64_t v = 1; fs.FileExists(set.PathOf(v)); ++v)
     if (const auto id = fs.Identity(set.PathOf(v))) inputs.push_back(*id);
+  inputs.insert(inputs.end(), lists.begin(), lists.end());
   if (const auto existing = fs.Identity(path);
       existing && std::find(inputs.begin(), inputs.end(), *existing) != inputs.end())
     return Fail(refused);
@@ -61,20 +84,18 @@ bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
     return Fail("The restored file " + path +
                 " cannot be created: " + platform::SystemErrorText(EISDIR) + ".");
   path_ = path;
-  temporary_ = RestoreTemporaryFor(path);
-  // A temporary left by a killed run is replaced; one that another running
-  // restore holds is not.
-  platform::CreatedFile created =
-      fs.CreateOutput(temporary_, platform::CreateMode::Replace, inputs);
-  switch (created.status) {
+  // Unnamed where the filesystem allows; else a hidden temporary left by a
+  // killed run is replaced, and one that another running restore holds is not.
+  pending_ = fs.CreatePending(path);
+  switch (pending_.status) {
     case platform::CreateStatus::Created:
-      file_ = std::move(created.file);
-      identity_ = file_->Identity();
+      file_ = pending_.file.get();
+      identity_ = pending_.identity;
       // Allocated in one piece rather than block by block as the data comes
       // (on ext4 about a quarter of a restore's time); the file's size still
       // grows only with what is written. The size comes from a record, so it
       // is never taken beyond the room the drive has.
-      if (size > 0 && size <= fs.DriveFreeBytes(temporary_)) {
+      if (size > 0 && size <= fs.DriveFreeBytes(path)) {
         file_->Reserve(size);
         reserved_ = size;
       }
@@ -83,9 +104,9 @@ bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
       return Fail("The restored file " + path + " is being restored by another job.");
     case platform::CreateStatus::Failed:
       return Fail("The restored file " + path +
-                  " cannot be created: " + platform::SystemErrorText(created.error) + ".");
+                  " cannot be created: " + platform::SystemErrorText(pending_.error) + ".");
     default:
-      return Fail("The restored file " + path + " cannot be created: " + temporary_ +
+      return Fail("The restored file " + path + " cannot be created: " + pending_.hiddenPath +
                   " is in the way.");
   }
 }
@@ -121,16 +142,20 @@ bool TRestoreOutput::Close() {
   const bool removable = fs.IsRemovable(path_);
   // Room set aside that the data did not take is given back.
   if (written_ < reserved_ && !file_->Truncate(written_)) return WriteFailed();
-  if ((removable && !file_->Flush()) || !file_->Close()) return WriteFailed();
+  if (removable && !file_->Flush()) return WriteFailed();
   const bool secure = ctx_.Job().SecureMode;
-  const int moved = fs.MoveIntoPlace(
-      temporary_, path_, secure ? platform::CreateMode::Exclusive : platform::CreateMode::Replace);
+  // Named while still open: the name goes to the file written, never to one
+  // put at a temporary's name meanwhile.
+  const int moved = fs.NamePending(
+      pending_, path_, secure ? platform::CreateMode::Exclusive : platform::CreateMode::Replace);
   if (moved == 0) {
-    file_.reset();
+    const bool closed = file_->Close();
+    file_ = nullptr;
+    pending_.file.reset();
     // The new name must reach the medium too.
-    const int flushed = removable ? fs.FlushDrive(path_) : 0;
+    const int flushed = !closed ? EIO : removable ? fs.FlushDrive(path_) : 0;
     if (flushed == 0) return true;
-    fs.Remove(path_);
+    platform::RemoveIfSame(fs, path_, identity_);
     return Fail("The restored file " + path_ +
                 " cannot be written: " + platform::SystemErrorText(flushed) + ".");
   }
@@ -139,6 +164,9 @@ bool TRestoreOutput::Close() {
     ctx_.SetFailure(path_, EEXIST);
     throw ENoOverwrite(kRestoreExistsMessage);
   }
+  if (moved == ESTALE)
+    return Fail("The restored file " + path_ +
+                " was not given its name: its temporary file was replaced by another program.");
   return Fail("The restored file " + path_ +
               " cannot be given its name: " + platform::SystemErrorText(moved) + ".");
 }

@@ -55,16 +55,14 @@ class TRestoreOutput {
   void Discard();
 
   TJobContext& ctx_;
-  std::string path_;       // the restored file's own name
-  std::string temporary_;  // where it is written until it is complete
-  std::unique_ptr<platform::File> file_;
+  std::string path_;  // the restored file's own name
+  // The file written, unnamed or under a hidden name until it is complete.
+  platform::PendingFile pending_;
+  platform::File* file_ = nullptr;  // pending_'s file while it is being written
   std::optional<platform::FileIdentity> identity_;
   std::int64_t written_ = 0;   // the output's length so far
   std::int64_t reserved_ = 0;  // the room set aside when it was created
 };
-
-// The hidden name beside `path` under which the restore writes it.
-std::string RestoreTemporaryFor(const std::string& path);
 
 // What one volume gave the output.
 struct TVolumeCopy {

@@ -9,13 +9,23 @@
 namespace corvelle::engine {
 
 TSplitChecksums::TSplitChecksums(TJobContext& ctx)
-    : ctx_(ctx), kind_(ctx.Job().Checksum), hashing_(ctx.Job().Checksum) {}
+    : ctx_(ctx),
+      kind_(ctx.Job().Checksum),
+      source_(ctx.Fs().Identity(ctx.Job().InputPath)),
+      hashing_(ctx.Job().Checksum) {}
+
+bool TSplitChecksums::IsSource(const std::string& path) {
+  const auto identity = ctx_.Fs().Identity(path);
+  return identity && identity == source_;
+}
 
 void TSplitChecksums::ClearOlderLists() {
   platform::FileSystem& fs = ctx_.Fs();
   for (const TChecksumKind kind : {TChecksumKind::Xxh128, TChecksumKind::Sha256}) {
     const std::string path = ChecksumListPath(ctx_.Job().OutputPath, kind);
     if (!fs.EntryIdentity(path)) continue;
+    // The file being split (or a link to it) is no older list: it stays.
+    if (IsSource(path)) continue;
     if (ctx_.Job().SecureMode) {
       ctx_.SetFailure(path, EEXIST);
       throw ENoOverwrite(kSplitExistsMessage);
@@ -67,22 +77,35 @@ void TSplitChecksums::WriteList() {
     Tell("The checksum list " + name + " cannot name every volume, so none was written.");
     return;
   }
+  if (IsSource(path)) {
+    Tell("The checksum list " + name + " would replace the file being split, so none was written.");
+    return;
+  }
   const std::string text = FormatChecksumList(list);
-  const std::string temporary = platform::DirectoryPrefix(path) + "." + name + ".corvelle-part";
-  platform::CreatedFile created = fs.CreateOutput(temporary, platform::CreateMode::Replace, {});
-  if (created.status != platform::CreateStatus::Created) {
-    Tell("The checksum list " + name + " cannot be created.");
+  platform::PendingFile pending = fs.CreatePending(path);
+  if (pending.status != platform::CreateStatus::Created) {
+    Tell("The checksum list " + name + " cannot be created: " +
+         (pending.status == platform::CreateStatus::Failed
+              ? platform::SystemErrorText(pending.error)
+              : pending.hiddenPath + " is in the way") +
+         ".");
     return;
   }
   const auto length = static_cast<std::int64_t>(text.size());
-  const bool written = created.file->Write(text.data(), length) == length && created.file->Flush();
-  const bool closed = created.file->Close();
+  const bool written = pending.file->Write(text.data(), length) == length && pending.file->Flush();
+  int error = 0;
+  if (!written) error = pending.file->LastError() != 0 ? pending.file->LastError() : ENOSPC;
   const platform::CreateMode mode =
       ctx_.Job().SecureMode ? platform::CreateMode::Exclusive : platform::CreateMode::Replace;
-  if (!written || !closed || fs.MoveIntoPlace(temporary, path, mode) != 0) {
-    fs.Remove(temporary);
-    Tell("The checksum list " + name + " cannot be written; the disk may be full.");
+  if (written) error = fs.NamePending(pending, path, mode);
+  if (error == 0 && !pending.file->Close()) {
+    error = pending.file->LastError() != 0 ? pending.file->LastError() : EIO;
+    platform::RemoveIfSame(fs, path, pending.identity);
   }
+  if (error == 0) return;
+  fs.DiscardPending(pending);
+  Tell("The checksum list " + name + " cannot be written: " + platform::SystemErrorText(error) +
+       ".");
 }
 
 }  // namespace corvelle::engine

@@ -3,6 +3,7 @@
 // volume is closed. A split that fails or stops leaves no list: an older
 // list of the output's name is removed before the first volume is written,
 // since it would contradict the new volumes.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,13 @@ class TSplitChecksums {
  private:
   bool Tell(const std::string& text);
   void ClearOlderLists();
+  // True when `path` names the file being split, through any link.
+  bool IsSource(const std::string& path);
   const std::vector<std::string>& Digests();
 
   TJobContext& ctx_;
   TChecksumKind kind_;
+  std::optional<platform::FileIdentity> source_;
   std::vector<std::string> names_;  // of the volumes kept, in order
   bool complete_ = true;            // every volume kept can be named in a list
   TVolumeHashing hashing_;          // last: its thread ends before the rest goes

@@ -215,7 +215,7 @@ bool TVolumeWriter::Finish(bool keepWithoutData) {
         const bool closed = file_->Close();
         file_.reset();
         if (closed) return true;
-        fs_.Remove(path_);
+        platform::RemoveIfSame(fs_, path_, identity_);
         dataLength_ = 0;
         return false;
       }
@@ -239,7 +239,8 @@ bool TVolumeWriter::WriteRecord() {
 void TVolumeWriter::Discard() {
   file_->Close();
   file_.reset();
-  fs_.Remove(path_);
+  // Only the file this writer created loses its name.
+  platform::RemoveIfSame(fs_, path_, identity_);
 }
 
 namespace {

@@ -77,6 +77,8 @@ class File {
   // when the system reports the data may not be stored. Closing twice is
   // harmless.
   virtual bool Close() = 0;
+  // The system's descriptor of the open file; -1 where there is none.
+  virtual int Descriptor() const { return -1; }
   // The system's error number of the last call that failed, 0 when unknown.
   virtual int LastError() const { return 0; }
   // The lock an output was created with, held on until the hold goes away
@@ -95,7 +97,9 @@ class File {
 // How an output file may take its name.
 enum class CreateMode {
   Exclusive,  // only a name that does not exist in any form, a dangling link included
-  Replace,    // an existing file is replaced; a symbolic link is replaced itself, never followed
+  // A new file takes the name: what had it (a file, a hard link, a symbolic
+  // link) loses its name only, and its contents are never written.
+  Replace,
 };
 
 enum class CreateStatus {
@@ -111,6 +115,17 @@ struct CreatedFile {
   std::unique_ptr<File> file;  // open for writing, empty and locked, when Created
   CreateStatus status = CreateStatus::Failed;
   int error = 0;  // the system's error number when Failed
+};
+
+// A file written before it has its name (a restored file, a checksum list):
+// without any name where the filesystem allows it, else under a hidden name
+// beside the final one that only this job created.
+struct PendingFile {
+  std::unique_ptr<File> file;  // open for writing and empty when Created
+  CreateStatus status = CreateStatus::Failed;
+  int error = 0;
+  std::string hiddenPath;  // "" while the file has no name at all
+  std::optional<FileIdentity> identity;
 };
 
 // The services of the system that the volume operations call.
@@ -130,6 +145,18 @@ class FileSystem {
   // EEXIST when `to` exists in any form; Replace replaces what has the name
   // (a link itself, not its target). 0, or the system's error number.
   virtual int MoveIntoPlace(const std::string& from, const std::string& to, CreateMode mode) = 0;
+  // Starts a file that is to take the name `path` once complete. Nothing at
+  // a hidden name is ever written through: a file, link or hard link left
+  // there is replaced by a new file, one another job holds is Locked.
+  virtual PendingFile CreatePending(const std::string& path);
+  // Gives the pending file, still open, the name `path` (mode as for
+  // MoveIntoPlace), only when the hidden name still leads to the file that
+  // was written: ESTALE when something else took it meanwhile. 0, or the
+  // system's error number.
+  virtual int NamePending(PendingFile& pending, const std::string& path, CreateMode mode);
+  // Closes a pending file that is not to be kept and removes its hidden
+  // name, only while that name leads to it.
+  virtual void DiscardPending(PendingFile& pending);
   // Device and inode of the name itself, a link not followed.
   virtual std::optional<FileIdentity> EntryIdentity(const std::string& path) = 0;
   // True when a file (not a directory) exists at the path.
@@ -163,5 +190,15 @@ FileSystem& SystemFileSystem();
 
 // The system's own words for an error number ("Read-only file system").
 std::string SystemErrorText(int error);
+
+// The hidden name beside `path` for its pending file: "." + name +
+// ".corvelle-part", shortened (with a hash of the whole name, so that two long
+// names keep apart) where that would pass the longest name a directory holds.
+std::string HiddenPathFor(const std::string& path);
+
+// Removes the name `path` only while it leads to the file `identity`; true
+// when it did.
+bool RemoveIfSame(FileSystem& fs, const std::string& path,
+                  const std::optional<FileIdentity>& identity);
 
 }  // namespace corvelle::platform

@@ -12,6 +12,7 @@
 
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/removable_media.h"
 
 namespace corvelle::platform {
@@ -190,6 +191,7 @@ class PosixFile final : public File {
   }
 
   void MarkWritable() { writable_ = true; }
+  int Descriptor() const override { return fd_; }
 
  private:
   int fd_;
@@ -198,79 +200,78 @@ class PosixFile final : public File {
   int error_ = 0;
 };
 
-// Opens `path` for writing under `mode` without ever following a link at
-// the name itself, and without cutting anything before the checks.
+// What stands at `path` when a Replace may take its name: Created when the
+// name may go (a regular file that is no input and no other job's, or a
+// symbolic link, which is never followed).
+CreateStatus CheckReplaceable(const std::string& path, std::span<const FileIdentity> inputs,
+                              int& error) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    error = errno;
+    return errno == ENOENT ? CreateStatus::Created : CreateStatus::Failed;
+  }
+  if (S_ISLNK(st.st_mode)) return CreateStatus::Created;
+  if (!S_ISREG(st.st_mode)) return CreateStatus::NotRegular;
+  if (std::find(inputs.begin(), inputs.end(), IdentityOf(st)) != inputs.end())
+    return CreateStatus::IsInput;
+  // A file its owner may not write stays, although its name could go.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    error = errno;
+    return CreateStatus::Failed;
+  }
+  // Opened for reading only, and only to see whether another job holds it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return CreateStatus::Created;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held ? CreateStatus::Locked : CreateStatus::Created;
+}
+
+// Creates `path` anew for writing under `mode`: always a new, empty file
+// (O_EXCL), so that nothing is written through a link or into a file that had
+// the name. In Replace mode what had the name is checked, then loses it.
 CreatedFile CreatePosixOutput(const std::string& path, CreateMode mode,
                               std::span<const FileIdentity> inputs) {
   CreatedFile out;
-  // A link at the name is removed and the open tried again; a few rounds
-  // cover another process putting a link back in between.
+  // A few rounds cover another process putting something back in between.
   for (int round = 0; round < 8; ++round) {
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    if (mode == CreateMode::Exclusive) flags |= O_EXCL;
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-      const int error = errno;
-      if (error == EEXIST && mode == CreateMode::Exclusive) {
-        out.status = CreateStatus::Exists;
-        return out;
-      }
-      struct stat st {};
-      if (mode == CreateMode::Replace && error == ELOOP && ::lstat(path.c_str(), &st) == 0 &&
-          S_ISLNK(st.st_mode)) {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-          out.error = errno;
-          return out;
-        }
-        continue;
-      }
-      // A pipe without a reader (ENXIO) or a directory.
-      if (error == ENXIO || error == EISDIR) {
-        out.status = CreateStatus::NotRegular;
-        return out;
-      }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      // A filesystem without locks still gets its file.
+      const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      auto file = std::make_unique<PosixFile>(fd);
+      file->MarkWritable();
+      if (locked) file->MarkLocked();
+      out.file = std::move(file);
+      out.status = CreateStatus::Created;
+      return out;
+    }
+    const int error = errno;
+    if (error != EEXIST) {
       out.error = error;
       return out;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (mode == CreateMode::Exclusive) {
+      out.status = CreateStatus::Exists;
+      return out;
+    }
+    out.status = CheckReplaceable(path, inputs, out.error);
+    if (out.status != CreateStatus::Created) return out;
+    out.status = CreateStatus::Failed;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
       out.error = errno;
-      ::close(fd);
       return out;
     }
-    if (!S_ISREG(st.st_mode)) {
-      ::close(fd);
-      out.status = CreateStatus::NotRegular;
-      return out;
-    }
-    if (std::find(inputs.begin(), inputs.end(), IdentityOf(st)) != inputs.end()) {
-      ::close(fd);
-      out.status = CreateStatus::IsInput;
-      return out;
-    }
-    // A filesystem without locks still gets its file; a lock held elsewhere
-    // means another job writes this file now.
-    bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!locked && errno == EWOULDBLOCK) {
-      ::close(fd);
-      out.status = CreateStatus::Locked;
-      return out;
-    }
-    if ((st.st_size > 0 && ::ftruncate(fd, 0) != 0) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-      out.error = errno;
-      ::close(fd);
-      return out;
-    }
-    auto file = std::make_unique<PosixFile>(fd);
-    file->MarkWritable();
-    if (locked) file->MarkLocked();
-    out.file = std::move(file);
-    out.status = CreateStatus::Created;
-    return out;
   }
   out.error = ELOOP;
   return out;
+}
+
+// Whether this process can link an unnamed file into place: through
+// /proc/self/fd, which needs /proc mounted.
+bool CanLinkUnnamed() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -288,6 +289,53 @@ class PosixFileSystem final : public FileSystem {
   CreatedFile CreateOutput(const std::string& path, CreateMode mode,
                            std::span<const FileIdentity> inputs) override {
     return CreatePosixOutput(path, mode, inputs);
+  }
+
+  // Unnamed (O_TMPFILE) where the filesystem has it: nothing can be put at a
+  // name the restore writes, and a killed job leaves nothing behind.
+  PendingFile CreatePending(const std::string& path) override {
+    std::string dir = DirectoryPart(path);
+    if (dir.empty()) dir = ".";
+    const int fd =
+        CanLinkUnnamed() ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (fd < 0) return FileSystem::CreatePending(path);
+    auto file = std::make_unique<PosixFile>(fd);
+    file->MarkWritable();
+    PendingFile pending;
+    pending.identity = file->Identity();
+    pending.file = std::move(file);
+    pending.status = CreateStatus::Created;
+    return pending;
+  }
+
+  int NamePending(PendingFile& pending, const std::string& path, CreateMode mode) override {
+    if (!pending.hiddenPath.empty()) return FileSystem::NamePending(pending, path, mode);
+    const int fd = pending.file ? pending.file->Descriptor() : -1;
+    if (fd < 0) return EBADF;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const auto link = [&](const std::string& to) {
+      return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                            : errno;
+    };
+    if (mode == CreateMode::Exclusive) return link(path);
+    // A replacing name goes through a hidden one of this job's own, renamed
+    // over the final name while it still leads to this file.
+    const std::string hidden = HiddenPathFor(path);
+    for (int round = 0; round < 8; ++round) {
+      const int linked = link(hidden);
+      if (linked == EEXIST) {
+        int error = 0;
+        if (CheckReplaceable(hidden, {}, error) != CreateStatus::Created) return EEXIST;
+        ::unlink(hidden.c_str());
+        continue;
+      }
+      if (linked != 0) return linked;
+      pending.hiddenPath = hidden;
+      const int named = FileSystem::NamePending(pending, path, mode);
+      if (named == 0) pending.hiddenPath.clear();
+      return named;
+    }
+    return ELOOP;
   }
 
   int MoveIntoPlace(const std::string& from, const std::string& to, CreateMode mode) override {

@@ -139,8 +139,8 @@ TEST(CliChecksums, ADiskWithoutRoomForTheListKeepsTheVolumesWholeAndNoPartOfIt) 
                                   "--size", "custom", "--blocks", "2"});
   EXPECT_EQ(split.status, 0) << split.err;
   EXPECT_TRUE(Contains(split.err,
-                       "corvelle-cli: The checksum list src.xxh128 cannot be written; the disk may "
-                       "be full. The volumes are complete; no list checks them.\n"))
+                       "corvelle-cli: The checksum list src.xxh128 cannot be written: No space "
+                       "left on device. The volumes are complete; no list checks them.\n"))
       << split.err;
   std::vector<std::string> left;  // hidden names included
   for (const auto& entry : fs::directory_iterator(dir.Path() / "disk"))

@@ -189,7 +189,7 @@ TEST(SplitChecksums, AListTheDiskHasNoRoomForIsToldAndLeavesNoPartOfItself) {
   EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
   EXPECT_EQ(
       user.questions[0].text,
-      "The checksum list set.xxh128 cannot be written; the disk may be full.\n\rThe volumes are "
+      "The checksum list set.xxh128 cannot be written: No space left on device.\n\rThe volumes are "
       "complete; no list checks them.");
   std::vector<std::string> left;  // hidden names included: no temporary stays
   for (const auto& entry : fs::directory_iterator(dir.Path() / "drive"))

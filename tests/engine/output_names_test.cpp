@@ -152,7 +152,7 @@ TEST_F(OutputNames, TheRestoredNameAppearsOnlyWhenTheFileIsComplete) {
     fs::create_directories(Out());
     MakeSet(single);
     const std::string final = Out() + "s.bin";
-    const std::string temporary = RestoreTemporaryFor(final);
+    const std::string temporary = platform::HiddenPathFor(final);
     EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(final).parent_path());
     EXPECT_EQ(fs::path(temporary).filename().string().front(), '.') << "hidden";
 
@@ -180,6 +180,41 @@ TEST_F(OutputNames, TheRestoredNameAppearsOnlyWhenTheFileIsComplete) {
     failing.answers = {TAnswer::Ok, TAnswer::Ok, TAnswer::Cancel};
     test::RunJob(Restore(Vol(single, 1), Out(), single, true), failing);
     EXPECT_TRUE(fs::is_empty(Out()));
+  }
+}
+
+// Another program puts a file of its own at the temporary's name while the
+// restore writes: the restore fails rather than give that file the restored
+// name, and leaves the other program's file where it put it. (The real
+// system writes unnamed files where it can, which have no name to take.)
+TEST_F(OutputNames, ATemporaryReplacedMeanwhileIsNeverNamedAsTheResult) {
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single" : "multi");
+    fs::remove_all(Vols());
+    fs::remove_all(Out());
+    fs::create_directories(Vols());
+    fs::create_directories(Out());
+    MakeSet(single);
+    const std::string final = Out() + "s.bin";
+    const std::string temporary = platform::HiddenPathFor(final);
+    bool swapped = false;
+    test::WatchWrites watch([&](std::int64_t written) {
+      if (swapped || written < static_cast<std::int64_t>(kBlock)) return;
+      fs::remove(temporary);
+      test::WriteFile(temporary, std::string(1000, '\0'));
+      swapped = true;
+    });
+    ScriptedUser user;
+    user.fallback = TAnswer::Ok;
+    const auto outcome = test::RunJob(Restore(Vol(single, 1), Out(), single, false), user, watch);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(outcome.resultCode, kResultRestoreFailed);
+    ASSERT_FALSE(user.questions.empty());
+    EXPECT_NE(user.questions.back().text.find("its temporary file was replaced by another program"),
+              std::string::npos)
+        << user.questions.back().text;
+    EXPECT_FALSE(fs::exists(final));
+    EXPECT_EQ(fs::file_size(temporary), 1000u) << "the other program's file stays";
   }
 }
 

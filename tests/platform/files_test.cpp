@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,6 +68,7 @@ TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
     File,
     DanglingLink,
     LinkToFile,
+    HardLinkToFile,
     HardLinkToInput,
     Input,
     LockedFile,
@@ -89,6 +91,10 @@ TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
       {"overwrite, a file", Put::File, CreateMode::Replace, CreateStatus::Created},
       {"overwrite, a dangling link", Put::DanglingLink, CreateMode::Replace, CreateStatus::Created},
       {"overwrite, a link to a file", Put::LinkToFile, CreateMode::Replace, CreateStatus::Created},
+      {"secure, a hard link to a file elsewhere", Put::HardLinkToFile, CreateMode::Exclusive,
+       CreateStatus::Exists},
+      {"overwrite, a hard link to a file elsewhere", Put::HardLinkToFile, CreateMode::Replace,
+       CreateStatus::Created},
       {"overwrite, the input", Put::Input, CreateMode::Replace, CreateStatus::IsInput},
       {"overwrite, a hard link to the input", Put::HardLinkToInput, CreateMode::Replace,
        CreateStatus::IsInput},
@@ -118,6 +124,9 @@ TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
         break;
       case Put::LinkToFile:
         ASSERT_EQ(::symlink(dir.File("target").c_str(), out.c_str()), 0);
+        break;
+      case Put::HardLinkToFile:
+        ASSERT_EQ(::link(dir.File("target").c_str(), out.c_str()), 0);
         break;
       case Put::HardLinkToInput:
         ASSERT_EQ(::link(input.c_str(), out.c_str()), 0);
@@ -163,6 +172,103 @@ TEST(SystemFiles, CreateOutputNeverWritesThroughALinkOrIntoAnInput) {
       EXPECT_EQ(test::ReadText(out), "old bytes");
     }
   }
+}
+
+// A pending file takes its name only when named, and only while what it
+// was written under still is that file; nothing at a hidden name is written
+// through. On filesystems with O_TMPFILE it has no name at all until then.
+TEST(SystemFiles, APendingFileTakesItsNameOnlyAsTheFileItWrote) {
+  struct Case {
+    const char* what;
+    bool atHiddenName;  // a hard link to a file elsewhere put at the hidden name first
+    bool swapHidden;    // another program replaces the hidden name while it is written
+    CreateMode mode;
+    int named;
+  };
+  const Case cases[] = {
+      {"secure", false, false, CreateMode::Exclusive, 0},
+      {"overwrite", false, false, CreateMode::Replace, 0},
+      {"a hard link at the hidden name", true, false, CreateMode::Replace, 0},
+      {"the hidden name replaced meanwhile", false, true, CreateMode::Replace, ESTALE},
+  };
+  // The system's own pending files, and those of a filesystem without unnamed
+  // files (the base class's hidden names, as every other filesystem has them).
+  struct NamedOnly final : public FileSystem {
+    FileSystem& real = SystemFileSystem();
+    std::unique_ptr<File> OpenRead(const std::string& p) override { return real.OpenRead(p); }
+    CreatedFile CreateOutput(const std::string& p, CreateMode m,
+                             std::span<const FileIdentity> in) override {
+      return real.CreateOutput(p, m, in);
+    }
+    int MoveIntoPlace(const std::string& f, const std::string& t, CreateMode m) override {
+      return real.MoveIntoPlace(f, t, m);
+    }
+    std::optional<FileIdentity> EntryIdentity(const std::string& p) override {
+      return real.EntryIdentity(p);
+    }
+    bool FileExists(const std::string& p) override { return real.FileExists(p); }
+    bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
+    std::int64_t FileSize(const std::string& p) override { return real.FileSize(p); }
+    std::optional<std::time_t> LastWriteTime(const std::string& p) override {
+      return real.LastWriteTime(p);
+    }
+    std::optional<FileIdentity> Identity(const std::string& p) override { return real.Identity(p); }
+    bool Remove(const std::string& p) override { return real.Remove(p); }
+    std::int64_t DriveCapacity(const std::string& p) override { return real.DriveCapacity(p); }
+    std::int64_t DriveFreeBytes(const std::string& p) override { return real.DriveFreeBytes(p); }
+    std::optional<std::int64_t> LargestFileSize(const std::string& p) override {
+      return real.LargestFileSize(p);
+    }
+    void Sleep(std::int32_t) override {}
+  } namedOnly;
+  for (FileSystem* fs : {&SystemFileSystem(), static_cast<FileSystem*>(&namedOnly)}) {
+    for (const auto& c : cases) {
+      const bool unnamed = fs == &SystemFileSystem();
+      SCOPED_TRACE(std::string(c.what) + (unnamed ? ", system" : ", hidden names"));
+      TempDir dir;
+      const std::string final = dir.File("a.bin");
+      const std::string hidden = HiddenPathFor(final);
+      test::WriteFile(dir.File("victim"), std::string("victim bytes"));
+      if (c.atHiddenName) ASSERT_EQ(::link(dir.File("victim").c_str(), hidden.c_str()), 0);
+      PendingFile pending = fs->CreatePending(final);
+      ASSERT_EQ(pending.status, CreateStatus::Created);
+      ASSERT_EQ(pending.file->Write("restored", 8), 8);
+      const bool hasName = std::filesystem::exists(hidden);
+      if (c.swapHidden && hasName) {
+        std::filesystem::remove(hidden);
+        test::WriteFile(hidden, std::string("swapped"));
+      }
+      const int named = fs->NamePending(pending, final, c.mode);
+      // Only a hidden name can be swapped; an unnamed file has none.
+      EXPECT_EQ(named, c.swapHidden && hasName ? c.named : 0);
+      if (named == 0) {
+        EXPECT_TRUE(pending.file->Close());
+        EXPECT_EQ(test::ReadText(final), "restored");
+      } else {
+        fs->DiscardPending(pending);
+        EXPECT_FALSE(std::filesystem::exists(final));
+        EXPECT_EQ(test::ReadText(hidden), "swapped") << "another's file keeps its name";
+        std::filesystem::remove(hidden);
+      }
+      EXPECT_EQ(test::ReadText(dir.File("victim")), "victim bytes");
+      EXPECT_FALSE(std::filesystem::exists(hidden)) << "no hidden name stays";
+    }
+  }
+}
+
+TEST(SystemFiles, HiddenNamesFitWhereTheirFileNameFits) {
+  for (const std::size_t length : {1u, 200u, 240u, 241u, 248u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    const std::string hidden = FileNamePart(HiddenPathFor("/d/" + name));
+    EXPECT_LE(hidden.size(), 255u);
+    EXPECT_EQ(hidden.front(), '.');
+    EXPECT_EQ(DirectoryPart(HiddenPathFor("/d/" + name)), "/d");
+  }
+  // Two long names that share their first 230 bytes keep apart.
+  const std::string common(230, 'c');
+  EXPECT_NE(HiddenPathFor("/d/" + common + std::string(20, 'x')),
+            HiddenPathFor("/d/" + common + std::string(20, 'y')));
 }
 
 TEST(SystemFiles, AnOutputsLockOutlivesItsFileWhileHeld) {
