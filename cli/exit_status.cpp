@@ -1,13 +1,6 @@
 #include "cli/exit_status.h"
 
-#include "engine/job.h"
-
 namespace corvelle::cli {
-
-int ExitStatusFor(std::int32_t jobState, std::int32_t resultCode) {
-  if (resultCode != engine::kResultNone) return kExitFailed;
-  return jobState == engine::kJobComplete ? kExitCompleted : kExitStopped;
-}
 
 std::string TerminalText(std::string_view text) {
   std::string out;

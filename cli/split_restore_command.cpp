@@ -23,9 +23,8 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "program/command_input.h"
+#include "program/job_outcome.h"
 #include "program/output_name.h"
-#include "program/result_texts.h"
-#include "program/status_codes.h"
 
 namespace corvelle::cli {
 
@@ -140,22 +139,7 @@ int RunRestoreCommand(TJobOptions options) {
   return RunJobFromTerminal(job, options);
 }
 
-std::string RestoreChecksumText(const std::string& list, bool checked) {
-  if (list.empty()) return "No checksum list beside the volumes: checksums not checked.";
-  if (!checked)
-    return "Checksums checked against " + list +
-           " for the volumes read after it was found; those read before were not checked.";
-  return "Checksums checked against " + list + ".";
-}
-
-std::string StoppedMessage(const engine::TSplitJob& job, std::int64_t volumesClosed) {
-  if (job.Operation != engine::kSplitRequested)
-    return "stopped: nothing was restored to " + Quoted(job.DestDirectory);
-  const std::string set = Quoted(job.OutputPath);
-  if (volumesClosed <= 0) return "stopped: no volume of " + set + " is complete";
-  if (volumesClosed == 1) return "stopped: volume 1 of " + set + " is complete";
-  return "stopped: volumes 1 to " + std::to_string(volumesClosed) + " of " + set + " are complete";
-}
+namespace {
 
 std::string QuotedFailure(std::string_view failure) {
   // "path: reason": the reason holds no "/", so the path ends at the first
@@ -173,6 +157,8 @@ std::string FailureLine(std::string_view boxText, std::string_view failure) {
   return line + ": " + QuotedFailure(failure);
 }
 
+}  // namespace
+
 int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options) {
   engine::TJobShared shared;
   TTerminalUser user(std::cin, std::cerr,
@@ -184,42 +170,35 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
   shared.Running = true;
   shared.JobState = job.Operation;
 
-  bool finished = false;
-  std::int32_t jobState = 0;
-  std::int32_t resultCode = 0;
+  std::optional<engine::TJobOutcome> outcome;
   TInterruptGuard interrupt(shared);
   interrupt.StartShielded([&] {
-    engine::TSplitThread::Start(job, shared, user, handOver, [&] {
-      jobState = shared.JobState;
-      resultCode = shared.ResultCode;
-      shared.ResultCode = 0;
-      finished = true;
-    });
+    engine::TSplitThread::Start(job, shared, user, handOver,
+                                [&](const engine::TJobOutcome& ended) { outcome = ended; });
   });
-  handOver.ServeUntil([&] { return finished; });
+  handOver.ServeUntil([&] { return outcome.has_value(); });
   user.EndProgress();
 
-  const int status = ExitStatusFor(jobState, resultCode);
-  // As in the window: a failure the job has already told gets no second,
-  // vaguer message; the file and the system's reason, as split and cat name
-  // them, end the one line that tells it.
+  const program::TOutcomeWords words = program::OutcomeWords(job, *outcome, Quoted);
+  if (words.exitStatus == program::kExitCompleted) {
+    if (!options.quiet)
+      for (const std::string& line : words.closingWords) std::cout << TerminalText(line) << '\n';
+    return words.exitStatus;
+  }
+  // The file and the system's reason, as split and cat name them, end the
+  // line that tells the failure; a failure the job told itself gets no
+  // second, vaguer line, only that reason.
+  std::vector<std::string> lines = words.closingWords;
   const std::string failure =
-      resultCode != engine::kResultNone ? shared.FailureText : std::string();
-  const auto message = program::CompletionMessageFor(resultCode);
-  if (message && !user.ToldError())
-    WriteError(FailureLine(*message, failure));
-  else if (!failure.empty())
-    WriteError(QuotedFailure(failure));
-  if (shared.Stopped)
-    WriteError(StoppedMessage(job, shared.VolumesClosed));
-  else if (status == kExitStopped)
-    WriteError("Stopped before the job completed.");
-  if (status == kExitCompleted && !options.quiet)
-    std::cout << program::StatusText(kStatusFinished) << '\n';
-  if (status == kExitCompleted && !options.quiet && job.Operation == engine::kRestoreRequested)
-    std::cout << TerminalText(RestoreChecksumText(shared.ChecksumList, shared.ChecksumsChecked))
-              << '\n';
-  return status;
+      words.exitStatus == program::kExitFailed ? outcome->FailureText : std::string();
+  if (!failure.empty()) {
+    if (lines.empty())
+      lines.push_back(QuotedFailure(failure));
+    else
+      lines.front() = FailureLine(lines.front(), failure);
+  }
+  for (const std::string& line : lines) WriteError(line);
+  return words.exitStatus;
 }
 
 }  // namespace corvelle::cli

@@ -40,12 +40,6 @@ inline constexpr std::string_view kRestoreUsage =
 int RunSplitCommand(TJobOptions options);
 int RunRestoreCommand(TJobOptions options);
 
-// What corvelle-cli says of a job a signal stopped.
-std::string StoppedMessage(const engine::TSplitJob& job, std::int64_t volumesClosed);
-
-// What a completed restore says of its checksums.
-std::string RestoreChecksumText(const std::string& list, bool checked);
-
 // Runs one job to its end and reports its outcome; returns the exit status.
 // SIGINT, SIGTERM and SIGHUP stop it at its next block (exit status 3).
 int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options);

@@ -91,7 +91,6 @@ engine::TAnswer TTerminalUser::Answer(const std::string& text, engine::TAskKind 
   if (kind == engine::TAskKind::Error) {
     // An error box has OK alone: nothing to answer.
     WriteError(err_, ReasonLast(text));
-    toldError_ = true;
     return engine::TAnswer::Ok;
   }
   // The question and what answers it on one line, as rm -i asks.

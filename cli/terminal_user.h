@@ -35,9 +35,6 @@ class TTerminalUser final : public engine::TUserCalls {
 
   // Ends the progress line, if one is shown.
   void EndProgress();
-  // True once the job printed an error message of its own (an error box's
-  // text): the failure is then told, and needs no second message.
-  bool ToldError() const { return toldError_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -55,7 +52,6 @@ class TTerminalUser final : public engine::TUserCalls {
   Clock::time_point start_;
   Clock::time_point lastDraw_;
   bool lineShown_ = false;
-  bool toldError_ = false;
 };
 
 }  // namespace corvelle::cli

@@ -43,7 +43,8 @@ struct TSplitJob {
 
 // Values shared by the worker and the window that started it. The running
 // flag is written on the user-interface thread only; the worker writes the
-// job state and the result code, which the window reads after the job ended.
+// job state and the result code. What the job came to reaches the host as
+// one TJobOutcome when it has ended.
 struct TJobShared {
   bool Running = false;
   std::atomic<std::int32_t> JobState{0};
@@ -53,29 +54,47 @@ struct TJobShared {
   // and from a signal handler: it is one lock-free store.
   void RequestStop() { StopRequested.store(true, std::memory_order_relaxed); }
   std::atomic<bool> StopRequested{false};
-  // Set by the worker when the job ended because of that request: its open
-  // volume or unfinished restored file is gone, its closed volumes stay. The
-  // result code stays 0 and the job state is not complete. A request that
-  // comes after the last block leaves a completed job completed.
-  std::atomic<bool> Stopped{false};
-  // Volumes of a split closed with their record so far: volumes 1 to this.
-  std::atomic<std::int64_t> VolumesClosed{0};
   // Blocks that have reached their place for good: on a volume closed with
   // its record (a split), or in the restored file (a restore). A block
   // written to a volume that was then removed does not count. A host that
   // answers questions by itself goes on only while this grows.
   std::atomic<std::int64_t> BlocksKept{0};
+};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// How a job ended. Every message of the error kind that a job shows ends it.
+enum class TJobEnd {
+  Finished,     // the last volume was written, or the file joined completely
+  Stopped,      // the user stopped it, or answered Cancel to one of its questions
+  FailedShown,  // failed on an error it showed the user (a foreign or corrupt
+                // volume, a read failure): nothing more needs saying of it
+  Failed,       // failed with a result code the user has not been told
+};
+
+// What a job came to, handed to its completion handler once it has ended.
+struct TJobOutcome {
+  TJobEnd End = TJobEnd::Finished;
+  std::int32_t JobState = kJobComplete;
+  std::int32_t ResultCode = kResultNone;
+  // Ended because the user asked it to stop: its open volume or unfinished
+  // restored file is gone, its closed volumes stay. A request that comes
+  // after the last block leaves a completed job completed.
+  bool Stopped = false;
+  // The job showed an error message of its own.
+  bool ErrorShown = false;
   // For a failed job: the file that failed and the system's reason, as a
-  // terminal program reports it ("/x/a_#2.vol: Read-only file system"). The
-  // worker writes it before the job ends; the host reads it afterwards.
+  // terminal program reports it ("/x/a_#2.vol: Read-only file system").
   std::string FailureText;
-  // Written by a restore before it ends, read with its outcome: the checksum
-  // list the volumes were checked against ("" when none was found), and
-  // whether every volume read was checked against it.
+  // Volumes of a split closed with their record: volumes 1 to this.
+  std::int64_t VolumesClosed = 0;
+  // A restore's checksum list ("" when none was found), and whether every
+  // volume read was checked against it.
   std::string ChecksumList;
   bool ChecksumsChecked = false;
 };
-static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The ending that a job's state, result code, stop and shown error make.
+TJobEnd JobEndOf(std::int32_t jobState, std::int32_t resultCode, bool stopped, bool errorShown);
 
 enum class TAskKind { Confirmation, Error };
 enum class TAnswer { Ok, Cancel };

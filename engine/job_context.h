@@ -21,7 +21,6 @@ class TJobContext {
  public:
   TJobContext(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
               platform::FileSystem& fs, const TVolumeLoops* loops = nullptr);
-  virtual ~TJobContext() = default;
 
   const TSplitJob& Job() const { return job_; }
   platform::FileSystem& Fs() { return fs_; }
@@ -33,10 +32,10 @@ class TJobContext {
   void SetJobState(std::int32_t state) { shared_.JobState = state; }
   void SetResultCode(std::int32_t code) { shared_.ResultCode = code; }
   std::int32_t ResultCode() const { return shared_.ResultCode; }
-  void SetVolumesClosed(std::int64_t count) { shared_.VolumesClosed = count; }
-  // The first failure named stays (see TJobShared::FailureText).
+  void SetVolumesClosed(std::int64_t count) { outcome_.VolumesClosed = count; }
+  // The first failure named stays (see TJobOutcome::FailureText).
   void SetFailure(const std::string& text) {
-    if (shared_.FailureText.empty()) shared_.FailureText = text;
+    if (outcome_.FailureText.empty()) outcome_.FailureText = text;
   }
   // `path`: the system's reason for `error`.
   void SetFailure(const std::string& path, int error) {
@@ -47,9 +46,13 @@ class TJobContext {
     shared_.BlocksKept.fetch_add((bytes + kBlockSize - 1) / kBlockSize, std::memory_order_relaxed);
   }
   void SetChecksumReport(std::string list, bool checked) {
-    shared_.ChecksumList = std::move(list);
-    shared_.ChecksumsChecked = checked;
+    outcome_.ChecksumList = std::move(list);
+    outcome_.ChecksumsChecked = checked;
   }
+  // The job ended at a stop point because the host asked it to stop.
+  void SetStopped() { outcome_.Stopped = true; }
+  // What the job came to, once it has ended.
+  TJobOutcome Outcome() const;
 
   // A point where the job may stop: throws TJobStopped when the host asked.
   void StopPoint() const {
@@ -60,6 +63,7 @@ class TJobContext {
   void SetProgressMax(std::int64_t blocks);
   // A stop point before and after the question: a job asked to stop asks
   // nothing more, whatever the answer to a question already on the screen.
+  // A message of the error kind is the job's own report of its failure.
   TAnswer AskUser(const std::string& text, TAskKind kind);
   // Counts `blocks` progress steps without waiting. The user-interface thread
   // takes them on its timer, and every one counted before a question, the
@@ -79,6 +83,8 @@ class TJobContext {
   const TVolumeLoops* loops_;
   TRunCopier copier_;
   std::atomic<std::int64_t> pendingSteps_{0};
+  // Written on the worker thread, read once it has ended.
+  TJobOutcome outcome_;
 };
 
 }  // namespace corvelle::engine

@@ -8,9 +8,11 @@
 
 namespace corvelle::engine {
 
-class TSplitThread : public TJobContext {
+class TSplitThread {
  public:
-  using TCompletion = std::function<void()>;
+  // Runs on the user-interface thread once the job has ended, with what it
+  // came to; the running flag is clear by then and the result code back at 0.
+  using TCompletion = std::function<void(const TJobOutcome&)>;
 
   // Starts a worker for the job at once. The worker owns itself: once the
   // job has ended it clears the running flag and calls the completion handler
@@ -19,18 +21,18 @@ class TSplitThread : public TJobContext {
                     TCompletion completion, platform::FileSystem& fs = platform::SystemFileSystem(),
                     const TVolumeLoops* loops = nullptr);
 
-  ~TSplitThread() override;
-
-  // The thread body.
-  void Execute();
-  void DoSplit();
-  void DoRestore();
+  ~TSplitThread();
 
  private:
   TSplitThread(TSplitJob job, TJobShared& shared, TUserCalls& user, TUiHandOver& handOver,
                TCompletion completion, platform::FileSystem& fs, const TVolumeLoops* loops);
+  // The thread body.
+  void Execute();
+  void DoSplit();
+  void DoRestore();
   void Finish(std::unique_ptr<TSplitThread> self);
 
+  TJobContext context_;
   TJobShared& shared_;
   TUiHandOver& handOver_;
   TCompletion completion_;

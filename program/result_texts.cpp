@@ -1,7 +1,6 @@
 #include "program/result_texts.h"
 
 #include "engine/job.h"
-#include "program/status_codes.h"
 
 namespace corvelle::program {
 
@@ -21,14 +20,6 @@ const char* ResultBoxText(std::int32_t resultCode) {
     default:
       return nullptr;
   }
-}
-
-std::optional<std::string> CompletionMessageFor(std::int32_t resultCode) {
-  if (resultCode == engine::kResultNone) return std::nullopt;
-  if (const char* box = ResultBoxText(resultCode)) return box;
-  // The main window shows no box here, only its status text.
-  return StatusText(resultCode == engine::kResultNotSplitFile ? kStatusNotSplitArchive
-                                                              : kStatusInterrupted);
 }
 
 }  // namespace corvelle::program

@@ -6,7 +6,8 @@
 
 #include "engine/errors.h"
 #include "engine/split_thread.h"
-#include "program/result_texts.h"
+#include "program/job_outcome.h"
+#include "program/status_codes.h"
 
 namespace corvelle::ui {
 
@@ -30,18 +31,19 @@ void TJobHost::StartNewThread(engine::TSplitJob job) {
   shared_.Running = true;
   shared_.JobState = job.Operation;
   shared_.ResultCode = engine::kResultNone;
-  workerToldUser_ = false;
-  operation_ = job.Operation;
+  job_ = job;
   try {
     engine::TSplitThread::Start(
-        std::move(job), shared_, *this, handOver_, [this] { ThreadFinished(); }, fs_);
+        std::move(job), shared_, *this, handOver_,
+        [this](const engine::TJobOutcome& outcome) { ThreadFinished(outcome); }, fs_);
   } catch (...) {
     // No worker exists, so nothing will clear the flag later.
     shared_.Running = false;
     RestoreJobCursor();
     throw;
   }
-  window_.showStatus(operation_ == engine::kSplitRequested ? kStatusSplitting : kStatusRestoring);
+  window_.showStatus(job_.Operation == engine::kSplitRequested ? kStatusSplitting
+                                                               : kStatusRestoring);
 }
 
 void TJobHost::RestoreJobCursor() {
@@ -50,28 +52,15 @@ void TJobHost::RestoreJobCursor() {
   QApplication::restoreOverrideCursor();
 }
 
-void TJobHost::ThreadFinished() {
+void TJobHost::ThreadFinished(const engine::TJobOutcome& outcome) {
   RestoreJobCursor();
-  const std::int32_t result = shared_.ResultCode;
-  const char* message = program::ResultBoxText(result);
-  // A worker that has shown the user what went wrong needs no second box
-  // for the same failure; the status below still tells it did not finish.
-  if (message && !workerToldUser_) prompt_.Show(window_.window, TBoxKind::Error, "Error", message);
-  if (message || result == engine::kResultNotSplitFile) {
-    window_.showStatus(kStatusInterrupted);
-  } else {
-    window_.reloadFiles();
-    // Without an error code the job may still have stopped early: an error
-    // the worker showed itself was an error; a Cancel answer to one of its
-    // questions was the user's choice, told as corvelle-cli tells it.
-    window_.showStatus(shared_.Stopped                            ? kStatusStopped
-                       : shared_.JobState == engine::kJobComplete ? kStatusFinished
-                       : workerToldUser_                          ? kStatusInterrupted
-                                                                  : kStatusStopped);
-  }
+  const program::TOutcomeWords words = program::OutcomeWords(job_, outcome);
+  if (words.errorBox) prompt_.Show(window_.window, TBoxKind::Error, "Error", words.errorBox);
+  // Only a job without an error code reads the source directory again.
+  if (outcome.ResultCode == engine::kResultNone) window_.reloadFiles();
+  window_.showStatus(words.status);
   window_.bar->setValue(0);
   blocksDone_ = 0;
-  shared_.ResultCode = engine::kResultNone;
   if (closeWhenJobEnds_) {
     closeWhenJobEnds_ = false;
     window_.close();
@@ -80,8 +69,8 @@ void TJobHost::ThreadFinished() {
 
 bool TJobHost::AskToStopJob() {
   if (shared_.StopRequested) return true;
-  const char* question = operation_ == engine::kSplitRequested ? "Stop the running split?"
-                                                               : "Stop the running restore?";
+  const char* question = job_.Operation == engine::kSplitRequested ? "Stop the running split?"
+                                                                   : "Stop the running restore?";
   if (prompt_.Show(window_.window, TBoxKind::Question, "Confirm", question) != engine::TAnswer::Ok)
     return false;
   // Harmless when the job ended while the question was open.
@@ -118,8 +107,6 @@ void TJobHost::StepProgressBy(std::int64_t blocks) {
 
 engine::TAnswer TJobHost::AskUser(const std::string& text, engine::TAskKind kind) {
   const bool question = kind == engine::TAskKind::Confirmation;
-  // Every message of the error kind ends the job that shows it.
-  if (!question) workerToldUser_ = true;
   return prompt_.Show(window_.window, question ? TBoxKind::Question : TBoxKind::Error,
                       question ? "Confirm" : "Error", QString::fromStdString(text));
 }

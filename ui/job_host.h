@@ -50,7 +50,7 @@ class TJobHost final : private engine::TUserCalls {
 
  private:
   // The worker's completion, on this thread after the running flag cleared.
-  void ThreadFinished();
+  void ThreadFinished(const engine::TJobOutcome& outcome);
   void RestoreJobCursor();
 
   // The worker's calls, run on this thread.
@@ -64,10 +64,8 @@ class TJobHost final : private engine::TUserCalls {
   platform::FileSystem& fs_;
   engine::TJobShared shared_;
   TQtHandOver handOver_;
-  std::int32_t operation_ = engine::kSplitRequested;
+  engine::TSplitJob job_;  // the running job's record, as it was handed over
   bool jobCursor_ = false;
-  // The running job has shown an error message of its own.
-  bool workerToldUser_ = false;
   TBarScale barScale_;
   std::int64_t blocksDone_ = 0;  // progress steps of the running job
   // The window was closed while a job ran and the user stopped it: it

@@ -5,23 +5,6 @@
 namespace corvelle::cli {
 namespace {
 
-TEST(ExitStatusFor, FollowsJobStateAndResultCode) {
-  struct Case {
-    std::int32_t state, result;
-    int status;
-  };
-  const Case cases[] = {
-      {0, 0, kExitCompleted},   {100, 0, kExitStopped},   {200, 0, kExitStopped},
-      {300, 0, kExitStopped},   {400, 0, kExitStopped},   {100, 1000, kExitFailed},
-      {200, 1010, kExitFailed}, {300, 1100, kExitFailed}, {400, 1110, kExitFailed},
-      {300, 1120, kExitFailed}, {0, 1010, kExitFailed},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.state) + "/" + std::to_string(c.result));
-    EXPECT_EQ(ExitStatusFor(c.state, c.result), c.status);
-  }
-}
-
 TEST(TerminalText, TurnsLineFeedCarriageReturnPairsIntoNewlines) {
   EXPECT_EQ(TerminalText("a\n\rb"), "a\nb");
   EXPECT_EQ(TerminalText("a\n\r\n\rb\n\r"), "a\n\nb\n");

@@ -107,9 +107,16 @@ TEST(SplitThread, EscapingFailureBecomesTheOperationsCode) {
   TJobShared shared;
   shared.Running = true;
   int completions = 0;
-  TSplitThread::Start(job, shared, failing, handOver, [&] { ++completions; });
+  TJobOutcome outcome;
+  TSplitThread::Start(job, shared, failing, handOver, [&](const TJobOutcome& ended) {
+    ++completions;
+    outcome = ended;
+  });
   handOver.ServeUntil([&] { return completions > 0; });
-  EXPECT_EQ(shared.ResultCode, kResultRestoreFailed);
+  EXPECT_EQ(outcome.ResultCode, kResultRestoreFailed);
+  EXPECT_EQ(outcome.End, TJobEnd::Failed);
+  // The completion has read the result code and set it back.
+  EXPECT_EQ(shared.ResultCode, kResultNone);
   EXPECT_FALSE(shared.Running);
 }
 

@@ -48,15 +48,15 @@ JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::Fi
   bool finished = false;
   engine::TSplitThread::Start(
       job, shared, user, handOver,
-      [&] {
+      [&](const engine::TJobOutcome& ended) {
         ++outcome.completions;
         outcome.runningDuringCompletion = shared.Running;
-        outcome.resultCode = shared.ResultCode;
-        outcome.jobState = shared.JobState;
-        outcome.stopped = shared.Stopped;
-        outcome.volumesClosed = shared.VolumesClosed;
-        outcome.checksumList = shared.ChecksumList;
-        outcome.checksumsChecked = shared.ChecksumsChecked;
+        outcome.resultCode = ended.ResultCode;
+        outcome.jobState = ended.JobState;
+        outcome.stopped = ended.Stopped;
+        outcome.volumesClosed = ended.VolumesClosed;
+        outcome.checksumList = ended.ChecksumList;
+        outcome.checksumsChecked = ended.ChecksumsChecked;
         finished = true;
       },
       fs, loops);
