@@ -38,9 +38,9 @@ std::optional<engine::TMethod> RecordedMethod(platform::FileSystem& fs, const st
   if (!volume) return std::nullopt;
   const engine::TRecordRead read = engine::ReadVolumeRecord(*volume);
   if (read.status != engine::TRecordStatus::Ok) return std::nullopt;
-  if (read.record.Field(1) == "s") return engine::TMethod::SingleFile;
-  if (read.record.Field(1) == "m") return engine::TMethod::MultiFile;
-  return std::nullopt;
+  const engine::TParsedRecord parsed = engine::ParseRecordFields(read.record);
+  if (!parsed) return std::nullopt;
+  return parsed.fields.method;
 }
 
 const char* MethodWord(engine::TMethod method) {

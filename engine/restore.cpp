@@ -14,26 +14,22 @@ namespace {
 
 struct TWantedVolume {
   TVolumeRecord record;
-  TRestoreFields fields;
+  TRecordFields fields;
 };
 
 // The volume's record when the volume can stand at `index` of the set that
 // volume 1 began (see BelongsAt); else why it cannot.
 std::variant<TWantedVolume, TRefusal> ReadWantedVolume(platform::File& volume, std::int64_t index,
-                                                       const std::optional<TRestoreFields>& first,
+                                                       const std::optional<TRecordFields>& first,
                                                        std::int64_t restored) {
   TRecordRead read = ReadVolumeRecord(volume);
   if (read.status == TRecordStatus::ReadFailed) return TRefusal::Unreadable;
   if (read.status != TRecordStatus::Ok) return TRefusal::NotRecord;
-  TRestoreFields fields;
-  try {
-    fields = RestoreFieldsOf(read.record);
-  } catch (const ENotSplitFile&) {
-    return TRefusal::NotRecord;
-  }
-  if (!BelongsAt(fields, read.record.DataLength(), index, first, restored))
+  TParsedRecord parsed = ParseRecordFields(read.record);
+  if (!parsed) return TRefusal::NotRecord;
+  if (!BelongsAt(parsed.fields, read.record.DataLength(), index, first, restored))
     return TRefusal::Foreign;
-  return TWantedVolume{std::move(read.record), std::move(fields)};
+  return TWantedVolume{std::move(read.record), std::move(parsed.fields)};
 }
 
 }  // namespace
@@ -51,7 +47,7 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
 
     std::int64_t index = 1;
     std::int64_t restored = 0;
-    std::optional<TRestoreFields> first;  // volume 1's record, which the others must match
+    std::optional<TRecordFields> first;  // volume 1's record, which the others must match
     for (;;) {
       const std::string path = set.PathOf(index);
       if (rules.missingFirst && !fs.FileExists(path)) {

@@ -36,19 +36,11 @@ TReadOutcome ReadVolume(platform::FileSystem& fs, const std::string& path, TRead
   const TRecordRead read = ReadVolumeRecord(*file);
   if (read.status == TRecordStatus::ReadFailed) return TReadOutcome::Unreadable;
   if (read.status != TRecordStatus::Ok) return TReadOutcome::NoRecord;
-  const std::optional<TMethod> method = MethodOfRecord(read.record);
-  const std::optional<std::int64_t> age = ParseRecordNumber(read.record.Field(7));
-  std::optional<std::int64_t> count;
-  if (method == TMethod::SingleFile) count = ParseRecordNumber(read.record.Field(3));
-  if (!method || !age || (method == TMethod::SingleFile && (!count || *count < 0)))
-    return TReadOutcome::NoRecord;
-  TRestoreFields fields;
-  try {
-    fields = RestoreFieldsOf(read.record);
-  } catch (const ENotSplitFile&) {
-    return TReadOutcome::NoRecord;
-  }
-  out.identity = TSetIdentity{*method, fields.sourceName, fields.sourceSize, *age, count};
+  const TParsedRecord parsed = ParseRecordFields(read.record);
+  if (!parsed) return TReadOutcome::NoRecord;
+  const TRecordFields& fields = parsed.fields;
+  out.identity = TSetIdentity{fields.method, fields.sourceName, fields.sourceSize, fields.age,
+                              fields.volumeCount};
   out.number = fields.volume;
   out.dataLength = read.record.DataLength();
   return TReadOutcome::Ok;
@@ -126,12 +118,6 @@ bool NamesVolume(const TVolumeSetName& set, const std::string& name,
 }
 
 }  // namespace
-
-std::optional<TMethod> MethodOfRecord(const TVolumeRecord& record) {
-  if (record.Field(1) == "s") return TMethod::SingleFile;
-  if (record.Field(1) == "m") return TMethod::MultiFile;
-  return std::nullopt;
-}
 
 TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath,
                          const TSetCheckOptions& options) {

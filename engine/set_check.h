@@ -83,7 +83,4 @@ struct TSetCheck {
 TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath,
                          const TSetCheckOptions& options = {});
 
-// The method a record's type field names; nullopt for neither "s" nor "m".
-std::optional<TMethod> MethodOfRecord(const TVolumeRecord& record);
-
 }  // namespace corvelle::engine

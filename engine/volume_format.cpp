@@ -235,4 +235,55 @@ std::optional<std::int64_t> LeadingNumber(std::string_view text) {
   return value;
 }
 
+namespace {
+
+// The method field 1 names: "s" single-file, "m" multi-file.
+std::optional<TMethod> MethodOfType(std::string_view type) {
+  if (type == "s") return TMethod::SingleFile;
+  if (type == "m") return TMethod::MultiFile;
+  return std::nullopt;
+}
+
+}  // namespace
+
+TParsedRecord ParseRecordFields(const TVolumeRecord& record, TFieldReading reading) {
+  TParsedRecord parsed;
+  const auto fail = [&](TRecordFault fault) {
+    parsed.fault = fault;
+    return parsed;
+  };
+  TRecordFields& fields = parsed.fields;
+  const std::optional<TMethod> method = MethodOfType(record.Field(1));
+  if (!method) return fail(TRecordFault::Type);
+  fields.method = *method;
+  fields.countText = record.Field(3);
+  fields.sourceName = record.Field(6);
+  if (reading == TFieldReading::Shown) {
+    // Digits past 64 bits are no size or number any split wrote.
+    const auto size = LeadingNumber(record.Field(4));
+    if (!size) return fail(TRecordFault::Size);
+    const auto volume = LeadingNumber(record.Field(5));
+    if (!volume) return fail(TRecordFault::Volume);
+    fields.sourceSize = *size;
+    fields.volume = *volume;
+    return parsed;
+  }
+  if (fields.method == TMethod::SingleFile) {
+    fields.volumeCount = ParseRecordNumber(fields.countText);
+    if (!fields.volumeCount || *fields.volumeCount < 0) return fail(TRecordFault::Count);
+  }
+  const auto size = ParseRecordNumber(record.Field(4));
+  if (!size || *size < 0) return fail(TRecordFault::Size);
+  const auto volume = ParseRecordNumber(record.Field(5));
+  if (!volume || *volume < 1) return fail(TRecordFault::Volume);
+  if (!platform::IsPlainFileName(fields.sourceName)) return fail(TRecordFault::Name);
+  const auto age = ParseRecordNumber(record.Field(7));
+  if (!age) return fail(TRecordFault::Age);
+  if (record.DataLength() > *size) return fail(TRecordFault::PastSource);
+  fields.sourceSize = *size;
+  fields.volume = *volume;
+  fields.age = *age;
+  return parsed;
+}
+
 }  // namespace corvelle::engine

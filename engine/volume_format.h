@@ -99,6 +99,55 @@ struct TRecordRead {
 // undefined.
 TRecordRead ReadVolumeRecord(platform::File& volume);
 
+// What a record's fields say, typed.
+struct TRecordFields {
+  TMethod method = TMethod::SingleFile;
+  // Field 3 as it stands: the planned volume count of a single-file record,
+  // empty in a multi-file one.
+  std::string countText;
+  std::optional<std::int64_t> volumeCount;  // field 3 read strictly; single-file records only
+  std::int64_t sourceSize = 0;
+  std::int64_t volume = 0;
+  std::string sourceName;
+  std::int64_t age = -1;  // Strict only; never set by a Shown reading
+};
+
+// Why a record found at the end of a volume holds no volume's fields.
+enum class TRecordFault {
+  None,
+  Type,        // field 1 is neither "s" nor "m"
+  Count,       // a single-file record's volume count is no number of at least 0
+  Size,        // no source size of at least 0
+  Volume,      // no volume number of at least 1
+  Name,        // the source name is no plain file name
+  Age,         // the age is no number
+  PastSource,  // the volume holds more data than the source has
+};
+
+// How closely a record's fields are read.
+enum class TFieldReading {
+  // As a restore or a check acts on them: every number strict
+  // (ParseRecordNumber), the name a plain file name, the data within the
+  // source.
+  Strict,
+  // As a record is shown: the type must still be "s" or "m", but the size
+  // and the volume number are their leading digits (LeadingNumber; a fault
+  // only past 64 bits), the name and the count as they stand, and the age is
+  // not read.
+  Shown,
+};
+
+struct TParsedRecord {
+  TRecordFault fault = TRecordFault::None;
+  TRecordFields fields;  // meaningful when there is no fault
+  explicit operator bool() const { return fault == TRecordFault::None; }
+};
+
+// The one reader of a record's fields; every module that reads a record's
+// values goes through it.
+TParsedRecord ParseRecordFields(const TVolumeRecord& record,
+                                TFieldReading reading = TFieldReading::Strict);
+
 // Strict decimal: digits only, an optional leading "-" before a number other
 // than 0, no leading zeros beyond a lone "0", within 64 bits (nothing above
 // 9223372036854775807 or below -9223372036854775808).

@@ -5,25 +5,23 @@
 
 namespace corvelle::engine {
 
-TVolumeRecord ReadRecordOrThrow(platform::File& volume) {
-  TRecordRead read = ReadVolumeRecord(volume);
+namespace {
+
+// The fields of an open volume's record, read strictly; throws ENotSplitFile,
+// or EUnHandled when the volume cannot be read.
+TRecordFields ReadFieldsOrThrow(platform::File& volume) {
+  const TRecordRead read = ReadVolumeRecord(volume);
   if (read.status == TRecordStatus::ReadFailed) throw EUnHandled(kUnhandledMessage);
   if (read.status != TRecordStatus::Ok) throw ENotSplitFile(kNotSplitFileMessage);
-  return std::move(read.record);
+  const TParsedRecord parsed = ParseRecordFields(read.record);
+  if (!parsed) throw ENotSplitFile(kNotSplitFileMessage);
+  return parsed.fields;
 }
 
-TRestoreFields RestoreFieldsOf(const TVolumeRecord& record) {
-  const auto size = ParseRecordNumber(record.Field(4));
-  const auto volume = ParseRecordNumber(record.Field(5));
-  const std::string& name = record.Field(6);
-  if (!size || *size < 0 || !volume || *volume < 1 || !platform::IsPlainFileName(name) ||
-      record.DataLength() > *size)
-    throw ENotSplitFile(kNotSplitFileMessage);
-  return TRestoreFields{*size, *volume, name, record.Field(7)};
-}
+}  // namespace
 
-bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int64_t index,
-               const std::optional<TRestoreFields>& first, std::int64_t restored) {
+bool BelongsAt(const TRecordFields& fields, std::int64_t dataLength, std::int64_t index,
+               const std::optional<TRecordFields>& first, std::int64_t restored) {
   return fields.volume == index &&
          (!first || (fields.sourceSize == first->sourceSize &&
                      fields.sourceName == first->sourceName && fields.age == first->age)) &&
@@ -62,8 +60,7 @@ TVolumeSetName LocateVolumeSet(platform::FileSystem& fs, const std::string& pick
   if (fs.FileExists(pickedPath)) {
     auto file = fs.OpenRead(pickedPath);
     if (!file) throw EUnHandled(kUnhandledMessage);
-    const TRestoreFields fields = RestoreFieldsOf(ReadRecordOrThrow(*file));
-    number = std::to_string(fields.volume);
+    number = std::to_string(ReadFieldsOrThrow(*file).volume);
   }
   if (number.empty() || !base.ends_with(number)) {
     number.clear();

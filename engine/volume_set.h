@@ -30,31 +30,12 @@ struct TVolumeSetName {
 // record, and EUnHandled when it exists but cannot be read.
 TVolumeSetName LocateVolumeSet(platform::FileSystem& fs, const std::string& pickedPath);
 
-// The values a restore takes from a volume record, checked strictly.
-struct TRestoreFields {
-  std::int64_t sourceSize = 0;
-  std::int64_t volume = 0;
-  std::string sourceName;
-  // Field 7 as written: the source's age, the same in every volume of a
-  // split, and what tells two splits of one name and size apart.
-  std::string age;
-};
-
-// Throws ENotSplitFile "Specified file is not a split file" when the record
-// does not hold a size, a volume number of at least 1 and a plain file name,
-// or when its data would not fit the volume.
-TRestoreFields RestoreFieldsOf(const TVolumeRecord& record);
-
 // True when a volume with these fields and this much data can stand at
 // `index` of the set whose volume 1 gave `first` (none while volume 1 is
 // read), after `restored` bytes: it carries that number, names the same
 // source, size and age, and its data does not pass the end of the source.
-bool BelongsAt(const TRestoreFields& fields, std::int64_t dataLength, std::int64_t index,
-               const std::optional<TRestoreFields>& first, std::int64_t restored);
-
-// Reads and checks the record of an open volume; throws ENotSplitFile, or
-// EUnHandled when the volume cannot be read.
-TVolumeRecord ReadRecordOrThrow(platform::File& volume);
+bool BelongsAt(const TRecordFields& fields, std::int64_t dataLength, std::int64_t index,
+               const std::optional<TRecordFields>& first, std::int64_t restored);
 
 inline constexpr const char* kNotSplitFileMessage = "Specified file is not a split file";
 inline constexpr const char* kUnhandledMessage = "Unhandled system level error";

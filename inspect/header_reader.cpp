@@ -13,23 +13,18 @@ TStatInfo ReadStatRecord(platform::File& volume) {
   if (read.status != engine::TRecordStatus::Ok)
     throw ENotSplitFile("Specified file is not a split file");
 
-  const engine::TVolumeRecord& record = read.record;
-  TStatInfo info;
-  if (record.Field(1) == "s") {
-    info.splitType = kSingleFileType;
-  } else if (record.Field(1) == "m") {
-    info.splitType = kMultiFileType;
-  } else {
+  const engine::TParsedRecord parsed =
+      engine::ParseRecordFields(read.record, engine::TFieldReading::Shown);
+  if (parsed.fault == engine::TRecordFault::Type)
     throw ENotSplitFile("The specified file is not a valid Corvelle archive");
-  }
-  info.volumeCount = record.Field(3);
-  const auto size = engine::LeadingNumber(record.Field(4));
-  const auto number = engine::LeadingNumber(record.Field(5));
-  // Digits past 64 bits are no size or number any split wrote.
-  if (!size || !number) throw ENotSplitFile("Specified file is not a split file");
-  info.size = *size;
-  info.volumeNumber = *number;
-  info.fileName = record.Field(6);
+  if (!parsed) throw ENotSplitFile("Specified file is not a split file");
+  const engine::TRecordFields& fields = parsed.fields;
+  TStatInfo info;
+  info.splitType = fields.method == engine::TMethod::SingleFile ? kSingleFileType : kMultiFileType;
+  info.volumeCount = fields.countText;
+  info.size = fields.sourceSize;
+  info.volumeNumber = fields.volume;
+  info.fileName = fields.sourceName;
   return info;
 }
 

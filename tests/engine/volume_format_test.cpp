@@ -190,6 +190,54 @@ TEST_F(RecordReader, RejectsWhatIsNoRecord) {
       << "65 characters is past the bound";
 }
 
+TEST_F(RecordReader, TypedFieldsOrTheFirstFieldThatIsWrong) {
+  struct Case {
+    std::string bytes;  // data, then the record
+    TRecordFault strict;
+    TRecordFault shown;
+  };
+  const auto record = [](std::string body) { return body + std::to_string(body.size()); };
+  const Case cases[] = {
+      {"dddd" + record(":s:1:2:20000:1:report.doc:-5:"), TRecordFault::None, TRecordFault::None},
+      {record(":m:3::20000:4:report.doc:77:"), TRecordFault::None, TRecordFault::None},
+      {record(":x:1:2:20000:1:a:77:"), TRecordFault::Type, TRecordFault::Type},
+      {record(":s:1:-1:20000:1:a:77:"), TRecordFault::Count, TRecordFault::None},
+      {record(":s:1:2:20k:1:a:77:"), TRecordFault::Size, TRecordFault::None},
+      {record(":m:1::20:0:a:77:"), TRecordFault::Volume, TRecordFault::None},
+      {record(":m:1::20:99999999999999999999:a:77:"), TRecordFault::Volume, TRecordFault::Volume},
+      {record(":s:1:2:20000:1:..:77:"), TRecordFault::Name, TRecordFault::None},
+      {record(":s:1:2:20000:1:a:old:"), TRecordFault::Age, TRecordFault::None},
+      {"ddd" + record(":s:1:1:2:1:a:77:"), TRecordFault::PastSource, TRecordFault::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const TRecordRead read = Read(c.bytes);
+    ASSERT_EQ(read.status, TRecordStatus::Ok);
+    EXPECT_EQ(ParseRecordFields(read.record).fault, c.strict);
+    EXPECT_EQ(ParseRecordFields(read.record, TFieldReading::Shown).fault, c.shown);
+  }
+  const TParsedRecord single =
+      ParseRecordFields(Read("dddd" + record(":s:1:2:20000:1:r.doc:-5:")).record);
+  EXPECT_EQ(single.fields.method, TMethod::SingleFile);
+  EXPECT_EQ(single.fields.volumeCount, 2);
+  EXPECT_EQ(single.fields.sourceSize, 20000);
+  EXPECT_EQ(single.fields.volume, 1);
+  EXPECT_EQ(single.fields.sourceName, "r.doc");
+  EXPECT_EQ(single.fields.age, -5);
+  const TParsedRecord multi = ParseRecordFields(Read(record(":m:3::20000:4:r.doc:77:")).record);
+  EXPECT_EQ(multi.fields.method, TMethod::MultiFile);
+  EXPECT_EQ(multi.fields.volumeCount, std::nullopt);
+  EXPECT_EQ(multi.fields.countText, "");
+  EXPECT_EQ(multi.fields.volume, 4);
+  // Shown as the Stat command shows it: leading digits, the count as it stands.
+  const TParsedRecord shown =
+      ParseRecordFields(Read(record(":s:1:2x:300kb:7th:r.doc:77:")).record, TFieldReading::Shown);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown.fields.countText, "2x");
+  EXPECT_EQ(shown.fields.sourceSize, 300);
+  EXPECT_EQ(shown.fields.volume, 7);
+}
+
 TEST(ParseRecordNumber, StrictWithin64Bits) {
   const std::pair<const char*, std::int64_t> good[] = {
       {"0", 0},
