@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "cli/error_line.h"
+#include "cli/destination_directory.h"
 #include "cli/exit_status.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
@@ -116,7 +117,6 @@ int RunRestoreCommand(TJobOptions options) {
     if (fs.DirectoryExists(options.input))
       throw EBadInput(WithReason("cannot restore from " + Quoted(options.input), EISDIR));
     program::TestOutputGiven(options.output);
-    program::TestOutputDirectory(fs, options.output);
   });
 
   engine::TSplitJob job;
@@ -136,7 +136,14 @@ int RunRestoreCommand(TJobOptions options) {
   job.MethodText =
       engine::MethodTextOf(recorded.value_or(options.method.value_or(engine::TMethod::SingleFile)));
   job.SecureMode = options.secureMode;
-  return RunJobFromTerminal(job, options);
+  job.KeepTime = options.keepTime;
+  // Made once the arguments are known to be good; taken back, as far as it
+  // stays empty, when the restore does not complete.
+  TDestinationDirectory destination(options.output);
+  AsBadInput([&] { program::TestOutputDirectory(fs, options.output); });
+  const int status = RunJobFromTerminal(job, options);
+  if (status == kExitCompleted) destination.Keep();
+  return status;
 }
 
 namespace {

@@ -30,12 +30,13 @@ inline constexpr std::string_view kSplitUsage =
 inline constexpr std::string_view kRestoreUsage =
     "restore VOLUME DESTDIR [-m|--method single|multi] [--mode secure|overwrite]\n"
     "      [-y|--yes] [-q|--quiet]\n"
-    "    Joins the set that VOLUME belongs to into DESTDIR, under the name its\n"
-    "    volumes record, by the method VOLUME's record names; a --method that\n"
-    "    does not match it is refused. The multi method asks before each next\n"
-    "    volume. Each volume is checked against the checksum list beside the\n"
-    "    volumes, when there is one; a volume that does not match ends the\n"
-    "    restore. --quiet drops the progress line and the closing message.\n";
+    "    Joins the set that VOLUME belongs to into DESTDIR, made when it does not\n"
+    "    exist, under the name its volumes record, by the method VOLUME's record\n"
+    "    names; a --method that does not match it is refused. The multi method\n"
+    "    asks before each next volume. Each volume is checked against the\n"
+    "    checksum list beside the volumes, when there is one; a volume that does\n"
+    "    not match ends the restore. --quiet drops the progress line and the\n"
+    "    closing message.\n";
 
 int RunSplitCommand(TJobOptions options);
 int RunRestoreCommand(TJobOptions options);

@@ -416,7 +416,8 @@ TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
       {{"restore", w.dir.File("adir"), w.Back()},
        "cannot restore from '" + w.dir.File("adir") + "': Is a directory"},
       {{"restore", source, ""}, "Error - No output path specified"},
-      {{"restore", source, w.dir.File("nowhere")}, "Error - Specified output path not available"},
+      {{"restore", source, source + "/under"},
+       "cannot create directory '" + source + "/under': Not a directory"},
       {{"frobnicate"}, "corvelle-cli: unknown command 'frobnicate'"},
       {{}, "corvelle-cli: missing command"},
   };

@@ -1,0 +1,87 @@
+// Where a restore from the terminal puts its file: a DESTDIR that does not
+// exist is made, and --keep-time gives the file the age its records carry.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "tests/cli/cli_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvelle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+std::time_t ModifiedAt(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mtime;
+}
+
+void SetModified(const std::string& path, std::time_t moment) {
+  const struct utimbuf times { moment, moment };
+  ASSERT_EQ(::utime(path.c_str(), &times), 0);
+}
+
+// A set of two volumes of a source last written at `written`.
+std::string SplitSource(const TempDir& dir, std::time_t written) {
+  const std::string source = dir.File("data.bin");
+  WriteFile(source, PatternBytes(20000));
+  SetModified(source, written);
+  fs::create_directory(dir.Path() / "out");
+  const CliResult split =
+      RunCli({"split", source, dir.File("out") + "/", "-s", "custom", "-b", "2"});
+  EXPECT_EQ(split.status, 0) << split.err;
+  return dir.File("out/data_#1.vol");
+}
+
+TEST(CliRestoreDestination, AMissingDirectoryIsMadeWithItsParents) {
+  TempDir dir;
+  const std::string volume = SplitSource(dir, std::time(nullptr));
+  const std::string destination = dir.File("new/deeper/back");
+  const CliResult restore = RunCli({"restore", volume, destination});
+  ASSERT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(ReadFile(destination + "/data.bin"), ReadFile(dir.File("data.bin")));
+}
+
+TEST(CliRestoreDestination, ARestoreThatFailsTakesBackTheDirectoriesItMade) {
+  TempDir dir;
+  const std::string plain = dir.File("plain.txt");
+  WriteFile(plain, std::string("not a volume at all"));
+  const CliResult restore = RunCli({"restore", plain, dir.File("made/here")});
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_FALSE(fs::exists(dir.Path() / "made"));
+}
+
+TEST(CliRestoreDestination, AFileInTheWayIsBadInput) {
+  TempDir dir;
+  const std::string volume = SplitSource(dir, std::time(nullptr));
+  WriteFile(dir.File("afile"), std::string("x"));
+  const CliResult restore = RunCli({"restore", volume, dir.File("afile/back")});
+  EXPECT_EQ(restore.status, 2);
+  EXPECT_EQ(restore.err, "corvelle-cli: cannot create directory '" + dir.File("afile/back") +
+                             "': Not a directory\n")
+      << restore.err;
+  const CliResult onFile = RunCli({"restore", volume, dir.File("afile")});
+  EXPECT_EQ(onFile.status, 2);
+  EXPECT_NE(onFile.err.find(dir.File("afile")), std::string::npos) << onFile.err;
+}
+
+}  // namespace
+}  // namespace corvelle::test
