@@ -75,7 +75,8 @@ std::int64_t ParseBlocks(const std::string& value, bool singleFile) {
 struct TRawOptions {
   std::vector<std::string> paths;
   std::optional<std::string> method, mode, size, blocks, checksum;
-  bool yes = false, quiet = false, json = false, data = false;
+  std::optional<std::string> name, resumeAt;
+  bool yes = false, quiet = false, json = false, data = false, resume = false, keepTime = false;
 };
 
 CLI::App* AddCommand(CLI::App& app, const TCommandInfo& command, TRawOptions& raw) {
@@ -104,6 +105,25 @@ CLI::App* AddCommand(CLI::App& app, const TCommandInfo& command, TRawOptions& ra
   return sub;
 }
 
+// --name, --resume and --resume-at of a split.
+void ResumeOptionsFrom(const TRawOptions& raw, TJobOptions& options) {
+  if (raw.name) {
+    if (raw.name->empty() || raw.name->find('/') != std::string::npos || *raw.name == "." ||
+        *raw.name == "..")
+      throw EUsage("--name is a file name without a directory, not \"" + *raw.name + "\"");
+    options.recordName = raw.name;
+  }
+  if (raw.resume && raw.resumeAt) throw EUsage("--resume and --resume-at exclude each other");
+  options.resume = raw.resume;
+  if (!raw.resumeAt) return;
+  std::int64_t volume = 0;
+  const std::string& value = *raw.resumeAt;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), volume);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || volume < 1)
+    throw EUsage("--resume-at needs a volume number from 1, not \"" + value + "\"");
+  options.resumeAt = volume;
+}
+
 TJobOptions JobOptionsFrom(const TRawOptions& raw, bool split) {
   TJobOptions options;
   if (raw.paths.size() != 2)
@@ -121,7 +141,9 @@ TJobOptions JobOptionsFrom(const TRawOptions& raw, bool split) {
   }
   options.yes = raw.yes;
   options.quiet = raw.quiet;
+  options.keepTime = raw.keepTime;
   if (!split) return options;
+  ResumeOptionsFrom(raw, options);
 
   if (raw.checksum) {
     const auto kind = engine::ChecksumKindFor(*raw.checksum);

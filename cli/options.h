@@ -38,6 +38,13 @@ struct TJobOptions {
   bool secureMode = true;
   bool yes = false;
   bool quiet = false;  // no progress line, no closing message; errors still shown
+  // split: the name the records carry instead of SOURCE's (--name).
+  std::optional<std::string> recordName;
+  // split: continue a stopped set (--resume), or from volume N, trusting that
+  // volumes 1 to N-1 are on earlier disks (--resume-at N).
+  bool resume = false;
+  std::optional<std::int64_t> resumeAt;
+  bool keepTime = false;  // restore: the file's last-write time from the record's age
 };
 
 struct TStatOptions {

@@ -39,7 +39,23 @@ struct TSplitJob {
   std::int32_t SelectedCount = 0;
   // The checksum list a split writes beside its volumes.
   TChecksumKind Checksum = TChecksumKind::None;
+  // A split: the name its records carry; empty for the source's file name.
+  std::string SourceName;
+  // A split reads InputPath once, in order, as a stream ("-": standard
+  // input); its records carry StreamAge and are written when it has ended.
+  bool FromStream = false;
+  std::int32_t StreamAge = -1;
+  // A split that continues a stopped set: 0 starts at volume 1; kResumeFind
+  // keeps the volumes that are whole and hold the source's bytes; N > 0
+  // starts at volume N, volumes 1 to N-1 being on earlier disks.
+  std::int64_t ResumeAt = 0;
+  // A restore: to standard output instead of a file in DestDirectory.
+  bool ToStream = false;
+  // A restore gives the file the last-write time its records carry.
+  bool KeepTime = false;
 };
+
+inline constexpr std::int64_t kResumeFind = -1;
 
 // Values shared by the worker and the window that started it. The running
 // flag is written on the user-interface thread only; the worker writes the

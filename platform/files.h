@@ -92,6 +92,12 @@ class File {
                               std::int64_t /*offset*/, std::int64_t /*count*/) {
     return {0, SystemCopy::Stop::Unsupported};
   }
+  // Waits up to `milliseconds` for data to read; true once a Read will not
+  // wait (data, the end, or a failure). A file is always ready; a stream
+  // (stream_files.h) may not be.
+  virtual bool WaitReadable(int /*milliseconds*/) { return true; }
+  // Sets the file's last-write time; false on failure.
+  virtual bool SetLastWriteTime(std::time_t /*moment*/) { return false; }
 };
 
 // How an output file may take its name.

@@ -151,6 +151,13 @@ class PosixFile final : public File {
 
   int LastError() const override { return error_; }
 
+  bool SetLastWriteTime(std::time_t moment) override {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {moment, 0}};
+    if (::futimens(fd_, times) == 0) return true;
+    error_ = errno;
+    return false;
+  }
+
   std::unique_ptr<LockHold> HoldLock() override {
     if (!locked_ || fd_ < 0) return nullptr;
     const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);

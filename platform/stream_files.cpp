@@ -1,0 +1,126 @@
+#include "platform/stream_files.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace corvelle::platform {
+namespace {
+
+// A descriptor read or written in order only.
+class StreamFile final : public File {
+ public:
+  explicit StreamFile(int fd) : fd_(fd) {}
+  ~StreamFile() override { Close(); }
+  StreamFile(const StreamFile&) = delete;
+  StreamFile& operator=(const StreamFile&) = delete;
+
+  // Fills `count` bytes unless the stream ends first: a pipe hands out what
+  // its writer wrote so far, so one read is seldom enough.
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    auto* out = static_cast<char*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(count - done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        return done > 0 ? done : -1;
+      }
+      if (n == 0) break;
+      done += n;
+    }
+    return done;
+  }
+
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    const auto* in = static_cast<const char*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        return done > 0 ? done : -1;
+      }
+      done += n;
+    }
+    return done;
+  }
+
+  bool WaitReadable(int milliseconds) override {
+    struct pollfd one {
+      fd_, POLLIN, 0
+    };
+    const int ready = ::poll(&one, 1, milliseconds);
+    return ready != 0;  // data, the end, an error, or a failed poll: a read will tell
+  }
+
+  bool SeekTo(std::int64_t) override { return false; }
+  bool SeekFromEnd(std::int64_t) override { return false; }
+  bool Truncate(std::int64_t) override { return false; }
+  std::int64_t Size() override { return -1; }
+
+  std::optional<FileIdentity> Identity() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+  }
+
+  bool Flush() override { return fd_ >= 0; }
+
+  bool Close() override {
+    if (fd_ < 0) return true;
+    const bool closed = ::close(fd_) == 0;
+    if (!closed) error_ = errno;
+    fd_ = -1;
+    return closed;
+  }
+
+  int LastError() const override { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+}  // namespace
+
+bool IsStreamPath(const std::string& path) {
+  if (path == kStandardStream) return true;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode);
+}
+
+std::unique_ptr<File> OpenInputStream(const std::string& path) {
+  // A duplicate, so that closing the stream leaves the process's own
+  // descriptor alone.
+  const int fd = path == kStandardStream ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  return std::make_unique<StreamFile>(fd);
+}
+
+std::unique_ptr<File> OpenStandardOutput() {
+  // A reader that leaves is an error to handle, not a signal that kills the
+  // job with its files half done.
+  ::signal(SIGPIPE, SIG_IGN);
+  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  return std::make_unique<StreamFile>(fd);
+}
+
+}  // namespace corvelle::platform
