@@ -57,25 +57,30 @@ std::string ForeignReason(const TReadVolume& volume, const TSetIdentity& set, st
   return "";
 }
 
-// The numbers of the files in the set's folder named like its volumes:
-// stem, a number without leading zeros, extension.
+// The number a file name of the set's form carries: stem, a number of at
+// least 1 without leading zeros, extension.
+std::optional<std::int64_t> VolumeNumberOfName(const TVolumeSetName& set, const std::string& name) {
+  const std::string prefix = platform::FileNamePart(set.stem);
+  if (name.size() <= prefix.size() + set.extension.size() || !name.starts_with(prefix) ||
+      !name.ends_with(set.extension))
+    return std::nullopt;
+  const std::string digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
+  const std::optional<std::int64_t> number = ParseRecordNumber(digits);
+  if (!number || *number < 1 || digits.front() == '-') return std::nullopt;
+  return number;
+}
+
+// The numbers of the files in the set's folder named like its volumes.
 std::set<std::int64_t> NumbersInFolder(const TVolumeSetName& set) {
   std::set<std::int64_t> numbers;
   std::string directory = platform::DirectoryPrefix(set.stem);
-  const std::string prefix = platform::FileNamePart(set.stem);
   if (directory.empty()) directory = ".";
   std::error_code error;
   for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() + set.extension.size() || !name.starts_with(prefix) ||
-        !name.ends_with(set.extension))
-      continue;
-    const std::string digits =
-        name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
-    const std::optional<std::int64_t> number = ParseRecordNumber(digits);
-    if (number && *number >= 1 && digits.front() != '-') numbers.insert(*number);
-  }
+       it.increment(error))
+    if (const auto number = VolumeNumberOfName(set, it->path().filename().string()))
+      numbers.insert(*number);
   return numbers;
 }
 
@@ -104,27 +109,14 @@ std::string MissingText(const TVolumeSetName& set, const TMissingRange& range,
          std::to_string(range.first) + " to " + std::to_string(*range.last) + ")";
 }
 
-// True when the list entry's name is one of the set's volume names up to `last`.
-bool NamesVolume(const TVolumeSetName& set, const std::string& name,
-                 std::optional<std::int64_t> last) {
-  const std::string prefix = platform::FileNamePart(set.stem);
-  if (name.size() <= prefix.size() + set.extension.size() || !name.starts_with(prefix) ||
-      !name.ends_with(set.extension))
-    return false;
-  const std::string digits =
-      name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
-  const std::optional<std::int64_t> number = ParseRecordNumber(digits);
-  return number && *number >= 1 && digits.front() != '-' && (!last || *number <= *last);
-}
-
-}  // namespace
-
-TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath,
-                         const TSetCheckOptions& options) {
-  TSetCheck check;
+// Phase 1: the set the picked volume names, and what its records say
+// (volume 1's when it is readable, else the picked volume's). nullopt, with
+// the status set, when the picked file is no volume.
+std::optional<TVolumeSetName> NameTheSet(platform::FileSystem& fs, const std::string& pickedPath,
+                                         TSetCheck& check, TSetIdentity& identity) {
   if (!fs.FileExists(pickedPath)) {
     check.status = TSetCheckStatus::NoSuchVolume;
-    return check;
+    return std::nullopt;
   }
   TReadVolume picked;
   switch (ReadVolume(fs, pickedPath, picked)) {
@@ -132,24 +124,23 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
       break;
     case TReadOutcome::Unreadable:
       check.status = TSetCheckStatus::Unreadable;
-      return check;
+      return std::nullopt;
     case TReadOutcome::NoRecord:
       check.status = TSetCheckStatus::NotSplitFile;
-      return check;
+      return std::nullopt;
   }
   TVolumeSetName set;
   try {
     set = LocateVolumeSet(fs, pickedPath);
   } catch (const ENotSplitFile&) {
     check.status = TSetCheckStatus::NotSplitFile;
-    return check;
+    return std::nullopt;
   } catch (const EUnHandled&) {
     check.status = TSetCheckStatus::Unreadable;
-    return check;
+    return std::nullopt;
   }
-
   // A restore measures every volume against volume 1.
-  TSetIdentity identity = picked.identity;
+  identity = picked.identity;
   if (TReadVolume first;
       ReadVolume(fs, set.PathOf(1), first) == TReadOutcome::Ok && first.number == 1)
     identity = first.identity;
@@ -158,7 +149,39 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
   check.sourceSize = identity.sourceSize;
   check.age = identity.age;
   check.plannedCount = identity.count;
+  return set;
+}
 
+// A file at volume `number`'s name, and why a restore would refuse it there
+// ("" when it would not), after `dataBefore` bytes of the volumes before it.
+TSeenVolume Examine(platform::FileSystem& fs, const TVolumeSetName& set,
+                    const TSetIdentity& identity, std::int64_t number, std::int64_t dataBefore) {
+  TSeenVolume seen;
+  seen.number = number;
+  seen.fileName = NameOf(set, number);
+  TReadVolume volume;
+  switch (ReadVolume(fs, set.PathOf(number), volume)) {
+    case TReadOutcome::Ok:
+      seen.dataLength = volume.dataLength;
+      seen.reason = ForeignReason(volume, identity, number);
+      if (seen.reason.empty() && dataBefore + volume.dataLength > identity.sourceSize)
+        seen.reason = "its data passes the end of the source";
+      break;
+    case TReadOutcome::Unreadable:
+      seen.reason = "cannot be read";
+      break;
+    case TReadOutcome::NoRecord:
+      seen.reason = "holds no valid volume record";
+      break;
+  }
+  return seen;
+}
+
+// Phase 2: every file named like a volume of the set, in number order, as a
+// restore would meet it: in place, foreign, or past the end; and the numbers
+// missing within the set's span. Returns the last volume in place.
+std::optional<std::int64_t> SortVolumesFound(platform::FileSystem& fs, const TVolumeSetName& set,
+                                             const TSetIdentity& identity, TSetCheck& check) {
   std::set<std::int64_t> numbers = NumbersInFolder(set);
   numbers.insert(1);
   bool gap = false;  // a volume in the set's span is missing or foreign
@@ -167,39 +190,19 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
   const auto inSpan = [&](std::int64_t number) {
     return number == 1 || gap || check.dataTotal < check.sourceSize;
   };
+  const auto missing = [&](TMissingRange range) {
+    AddMissing(check.missing, range);
+    gap = true;
+  };
   for (const std::int64_t number : numbers) {
-    if (number > previous + 1 && inSpan(previous + 1)) {
-      AddMissing(check.missing, {previous + 1, number - 1});
-      gap = true;
-    }
+    if (number > previous + 1 && inSpan(previous + 1)) missing({previous + 1, number - 1});
     previous = number;
-    const std::string path = set.PathOf(number);
-    if (!fs.FileExists(path)) {
-      if (inSpan(number)) {
-        AddMissing(check.missing, {number, number});
-        gap = true;
-      }
+    if (!fs.FileExists(set.PathOf(number))) {
+      if (inSpan(number)) missing({number, number});
       continue;
     }
     const bool within = inSpan(number);
-    TSeenVolume seen;
-    seen.number = number;
-    seen.fileName = platform::FileNamePart(path);
-    TReadVolume volume;
-    switch (ReadVolume(fs, path, volume)) {
-      case TReadOutcome::Ok:
-        seen.dataLength = volume.dataLength;
-        seen.reason = ForeignReason(volume, identity, number);
-        if (seen.reason.empty() && check.dataTotal + volume.dataLength > check.sourceSize)
-          seen.reason = "its data passes the end of the source";
-        break;
-      case TReadOutcome::Unreadable:
-        seen.reason = "cannot be read";
-        break;
-      case TReadOutcome::NoRecord:
-        seen.reason = "holds no valid volume record";
-        break;
-    }
+    TSeenVolume seen = Examine(fs, set, identity, number, check.dataTotal);
     if (!seen.reason.empty()) {
       seen.state = TSeenState::Foreign;
       if (within) {
@@ -212,7 +215,7 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
       }
     } else if (within) {
       seen.state = TSeenState::Present;
-      check.dataTotal += volume.dataLength;
+      check.dataTotal += seen.dataLength;
       lastInPlace = number;
     } else {
       seen.state = TSeenState::Extra;
@@ -226,12 +229,21 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
   if (!gap && check.dataTotal < check.sourceSize)
     check.missing.push_back({previous + 1, std::nullopt});
   check.lengthsAddUp = !gap && check.dataTotal == check.sourceSize;
-  std::vector<std::string> missingTexts;
-  for (const TMissingRange& range : check.missing)
-    missingTexts.push_back(MissingText(set, range, check));
-  check.problems.insert(check.problems.begin(), missingTexts.begin(), missingTexts.end());
+  return lastInPlace;
+}
 
-  // The checksum list, and every byte of every volume.
+// Phase 3: the missing volumes, first among the problems.
+void SayWhatIsMissing(const TVolumeSetName& set, TSetCheck& check) {
+  std::vector<std::string> texts;
+  for (const TMissingRange& range : check.missing) texts.push_back(MissingText(set, range, check));
+  check.problems.insert(check.problems.begin(), texts.begin(), texts.end());
+}
+
+// Phase 4: the checksum list, and every byte of every volume it names or
+// that is in place; a list that names other files is not this set's list.
+void CheckAgainstList(platform::FileSystem& fs, const TVolumeSetName& set,
+                      std::optional<std::int64_t> lastInPlace, const TSetCheckOptions& options,
+                      TSetCheck& check) {
   const TFoundList list = FindChecksumList(fs, set, check.method);
   check.listStatus = list.status;
   if (list.status != TListStatus::Absent) {
@@ -243,48 +255,60 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
     }
   }
   const bool hashing = list.status == TListStatus::Ok;
-  if (hashing || options.readData) {
-    std::vector<char> buffer(8 * kBlockSize);
-    bool allHashed = true;
-    bool allRead = true;
-    for (TSeenVolume& seen : check.volumes) {
-      const TChecksumEntry* entry = hashing ? list.list.Find(seen.fileName) : nullptr;
-      const bool inPlace = seen.state == TSeenState::Present;
-      if (!inPlace && !entry) continue;
-      if (hashing && !entry) {
-        seen.hash = THashState::Unlisted;
-        check.problems.push_back(ChecksumUnlistedMessage(seen.fileName, check.listName));
-        allHashed = false;
-        continue;
-      }
-      std::unique_ptr<platform::File> file = fs.OpenRead(set.PathOf(seen.number));
-      const std::optional<std::string> hex =
-          file ? HashWholeFile(*file, hashing ? list.list.kind : TChecksumKind::None, buffer.data(),
-                               buffer.size())
-               : std::nullopt;
-      if (!hex) {
-        seen.hash = THashState::Unreadable;
-        check.problems.push_back(seen.fileName + ": cannot be read to its end");
-        if (inPlace) allHashed = allRead = false;
-        continue;
-      }
-      if (!entry) continue;
-      seen.hash = *hex == entry->hex ? THashState::Match : THashState::Mismatch;
-      if (seen.hash == THashState::Mismatch)
-        check.problems.push_back(ChecksumMismatchMessage(seen.fileName, check.listName));
+  if (!hashing && !options.readData) return;
+  std::vector<char> buffer(8 * kBlockSize);
+  bool allHashed = true;
+  bool allRead = true;
+  for (TSeenVolume& seen : check.volumes) {
+    const TChecksumEntry* entry = hashing ? list.list.Find(seen.fileName) : nullptr;
+    const bool inPlace = seen.state == TSeenState::Present;
+    if (!inPlace && !entry) continue;
+    if (hashing && !entry) {
+      seen.hash = THashState::Unlisted;
+      check.problems.push_back(ChecksumUnlistedMessage(seen.fileName, check.listName));
+      allHashed = false;
+      continue;
     }
-    check.hashesChecked = hashing && allHashed;
-    check.dataRead = allRead;
-    if (hashing) {
-      // A list that names other files is not this set's list.
-      const std::optional<std::int64_t> last =
-          check.lengthsAddUp ? lastInPlace : std::optional<std::int64_t>{};
-      for (const TChecksumEntry& entry : list.list.entries)
-        if (!NamesVolume(set, entry.name, last))
-          check.problems.push_back(check.listName + " names " + entry.name +
-                                   ", which is not a volume of this set");
+    std::unique_ptr<platform::File> file = fs.OpenRead(set.PathOf(seen.number));
+    const std::optional<std::string> hex =
+        file ? HashWholeFile(*file, hashing ? list.list.kind : TChecksumKind::None, buffer.data(),
+                             buffer.size())
+             : std::nullopt;
+    if (!hex) {
+      seen.hash = THashState::Unreadable;
+      check.problems.push_back(seen.fileName + ": cannot be read to its end");
+      if (inPlace) allHashed = allRead = false;
+      continue;
     }
+    if (!entry) continue;
+    seen.hash = *hex == entry->hex ? THashState::Match : THashState::Mismatch;
+    if (seen.hash == THashState::Mismatch)
+      check.problems.push_back(ChecksumMismatchMessage(seen.fileName, check.listName));
   }
+  check.hashesChecked = hashing && allHashed;
+  check.dataRead = allRead;
+  if (!hashing) return;
+  const std::optional<std::int64_t> last =
+      check.lengthsAddUp ? lastInPlace : std::optional<std::int64_t>{};
+  for (const TChecksumEntry& entry : list.list.entries) {
+    const std::optional<std::int64_t> number = VolumeNumberOfName(set, entry.name);
+    if (!number || (last && *number > *last))
+      check.problems.push_back(check.listName + " names " + entry.name +
+                               ", which is not a volume of this set");
+  }
+}
+
+}  // namespace
+
+TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath,
+                         const TSetCheckOptions& options) {
+  TSetCheck check;
+  TSetIdentity identity;
+  const std::optional<TVolumeSetName> set = NameTheSet(fs, pickedPath, check, identity);
+  if (!set) return check;
+  const std::optional<std::int64_t> lastInPlace = SortVolumesFound(fs, *set, identity, check);
+  SayWhatIsMissing(*set, check);
+  CheckAgainstList(fs, *set, lastInPlace, options, check);
   return check;
 }
 
