@@ -1,6 +1,6 @@
 #include "app/program_windows.h"
 
-#include "inspect/StatDlg.h"
+#include "stat_dialog/StatDlg.h"
 #include "program/program_values.h"
 #include "program/settings_store.h"
 #include "program/title.h"

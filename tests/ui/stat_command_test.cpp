@@ -6,7 +6,7 @@
 
 #include "controls/sort_grid.h"
 #include "engine/volume_format.h"
-#include "inspect/StatDlg.h"
+#include "stat_dialog/StatDlg.h"
 #include "program/title.h"
 #include "tests/ui/main_window_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "inspect/StatDlg.h"
+#include "stat_dialog/StatDlg.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "inspect/StatDlg.h"
+#include "stat_dialog/StatDlg.h"
 
 #include <QGuiApplication>
 #include <QScreen>

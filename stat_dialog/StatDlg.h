@@ -1,6 +1,7 @@
 #pragma once
 // The stat dialog: one volume's record in a sortable grid, and a Close button.
-// Created once; each showing fills the grid's data row anew.
+// Created once; each showing fills the grid's data row anew. It is the Qt
+// half of the inspection that inspect/ reads, and keeps its namespace.
 #include <QDialog>
 #include <memory>
 
