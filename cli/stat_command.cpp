@@ -60,20 +60,19 @@ int RunStatCommand(const TStatOptions& options) {
       return kExitFailed;
     }
   }
-  unsigned status = inspect::TestStatInput(path);
-  inspect::TStatReading reading;
-  if (status == 0) {
-    reading = inspect::ReadStat(path);
-    status = reading.status;
-  }
-  if (status != 0 || !reading.info) {
+  inspect::TStatInfo info;
+  try {
+    inspect::TestStatInput(path);
+    info = inspect::ReadStat(path);
+  } catch (const std::exception& error) {
+    const unsigned status = program::StatusCodeFor(error);
+    if (status == 0) throw;
     // Named as the user named it, so that a loop over many volumes says which one failed.
     WriteError(volume.empty() ? program::StatusText(status)
                               : Quoted(volume) + ": " + program::StatusText(status));
     return kExitFailed;
   }
 
-  const inspect::TStatInfo& info = *reading.info;
   if (options.json) {
     PrintStatJson(std::cout, info, platform::SystemFileSystem().LastWriteTime(path));
     return kExitCompleted;

@@ -5,38 +5,16 @@
 #include "inspect/stat_texts.h"
 
 namespace corvelle::inspect {
-namespace {
 
-void RaiseOnBadInput(const std::string& path, platform::FileSystem& fs) {
+void TestStatInput(const std::string& path, platform::FileSystem& fs) {
   if (path.empty()) throw ENoInputSpecified("No input file specified");
   // The "drive" of a path is the mounted filesystem that holds it.
   if (fs.DriveCapacity(path) < 0) throw ENoMedia("Specified disk not online");
   if (!fs.FileExists(path)) throw ENoFile("Input file not found");
 }
 
-}  // namespace
-
-unsigned TestStatInput(const std::string& path, platform::FileSystem& fs) {
-  try {
-    RaiseOnBadInput(path, fs);
-  } catch (const ENoInputSpecified&) {
-    return kStatusNoInput;
-  } catch (const ENoMedia&) {
-    return kStatusNoMedia;
-  } catch (const ENoFile&) {
-    return kStatusNoFile;
-  }
-  return 0;
-}
-
-TStatReading ReadStat(const std::string& path, platform::FileSystem& fs) {
-  TStatReading reading;
-  try {
-    reading.info = ReadStatInfo(path, fs, SystemLocale());
-  } catch (const ENotSplitFile&) {
-    reading.status = kStatusNotSplitArchive;
-  }
-  return reading;
+TStatInfo ReadStat(const std::string& path, platform::FileSystem& fs) {
+  return ReadStatInfo(path, fs, SystemLocale());
 }
 
 }  // namespace corvelle::inspect

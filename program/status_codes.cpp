@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/errors.h"
+
 namespace corvelle::program {
 
 std::string StatusText(unsigned code) {
@@ -26,6 +28,15 @@ std::string StatusText(unsigned code) {
       "Stopped before the job completed",
   };
   return code < kTexts.size() ? kTexts[code] : "Unknow error occurred.";
+}
+
+unsigned StatusCodeFor(const std::exception& error) {
+  if (dynamic_cast<const ENoInputSpecified*>(&error)) return kStatusNoInput;
+  if (dynamic_cast<const ENoMedia*>(&error)) return kStatusNoMedia;
+  if (dynamic_cast<const ENoFile*>(&error)) return kStatusNoFile;
+  if (dynamic_cast<const ENoOutputSpecified*>(&error)) return kStatusNoOutput;
+  if (dynamic_cast<const ENotSplitFile*>(&error)) return kStatusNotSplitArchive;
+  return 0;
 }
 
 }  // namespace corvelle::program

@@ -264,7 +264,7 @@ void TMainDialog::keyPressEvent(QKeyEvent* event) {
   if (host_->Running())
     host_->AskToStopJob();
   else
-    ShowErr(kStatusNothingToCancel);
+    ShowErr(program::kStatusNothingToCancel);
 }
 
 }  // namespace corvelle::ui

@@ -43,7 +43,7 @@ void TMainDialog::ListViewClick() {
   program::SelectedFiles().clear();
   QListWidget* list = ui_->ListView;
   if (list->count() == 0) {
-    ShowErr(kStatusNothingSelected);
+    ShowErr(program::kStatusNothingSelected);
     return;
   }
   const std::string directory = ui_->DirTreeFrom->Directory();
@@ -60,7 +60,7 @@ void TMainDialog::ListViewClick() {
       return;
     }
   }
-  ShowErr(kStatusNothingSelected);
+  ShowErr(program::kStatusNothingSelected);
 }
 
 void TMainDialog::ComboBoxSizeChange() {

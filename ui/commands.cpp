@@ -32,13 +32,13 @@ void TMainDialog::RunCommand(const std::function<void()>& command) {
   try {
     command();
   } catch (const ENoOutputSpecified&) {
-    ShowErr(kStatusNoOutput);
+    ShowErr(program::kStatusNoOutput);
   } catch (const ENoInputSpecified&) {
-    ShowErr(kStatusNoInput);
+    ShowErr(program::kStatusNoInput);
   } catch (const ENoMedia&) {
-    ShowErr(kStatusNoMedia);
+    ShowErr(program::kStatusNoMedia);
   } catch (const EOutputIsInput&) {
-    ShowErr(kStatusOutputExists);
+    ShowErr(program::kStatusOutputExists);
   } catch (const std::exception& error) {
     ShowDefaultError(*prompt_, this, error);
   }

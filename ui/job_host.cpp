@@ -23,7 +23,7 @@ TJobHost::~TJobHost() {
 void TJobHost::StartNewThread(engine::TSplitJob job) {
   if (shared_.Running) {
     // The running job keeps its hourglass until it ends.
-    window_.showStatus(kStatusAlreadyRunning);
+    window_.showStatus(program::kStatusAlreadyRunning);
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -42,8 +42,8 @@ void TJobHost::StartNewThread(engine::TSplitJob job) {
     RestoreJobCursor();
     throw;
   }
-  window_.showStatus(job_.Operation == engine::kSplitRequested ? kStatusSplitting
-                                                               : kStatusRestoring);
+  window_.showStatus(job_.Operation == engine::kSplitRequested ? program::kStatusSplitting
+                                                               : program::kStatusRestoring);
 }
 
 void TJobHost::RestoreJobCursor() {

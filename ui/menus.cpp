@@ -43,7 +43,7 @@ void TMainDialog::MIOptionsFiltersClick() { OpenDocument(settingsFile_); }
 
 void TMainDialog::OpenWebPage(program::TWebPage page) {
   if (!program::OpenWebPage(*launcher_, program::BrowserFound(), webHost_, page))
-    ShowErr(kStatusNoBrowser);
+    ShowErr(program::kStatusNoBrowser);
 }
 
 void TMainDialog::MenuItem22Click() { OpenWebPage(program::TWebPage::Home); }

@@ -14,28 +14,25 @@ namespace corvelle::ui {
 void TMainDialog::ViewStat1Click() {
   try {
     const std::string path = QFile::encodeName(ui_->EditIn->text()).toStdString();
-    if (const unsigned status = inspect::TestStatInput(path, *fs_)) {
-      ShowErr(status);
-      return;
-    }
+    inspect::TestStatInput(path, *fs_);
     ShowStat(path);
   } catch (const std::exception& error) {
-    ShowDefaultError(*prompt_, this, error);
+    // The command's own classes become their status; anything else (a file
+    // that cannot be read) goes to the error box.
+    if (const unsigned status = program::StatusCodeFor(error))
+      ShowErr(status);
+    else
+      ShowDefaultError(*prompt_, this, error);
   }
 }
 
 void TMainDialog::ShowStat(const std::string& path) {
-  inspect::TStatReading reading;
-  {
+  const inspect::TStatInfo info = [&] {
     const controls::TWaitCursor hourglass;
-    reading = inspect::ReadStat(path, *fs_);
-  }
-  if (!reading.info) {
-    ShowErr(reading.status);
-    return;
-  }
+    return inspect::ReadStat(path, *fs_);
+  }();
   // The dialog created at start-up; none when its creation failed.
-  if (dialogs_.showStat) dialogs_.showStat(*reading.info);
+  if (dialogs_.showStat) dialogs_.showStat(info);
 }
 
 }  // namespace corvelle::ui

@@ -6,12 +6,14 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "engine/errors.h"
 #include "engine/job.h"
 #include "engine/volume_format.h"
 #include "inspect/header_reader.h"
 #include "inspect/stat_texts.h"
+#include "program/status_codes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -21,6 +23,21 @@ namespace {
 
 using engine::TMethod;
 using test::TempDir;
+
+// The status code the windows show for how the step ended; 0 when it passed.
+unsigned StatusOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    return program::StatusCodeFor(error);
+  }
+  return 0;
+}
+
+unsigned InputStatus(const std::string& path,
+                     platform::FileSystem& fs = platform::SystemFileSystem()) {
+  return StatusOf([&] { TestStatInput(path, fs); });
+}
 
 std::string Record(TMethod method, std::int32_t volume, std::int32_t count) {
   return *engine::ComposeVolumeRecord(method, "report.doc", 40000, 1234567890, volume, count);
@@ -33,17 +50,17 @@ TEST(StatInput, TestsInTheirOrder) {
     std::string path;
     unsigned status;
   } cases[] = {
-      {"", kStatusNoInput},
-      {"v.vol", kStatusNoMedia},  // relative: no filesystem to hold it
-      {"relative/missing.vol", kStatusNoMedia},
-      {dir.File("missing.vol"), kStatusNoFile},
-      {dir.File("gone/missing.vol"), kStatusNoFile},
-      {dir.Dir(), kStatusNoFile},  // a directory is not a file
+      {"", program::kStatusNoInput},
+      {"v.vol", program::kStatusNoMedia},  // relative: no filesystem to hold it
+      {"relative/missing.vol", program::kStatusNoMedia},
+      {dir.File("missing.vol"), program::kStatusNoFile},
+      {dir.File("gone/missing.vol"), program::kStatusNoFile},
+      {dir.Dir(), program::kStatusNoFile},  // a directory is not a file
       {dir.File("v.vol"), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(TestStatInput(c.path), c.status);
+    EXPECT_EQ(InputStatus(c.path), c.status);
   }
 }
 
@@ -54,15 +71,15 @@ TEST(StatInput, RemovableDriveWithoutADisk) {
   test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 1457664);
   const std::string volume = (dir.Path() / "drive" / "report_#1.vol").string();
   test::WriteFile(volume, Record(TMethod::SingleFile, 1, 1));
-  EXPECT_EQ(TestStatInput(volume, drive), 0u);
+  EXPECT_EQ(InputStatus(volume, drive), 0u);
   drive.SetNoMedia(true);
-  EXPECT_EQ(TestStatInput(volume, drive), kStatusNoMedia);
+  EXPECT_EQ(InputStatus(volume, drive), program::kStatusNoMedia);
 }
 
 // Volumes as the splits write them and files that only look like one.
 class StatReading : public ::testing::Test {
  protected:
-  TStatReading Read(const std::string& bytes) {
+  TStatInfo Read(const std::string& bytes) {
     const std::string path = dir_.File("v.vol");
     test::WriteFile(path, bytes);
     return ReadStat(path);
@@ -95,13 +112,10 @@ TEST_F(StatReading, VolumesOfRealSplits) {
     const timespec times[2] = {{copied, 0}, {copied, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, volume.c_str(), times, 0), 0);
 
-    ASSERT_EQ(TestStatInput(volume), 0u);
-    const TStatReading reading = ReadStat(volume);
-    ASSERT_TRUE(reading.info);
-    EXPECT_EQ(reading.status, 0u);
+    ASSERT_EQ(InputStatus(volume), 0u);
     const TStatInfo expected{
         "report.doc", 40000, c.method, 2, c.count, TimeStampText(copied, SystemLocale())};
-    EXPECT_EQ(*reading.info, expected);
+    EXPECT_EQ(ReadStat(volume), expected);
   }
 }
 
@@ -125,9 +139,7 @@ TEST_F(StatReading, RecordsAtTheEndOfTheData) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
-    const TStatReading reading = Read(std::string(8192, '\x01') + c.record);
-    ASSERT_TRUE(reading.info);
-    TStatInfo info = *reading.info;
+    TStatInfo info = Read(std::string(8192, '\x01') + c.record);
     EXPECT_FALSE(info.timeStamp.empty());
     info.timeStamp.clear();
     EXPECT_EQ(info, c.expected);
@@ -151,9 +163,7 @@ TEST_F(StatReading, FilesThatAreNoVolume) {
   };
   for (const char* bytes : cases) {
     SCOPED_TRACE(bytes);
-    const TStatReading reading = Read(bytes);
-    EXPECT_FALSE(reading.info);
-    EXPECT_EQ(reading.status, kStatusNotSplitArchive);
+    EXPECT_EQ(StatusOf([&] { Read(bytes); }), program::kStatusNotSplitArchive);
   }
 }
 
@@ -174,7 +184,7 @@ TEST_F(StatReading, BothNotSplitFileMessages) {
 
 TEST_F(StatReading, AFileThatCannotBeOpenedIsNoSplitFileButAFailure) {
   ASSERT_EQ(::mkfifo(dir_.File("pipe.vol").c_str(), 0600), 0);
-  ASSERT_EQ(TestStatInput(dir_.File("pipe.vol")), 0u) << "it exists and is no directory";
+  ASSERT_EQ(InputStatus(dir_.File("pipe.vol")), 0u) << "it exists and is no directory";
   EXPECT_THROW(ReadStat(dir_.File("pipe.vol")), EVolumeUnreadable);
 }
 
