@@ -47,12 +47,6 @@ class THelpFormatter final : public CLI::FormatterBase {
   }
 };
 
-std::optional<engine::TMethod> MethodFor(std::string_view value) {
-  if (value == "single") return engine::TMethod::SingleFile;
-  if (value == "multi") return engine::TMethod::MultiFile;
-  return std::nullopt;
-}
-
 // A single-file volume must hold more than one block, so its smallest count
 // is 2; a multi-file volume holds one block at the least, whatever the count.
 // The largest count is the largest whose volume size fits 64 bits.
@@ -131,7 +125,7 @@ TJobOptions JobOptionsFrom(const TRawOptions& raw, bool split) {
   options.input = raw.paths[0];
   options.output = raw.paths[1];
   if (raw.method) {
-    options.method = MethodFor(*raw.method);
+    options.method = MethodOfWord(*raw.method);
     if (!options.method) throw EUsage("--method is single or multi, not \"" + *raw.method + "\"");
   }
   if (raw.mode) {

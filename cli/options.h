@@ -3,12 +3,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/checksum_kind.h"
 #include "engine/volume_format.h"
 #include "platform/exception.h"
 
 namespace corvelle::cli {
+
+// The word that names a method in arguments and in what the commands print.
+inline const char* MethodWord(engine::TMethod method) {
+  return method == engine::TMethod::SingleFile ? "single" : "multi";
+}
+inline std::optional<engine::TMethod> MethodOfWord(std::string_view word) {
+  for (const engine::TMethod method : {engine::TMethod::SingleFile, engine::TMethod::MultiFile})
+    if (word == MethodWord(method)) return method;
+  return std::nullopt;
+}
 
 // Bad arguments: the message says what is wrong; the program exits with 2.
 class EUsage : public Exception {

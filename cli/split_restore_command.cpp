@@ -44,10 +44,6 @@ std::optional<engine::TMethod> RecordedMethod(platform::FileSystem& fs, const st
   return parsed.fields.method;
 }
 
-const char* MethodWord(engine::TMethod method) {
-  return method == engine::TMethod::SingleFile ? "single" : "multi";
-}
-
 // The input tests' failures, which name what is wrong, end the command as
 // bad input (exit status 2, no hint to read the usage). The window's text
 // names the path it tested; the terminal quotes it and adds the system's

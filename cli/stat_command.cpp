@@ -31,7 +31,8 @@ void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info,
   // A count is a number; a record without one (the multi-file method) gives null.
   const auto count = engine::ParseRecordNumber(info.volumeCount);
   out << "{\"name\":" << JsonQuoted(info.fileName) << ",\"size\":" << info.size << ",\"type\":\""
-      << (single ? "single" : "multi") << "\",\"volume\":" << info.volumeNumber
+      << MethodWord(single ? engine::TMethod::SingleFile : engine::TMethod::MultiFile)
+      << "\",\"volume\":" << info.volumeNumber
       << ",\"count\":" << (count ? std::to_string(*count) : "null") << ",\"timeStamp\":";
   std::tm local{};
   char text[40];

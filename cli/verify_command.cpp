@@ -31,10 +31,6 @@ std::string AgeText(std::int64_t age) {
   return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) ? text : "";
 }
 
-const char* MethodWord(engine::TMethod method) {
-  return method == engine::TMethod::SingleFile ? "single" : "multi";
-}
-
 const char* StateWord(engine::TSeenState state) {
   switch (state) {
     case engine::TSeenState::Present:
