@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "cli/error_line.h"
+#include "platform/file_descriptor.h"
 
 namespace corvelle::cli {
 
@@ -28,9 +29,8 @@ std::optional<std::string> UnreadableVolume(const std::string& shown, const std:
     return WithReason("cannot read " + Quoted(shown), ESPIPE);
   // Opened without blocking, so that a FIFO without a writer cannot hang the
   // test; the reader opens it again.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return WithReason("cannot open " + Quoted(shown) + " for reading", errno);
-  ::close(fd);
+  const platform::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return WithReason("cannot open " + Quoted(shown) + " for reading", errno);
   return std::nullopt;
 }
 

@@ -8,33 +8,13 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/file_descriptor.h"
 #include "platform/paths.h"
 
 namespace corvelle::platform {
 namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
-
-// Closes the descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string DirectoryOf(const std::string& path) {
   const std::string dir = DirectoryPart(path);
@@ -59,7 +39,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::error_cod
   error.clear();
   // Non-blocking: a pipe or a device at the name must not hold the open
   // (and the program's start) until a writer comes. Only a regular file is read.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) {
     if (errno != ENOENT && errno != ENOTDIR) error = LastError();  // no such file
     return std::nullopt;
@@ -99,7 +79,7 @@ std::error_code ReplaceFileContents(const std::string& path, std::string_view co
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return LastError();
   const std::string dir = DirectoryOf(path);
   std::string temp = WithTrailingSeparator(dir) + "." + FileNamePart(path) + ".XXXXXX";
-  Fd fd(::mkstemp(temp.data()));
+  FileDescriptor fd(::mkstemp(temp.data()));
   if (fd.Get() < 0) return LastError();
   std::error_code error;
   auto fail = [&](std::error_code e) {
@@ -127,7 +107,7 @@ std::error_code ReplaceFileContents(const std::string& path, std::string_view co
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail(LastError());
 
   // Make the rename itself durable.
-  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.Get() >= 0) ::fsync(dirFd.Get());
   return {};
 }
@@ -142,22 +122,20 @@ std::string ResolveLinks(const std::string& path) {
 FileLock::FileLock(const std::string& path) {
   const std::string lockPath =
       WithTrailingSeparator(DirectoryOf(path)) + "." + FileNamePart(path) + ".lock";
-  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) {
+  fd_.Reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd_) {
     error_ = LastError();
     return;
   }
-  while (::flock(fd_, LOCK_EX) != 0) {
+  while (::flock(fd_.Get(), LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     error_ = LastError();
-    ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     return;
   }
 }
 
-FileLock::~FileLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-}
+// Closing releases the lock.
+FileLock::~FileLock() = default;
 
 }  // namespace corvelle::platform

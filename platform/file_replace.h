@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/file_descriptor.h"
+
 namespace corvelle::platform {
 
 // The file's contents; nullopt with `error` clear when the file does not
@@ -40,7 +42,7 @@ class FileLock {
   std::error_code Error() const { return error_; }
 
  private:
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::error_code error_;
 };
 

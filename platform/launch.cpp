@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_descriptor.h"
 #include "platform/registry.h"
 
 extern char** environ;
@@ -23,23 +24,25 @@ namespace {
 std::string OutputOf(const char* const argv[]) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+  FileDescriptor readEnd(pipeEnds[0]);
+  FileDescriptor writeEnd(pipeEnds[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t child = 0;
   const int failed =
       posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
+  writeEnd.Reset();
   std::string output;
   if (failed == 0) {
     // Read to the end, keeping only the start: a child left writing into a
     // full pipe would never exit and the wait below would never return.
     char buffer[4096];
     for (;;) {
-      const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+      const ssize_t n = read(readEnd.Get(), buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       if (output.size() < sizeof buffer) output.append(buffer, static_cast<std::size_t>(n));
@@ -49,7 +52,6 @@ std::string OutputOf(const char* const argv[]) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) output.clear();
   }
-  close(pipeEnds[0]);
   return output;
 }
 

@@ -8,13 +8,15 @@
 
 #include <cerrno>
 
+#include "platform/file_descriptor.h"
+
 namespace corvelle::platform {
 namespace {
 
 // A descriptor read or written in order only.
 class StreamFile final : public File {
  public:
-  explicit StreamFile(int fd) : fd_(fd) {}
+  explicit StreamFile(FileDescriptor fd) : fd_(std::move(fd)) {}
   ~StreamFile() override { Close(); }
   StreamFile(const StreamFile&) = delete;
   StreamFile& operator=(const StreamFile&) = delete;
@@ -25,7 +27,7 @@ class StreamFile final : public File {
     auto* out = static_cast<char*>(buffer);
     std::int64_t done = 0;
     while (done < count) {
-      const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(count - done));
+      const ssize_t n = ::read(fd_.Get(), out + done, static_cast<size_t>(count - done));
       if (n < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
@@ -41,7 +43,7 @@ class StreamFile final : public File {
     const auto* in = static_cast<const char*>(buffer);
     std::int64_t done = 0;
     while (done < count) {
-      const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
+      const ssize_t n = ::write(fd_.Get(), in + done, static_cast<size_t>(count - done));
       if (n < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
@@ -54,7 +56,7 @@ class StreamFile final : public File {
 
   bool WaitReadable(int milliseconds) override {
     struct pollfd one {
-      fd_, POLLIN, 0
+      fd_.Get(), POLLIN, 0
     };
     const int ready = ::poll(&one, 1, milliseconds);
     return ready != 0;  // data, the end, an error, or a failed poll: a read will tell
@@ -67,25 +69,23 @@ class StreamFile final : public File {
 
   std::optional<FileIdentity> Identity() override {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return std::nullopt;
+    if (::fstat(fd_.Get(), &st) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
                         static_cast<std::uint64_t>(st.st_ino)};
   }
 
-  bool Flush() override { return fd_ >= 0; }
+  bool Flush() override { return static_cast<bool>(fd_.Get()); }
 
   bool Close() override {
-    if (fd_ < 0) return true;
-    const bool closed = ::close(fd_) == 0;
-    if (!closed) error_ = errno;
-    fd_ = -1;
-    return closed;
+    if (fd_.Close()) return true;
+    error_ = errno;
+    return false;
   }
 
   int LastError() const override { return error_; }
 
  private:
-  int fd_;
+  FileDescriptor fd_;
   int error_ = 0;
 };
 
@@ -101,26 +101,24 @@ bool IsStreamPath(const std::string& path) {
 std::unique_ptr<File> OpenInputStream(const std::string& path) {
   // A duplicate, so that closing the stream leaves the process's own
   // descriptor alone.
-  const int fd = path == kStandardStream ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  FileDescriptor fd(path == kStandardStream ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                            : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    errno = error;
+  if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) errno = EISDIR;
     return nullptr;
   }
-  return std::make_unique<StreamFile>(fd);
+  return std::make_unique<StreamFile>(std::move(fd));
 }
 
 std::unique_ptr<File> OpenStandardOutput() {
   // A reader that leaves is an error to handle, not a signal that kills the
   // job with its files half done.
   ::signal(SIGPIPE, SIG_IGN);
-  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  return std::make_unique<StreamFile>(fd);
+  FileDescriptor fd(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+  if (!fd) return nullptr;
+  return std::make_unique<StreamFile>(std::move(fd));
 }
 
 }  // namespace corvelle::platform

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/drives.h"
+#include "platform/file_descriptor.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/removable_media.h"
@@ -19,23 +20,23 @@ namespace corvelle::platform {
 namespace {
 
 // Takes a descriptor opened with O_NONBLOCK: keeps it, blocking again, when it
-// is a regular file; else closes it. -1 when it is not kept.
-// errno tells why a descriptor was not kept (EISDIR for a directory, EINVAL
-// for a pipe or device).
-int RegularFileOnly(int fd) {
-  if (fd < 0) return -1;
+// is a regular file; else closes it (an empty descriptor). errno tells why a
+// descriptor was not kept (EISDIR for a directory, EINVAL for a pipe or
+// device).
+FileDescriptor RegularFileOnly(FileDescriptor fd) {
+  if (!fd) return fd;
   struct stat st {};
   int error = 0;
-  if (::fstat(fd, &st) != 0)
+  if (::fstat(fd.Get(), &st) != 0)
     error = errno;
   else if (!S_ISREG(st.st_mode))
     error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+  else if (::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK) != 0)
     error = errno;
   if (error == 0) return fd;
-  ::close(fd);
+  fd.Reset();
   errno = error;
-  return -1;
+  return fd;
 }
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -45,18 +46,15 @@ FileIdentity IdentityOf(const struct stat& st) {
 // A duplicate of a locked descriptor: the lock lasts as long as either.
 class DescriptorHold final : public LockHold {
  public:
-  explicit DescriptorHold(int fd) : fd_(fd) {}
-  ~DescriptorHold() override { ::close(fd_); }
-  DescriptorHold(const DescriptorHold&) = delete;
-  DescriptorHold& operator=(const DescriptorHold&) = delete;
+  explicit DescriptorHold(FileDescriptor fd) : fd_(std::move(fd)) {}
 
  private:
-  int fd_;
+  FileDescriptor fd_;
 };
 
 class PosixFile final : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  explicit PosixFile(FileDescriptor fd) : fd_(std::move(fd)) {}
   ~PosixFile() override { Close(); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -65,7 +63,7 @@ class PosixFile final : public File {
     auto* out = static_cast<char*>(buffer);
     std::int64_t done = 0;
     while (done < count) {
-      const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(count - done));
+      const ssize_t n = ::read(fd_.Get(), out + done, static_cast<size_t>(count - done));
       if (n < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
@@ -81,7 +79,7 @@ class PosixFile final : public File {
     const auto* in = static_cast<const char*>(buffer);
     std::int64_t done = 0;
     while (done < count) {
-      const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
+      const ssize_t n = ::write(fd_.Get(), in + done, static_cast<size_t>(count - done));
       if (n < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
@@ -93,75 +91,74 @@ class PosixFile final : public File {
     return done;
   }
 
-  bool SeekTo(std::int64_t offset) override { return ::lseek(fd_, offset, SEEK_SET) >= 0; }
-  bool SeekFromEnd(std::int64_t back) override { return ::lseek(fd_, -back, SEEK_END) >= 0; }
+  bool SeekTo(std::int64_t offset) override { return ::lseek(fd_.Get(), offset, SEEK_SET) >= 0; }
+  bool SeekFromEnd(std::int64_t back) override { return ::lseek(fd_.Get(), -back, SEEK_END) >= 0; }
 
   bool Truncate(std::int64_t length) override {
-    if (::ftruncate(fd_, length) == 0 && ::lseek(fd_, length, SEEK_SET) >= 0) return true;
+    if (::ftruncate(fd_.Get(), length) == 0 && ::lseek(fd_.Get(), length, SEEK_SET) >= 0)
+      return true;
     error_ = errno;
     return false;
   }
 
   std::int64_t Size() override {
     struct stat st {};
-    return ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+    return ::fstat(fd_.Get(), &st) == 0 ? st.st_size : -1;
   }
 
   void Reserve(std::int64_t length) override {
-    if (length <= 0 || ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, length) == 0) return;
+    if (length <= 0 || ::fallocate(fd_.Get(), FALLOC_FL_KEEP_SIZE, 0, length) == 0) return;
     // What a failed reservation did set aside (ext4 keeps a part of it on a
     // full disk) is given back: the writes then find their room as they
     // would have without it.
     const int error = errno;
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && ::ftruncate(fd_, st.st_size) != 0) error_ = errno;
+    if (::fstat(fd_.Get(), &st) == 0 && ::ftruncate(fd_.Get(), st.st_size) != 0) error_ = errno;
     errno = error;
   }
 
   std::optional<FileIdentity> Identity() override {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return std::nullopt;
+    if (::fstat(fd_.Get(), &st) != 0) return std::nullopt;
     return IdentityOf(st);
   }
 
   std::optional<FileStamp> Stamp() override {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return std::nullopt;
+    if (::fstat(fd_.Get(), &st) != 0) return std::nullopt;
     constexpr std::int64_t kNs = 1000000000;
     return FileStamp{st.st_size, st.st_mtim.tv_sec * kNs + st.st_mtim.tv_nsec,
                      st.st_ctim.tv_sec * kNs + st.st_ctim.tv_nsec};
   }
 
   bool Flush() override {
-    if (fd_ < 0 || !writable_) return fd_ >= 0;
-    if (::fsync(fd_) == 0 || errno == EINVAL || errno == EROFS) return true;
+    if (!fd_ || !writable_) return static_cast<bool>(fd_.Get());
+    if (::fsync(fd_.Get()) == 0 || errno == EINVAL || errno == EROFS) return true;
     error_ = errno;
     return false;
   }
 
   bool Close() override {
-    if (fd_ < 0) return true;
     // A filesystem that reports failures only at write-back (network, some
     // fuse) may report them here: the result counts.
-    const bool closed = ::close(fd_) == 0;
-    if (!closed) error_ = errno;
-    fd_ = -1;
-    return closed;
+    if (fd_.Close()) return true;
+    error_ = errno;
+    return false;
   }
 
   int LastError() const override { return error_; }
 
   bool SetLastWriteTime(std::time_t moment) override {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {moment, 0}};
-    if (::futimens(fd_, times) == 0) return true;
+    if (::futimens(fd_.Get(), times) == 0) return true;
     error_ = errno;
     return false;
   }
 
   std::unique_ptr<LockHold> HoldLock() override {
-    if (!locked_ || fd_ < 0) return nullptr;
-    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    return copy < 0 ? nullptr : std::make_unique<DescriptorHold>(copy);
+    if (!locked_ || !fd_) return nullptr;
+    FileDescriptor copy(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+    return copy ? std::make_unique<DescriptorHold>(std::move(copy)) : nullptr;
   }
   void MarkLocked() { locked_ = true; }
 
@@ -169,13 +166,13 @@ class PosixFile final : public File {
                       std::int64_t count) override {
     // Only between two files of this system; a wrapper must see the bytes.
     auto* from = dynamic_cast<PosixFile*>(&source);
-    if (!from || from->fd_ < 0 || fd_ < 0) return {0, SystemCopy::Stop::Unsupported};
+    if (!from || !from->fd_ || !fd_) return {0, SystemCopy::Stop::Unsupported};
     loff_t in = sourceOffset;
     loff_t out = offset;
     SystemCopy copy;
     while (copy.copied < count) {
-      const ssize_t n =
-          ::copy_file_range(from->fd_, &in, fd_, &out, static_cast<size_t>(count - copy.copied), 0);
+      const ssize_t n = ::copy_file_range(from->fd_.Get(), &in, fd_.Get(), &out,
+                                          static_cast<size_t>(count - copy.copied), 0);
       if (n > 0) {
         copy.copied += n;
         continue;
@@ -198,10 +195,10 @@ class PosixFile final : public File {
   }
 
   void MarkWritable() { writable_ = true; }
-  int Descriptor() const override { return fd_; }
+  int Descriptor() const override { return fd_.Get(); }
 
  private:
-  int fd_;
+  FileDescriptor fd_;
   bool writable_ = false;
   bool locked_ = false;
   int error_ = 0;
@@ -227,10 +224,9 @@ CreateStatus CheckReplaceable(const std::string& path, std::span<const FileIdent
     return CreateStatus::Failed;
   }
   // Opened for reading only, and only to see whether another job holds it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return CreateStatus::Created;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return CreateStatus::Created;
+  const bool held = ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   return held ? CreateStatus::Locked : CreateStatus::Created;
 }
 
@@ -242,11 +238,12 @@ CreatedFile CreatePosixOutput(const std::string& path, CreateMode mode,
   CreatedFile out;
   // A few rounds cover another process putting something back in between.
   for (int round = 0; round < 8; ++round) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd) {
       // A filesystem without locks still gets its file.
-      const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-      auto file = std::make_unique<PosixFile>(fd);
+      const bool locked = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
+      auto file = std::make_unique<PosixFile>(std::move(fd));
       file->MarkWritable();
       if (locked) file->MarkLocked();
       out.file = std::move(file);
@@ -286,9 +283,10 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> OpenRead(const std::string& path) override {
     // Non-blocking, so that a pipe or device named like a volume cannot hang
     // the open; only regular files are read.
-    const int fd = RegularFileOnly(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixFile>(fd);
+    FileDescriptor fd =
+        RegularFileOnly(FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)));
+    if (!fd) return nullptr;
+    return std::make_unique<PosixFile>(std::move(fd));
   }
 
   // Non-blocking for the same reason as OpenRead: a pipe named like the
@@ -303,10 +301,10 @@ class PosixFileSystem final : public FileSystem {
   PendingFile CreatePending(const std::string& path) override {
     std::string dir = DirectoryPart(path);
     if (dir.empty()) dir = ".";
-    const int fd =
-        CanLinkUnnamed() ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
-    if (fd < 0) return FileSystem::CreatePending(path);
-    auto file = std::make_unique<PosixFile>(fd);
+    FileDescriptor fd(CanLinkUnnamed() ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
+                                       : -1);
+    if (!fd) return FileSystem::CreatePending(path);
+    auto file = std::make_unique<PosixFile>(std::move(fd));
     file->MarkWritable();
     PendingFile pending;
     pending.identity = file->Identity();
@@ -406,11 +404,9 @@ class PosixFileSystem final : public FileSystem {
     // files too, and reports a write-back that failed since they were written.
     const std::string dir = NearestExistingDirectory(path);
     if (dir.empty()) return ENOENT;
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int error = ::syncfs(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
+    const FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return errno;
+    return ::syncfs(fd.Get()) == 0 ? 0 : errno;
   }
 
   bool IsRemovable(const std::string& path) override { return IsOnRemovableMedia(path); }
