@@ -142,8 +142,7 @@ void TMainDialog::ConnectHandlers() {
   connect(f.DirTreeFrom, &controls::TDirTree::Changed, this, &TMainDialog::DirTreeChange);
   connect(f.DirTreeFrom, &controls::TDirTree::Clicked, this, &TMainDialog::DirTreeFromClick);
   connect(f.DirTreeTo, &controls::TDirTree::Clicked, this, &TMainDialog::DirTreeToClick);
-  // Any click in the list, on an entry or beside the entries (eventFilter).
-  f.ListView->viewport()->installEventFilter(this);
+  connect(f.ListView, &TFileListView::Clicked, this, &TMainDialog::ListViewClick);
 
   // The change handlers run for the user's changes only: choosing an entry or
   // typing. Start-up and the preferences dialog set the boxes without them.

@@ -119,7 +119,6 @@ class TMainDialog : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   // Escape asks to stop the running job.
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   enum class TOperation { Split, Restore };

@@ -1,7 +1,6 @@
 // Source and destination browsing: the trees, the file list and the options
 // strip's change handlers.
 #include <QDir>
-#include <QMouseEvent>
 
 #include "controls/window_style.h"
 #include "platform/paths.h"
@@ -30,13 +29,6 @@ void TMainDialog::DirTreeFromClick() { ReloadListView(); }
 
 void TMainDialog::DirTreeToClick() {
   ui_->EditOut->setText(QString::fromStdString(ui_->DirTreeTo->Directory()));
-}
-
-bool TMainDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ui_->ListView->viewport() && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-    ListViewClick();  // the press has already set the selection
-  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainDialog::ListViewClick() {
@@ -69,8 +61,16 @@ void TMainDialog::ComboBoxSizeChange() {
 
 void TMainDialog::ComboBoxMethodChange() {
   const bool multiple = ui_->ComboBoxMethod->currentText() == "Multiple";
-  ui_->ListView->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
-                                           : QAbstractItemView::SingleSelection);
+  QListWidget* list = ui_->ListView;
+  list->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                                  : QAbstractItemView::SingleSelection);
+  // A list that takes one entry shows one: the entries collected before
+  // leave it, the current one stays.
+  if (!multiple && list->selectedItems().size() > 1) {
+    QListWidgetItem* current = list->currentItem();
+    list->clearSelection();
+    if (current) current->setSelected(true);
+  }
   program::Settings().Method = multiple ? 1 : 0;
 }
 

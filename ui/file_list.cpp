@@ -3,6 +3,7 @@
 #include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 
 namespace corvelle::ui {
 namespace {
@@ -25,6 +26,11 @@ QString ExtensionOf(const QString& name) {
 }
 
 }  // namespace
+
+void TFileListView::mouseReleaseEvent(QMouseEvent* event) {
+  QListWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) emit Clicked();
+}
 
 QString ListCaption(const QString& displayName, const QString& fileName) {
   if (!ExtensionOf(displayName.mid(displayName.lastIndexOf('/') + 1)).isEmpty()) return displayName;

@@ -7,6 +7,23 @@ class QAbstractFileIconProvider;
 
 namespace corvelle::ui {
 
+// The file list. Its click is told once the list has handled the release, so
+// that the selection it reads is the one the click made (a press on an entry
+// that is already selected selects it alone only on its release).
+class TFileListView : public QListWidget {
+  Q_OBJECT
+
+ public:
+  using QListWidget::QListWidget;
+
+ signals:
+  // A left click, on an entry or beside the entries.
+  void Clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
 // The caption of a file's entry: the display name when it has an extension,
 // else the display name followed by the file name's extension in lower case.
 QString ListCaption(const QString& displayName, const QString& fileName);

@@ -121,6 +121,40 @@ TEST_F(BrowsingTest, MultipleLetsSeveralEntriesBeCollected) {
   EXPECT_EQ(Form().ListView->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
+TEST_F(BrowsingTest, InNamesTheEntryLastClickedAfterMultipleIsLeft) {
+  // Three entries collected with Multiple, then the method set back by
+  // picking an entry or by erasing the text: a click on one of the three
+  // takes that one.
+  for (const char* back : {"", "Single-File", "erased"}) {
+    Form().DirTreeFrom->SetDirectory(files.Dir());
+    Type(Form().ComboBoxMethod, "Multiple");
+    ClickList(Entry("DATA.TXT"));
+    ClickList(Entry("archive.tar.gz"), Qt::ShiftModifier);
+    ClickList(Entry("report.doc"), Qt::ShiftModifier);
+    ASSERT_EQ(program::SelectedFiles().size(), 4u) << back;  // .x.sys sorts between them
+    if (std::string(back) == "erased") {
+      Form().ComboBoxMethod->lineEdit()->selectAll();
+      QTest::keyClick(Form().ComboBoxMethod->lineEdit(), Qt::Key_Backspace);
+    } else {
+      Form().ComboBoxMethod->setCurrentIndex(*back ? 0 : 1);
+      emit Form().ComboBoxMethod->textActivated(back);  // as when the user picks it
+    }
+    ASSERT_EQ(program::Settings().Method, 0) << back;
+    ClickList(Entry("report.doc"));
+    EXPECT_EQ(Form().EditIn->text().toStdString(), files.File("report.doc")) << back;
+    EXPECT_EQ(Form().ListView->selectedItems().size(), 1) << back;
+    ClickList(Entry("DATA.TXT"));
+    EXPECT_EQ(Form().EditIn->text().toStdString(), files.File("DATA.TXT")) << back;
+  }
+  // Within Multiple too, a plain click on one of the collected entries
+  // collects that one alone.
+  Type(Form().ComboBoxMethod, "Multiple");
+  ClickList(Entry("DATA.TXT"));
+  ClickList(Entry("report.doc"), Qt::ShiftModifier);
+  ClickList(Entry("archive.tar.gz"));
+  EXPECT_EQ(program::SelectedFiles(), std::vector<std::string>{files.File("archive.tar.gz")});
+}
+
 TEST_F(BrowsingTest, OnlyCustomInItsOwnLetterCaseEnablesBlocks) {
   Type(Form().ComboBoxSize, "custom");
   EXPECT_FALSE(Form().EditNum->isEnabled());
