@@ -208,7 +208,7 @@ void TMainDialog::OpenCommandLineFile(const QStringList& arguments) {
   const QString argument = arguments.first();
   const QFileInfo info(argument);
   if (!info.exists() || info.isDir()) return;
-  ui_->EditIn->setText(argument);
+  SourcePicked(argument);
   // Selecting the directory refills the file list.
   ui_->DirTreeFrom->SetDirectory(QFile::encodeName(info.absolutePath()).toStdString());
   const QString name = QString::fromStdString(platform::FileNamePart(argument.toStdString()));
@@ -233,6 +233,12 @@ void TMainDialog::MakeDefHandler() {
 
 void TMainDialog::ShowErr(unsigned code) {
   ui_->StatusBar->setText(QString::fromStdString(program::StatusText(code)));
+  ui_->StatusBar->repaint();
+  if (program::Settings().Sound && beep_) beep_();
+}
+
+void TMainDialog::ShowStatus(const QString& text) {
+  ui_->StatusBar->setText(text);
   ui_->StatusBar->repaint();
   if (program::Settings().Sound && beep_) beep_();
 }

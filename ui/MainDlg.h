@@ -66,6 +66,8 @@ class TMainDialog : public QMainWindow {
 
   // Shows the text of a status code in the status bar (codes: status_codes.h).
   void ShowErr(unsigned code);
+  // Shows a text of its own in the status bar, with the sound as ShowErr.
+  void ShowStatus(const QString& text);
   // Refills the file list from the source tree's directory.
   void ReloadListView();
 
@@ -144,6 +146,16 @@ class TMainDialog : public QMainWindow {
   // Reads the record of the volume at the path and shows it in the stat dialog.
   void ShowStat(const std::string& path);
 
+  // "In:" takes a source the user picked (a click in the list, a file
+  // dropped, the command line). A name the split completed for an earlier
+  // source goes back to its directory, so that the next split completes it
+  // for this one.
+  void SourcePicked(const QString& path);
+  // The split command's own tests before those it shares with the terminal:
+  // several files collected, a picked file that has gone. True when the
+  // split can go on.
+  bool TestPickedSource(const std::string& input);
+
   // Runs the split or restore command: each input fault it raises becomes
   // its status code, any other error goes to the application's error box.
   void RunCommand(const std::function<void()>& command);
@@ -159,6 +171,12 @@ class TMainDialog : public QMainWindow {
   std::string settingsSource_;  // read at start: settingsFile_, or the shipped file
                                 // when no user copy could be made
   std::string webHost_;
+  QString pickedIn_;  // the source last picked, while "In:" still shows it
+  // The name the last split completed, the directory it was completed from,
+  // and its source; "Out:" shows it until the user changes it.
+  struct TCompletedOut {
+    QString directory, completed, source;
+  } completedOut_;
   std::function<void()> beep_;
   // What the file list shows for volumes: the picture the desktop shows for
   // the program and its files.

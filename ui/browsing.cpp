@@ -1,6 +1,7 @@
 // Source and destination browsing: the trees, the file list and the options
 // strip's change handlers.
 #include <QDir>
+#include <QFile>
 
 #include "controls/window_style.h"
 #include "platform/paths.h"
@@ -43,16 +44,25 @@ void TMainDialog::ListViewClick() {
     for (int row = 0; row < list->count(); ++row)
       if (list->item(row)->isSelected())
         program::SelectedFiles().push_back(directory + FileNameOf(*list->item(row)));
-    ui_->EditIn->setText(QString::fromStdString(directory + "..."));
+    SourcePicked(QFile::decodeName(QByteArray::fromStdString(directory + "...")));
     return;
   }
   for (int row = 0; row < list->count(); ++row) {
     if (list->item(row)->isSelected()) {
-      ui_->EditIn->setText(QString::fromStdString(directory + FileNameOf(*list->item(row))));
+      SourcePicked(
+          QFile::decodeName(QByteArray::fromStdString(directory + FileNameOf(*list->item(row)))));
       return;
     }
   }
   ShowErr(program::kStatusNothingSelected);
+}
+
+void TMainDialog::SourcePicked(const QString& path) {
+  ui_->EditIn->setText(path);
+  pickedIn_ = path;
+  if (completedOut_.source != path && ui_->EditOut->text() == completedOut_.completed &&
+      !completedOut_.completed.isEmpty())
+    ui_->EditOut->setText(completedOut_.directory);
 }
 
 void TMainDialog::ComboBoxSizeChange() {

@@ -49,14 +49,38 @@ void TMainDialog::FileSplitClick() {
     platform::FileSystem& fs = *fs_;
     const std::string input = TextOf(ui_->EditIn);
     const std::string typed = TextOf(ui_->EditOut);
+    if (!TestPickedSource(input)) return;
     const std::string output = program::TestSplitPaths(fs, input, typed);
-    if (output != typed)
+    if (output != typed) {
       ui_->EditOut->setText(QFile::decodeName(QByteArray::fromStdString(output)));
+      completedOut_ = {QFile::decodeName(QByteArray::fromStdString(typed)), ui_->EditOut->text(),
+                       ui_->EditIn->text()};
+    }
     program::TestSplitDirectory(fs, output);
     if (program::VolumesCoverInput(fs, input, output, TextOf(ui_->ComboBoxMethod)))
       throw EOutputIsInput("Error - The volumes would overwrite the input file");
     StartNewThread(TOperation::Split);
   });
+}
+
+bool TMainDialog::TestPickedSource(const std::string& input) {
+  // The folder and "..." that Multiple puts into "In:" name no file.
+  if (!program::SelectedFiles().empty() && ui_->EditIn->text() == pickedIn_ &&
+      pickedIn_.endsWith("...")) {
+    ShowStatus(
+        tr("One file at a time is split: set Method to Single-File and click the file to "
+           "split."));
+    return false;
+  }
+  if (!pickedIn_.isEmpty() && ui_->EditIn->text() == pickedIn_ && !fs_->FileExists(input) &&
+      !fs_->DirectoryExists(input)) {
+    ShowStatus(
+        tr("%1 is no longer there.")
+            .arg(QFile::decodeName(QByteArray::fromStdString(platform::FileNamePart(input)))));
+    ReloadListView();
+    return false;
+  }
+  return true;
 }
 
 void TMainDialog::FileRestoreClick() {

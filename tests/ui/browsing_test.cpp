@@ -35,26 +35,11 @@ class BrowsingTest : public MainWindowTest {
     Open();
     window->show();
   }
-  // A user's click in the file list at the entry (or an empty point).
-  void ClickList(QListWidgetItem* item, Qt::KeyboardModifiers keys = {}) {
-    QListWidget* list = Form().ListView;
-    const QPoint at = item ? list->visualItemRect(item).center()
-                           : QPoint(list->viewport()->width() - 5, list->viewport()->height() - 5);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, at);
-  }
-  QListWidgetItem* Entry(const QString& caption) {
-    const auto found = Form().ListView->findItems(caption, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.first();
-  }
   // A user's click on the tree's selected entry.
   void ClickTree(controls::TDirTree& tree) {
     tree.scrollTo(tree.currentIndex());
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
                       tree.visualRect(tree.currentIndex()).center());
-  }
-  void Type(QComboBox* box, const QString& text) {
-    box->lineEdit()->clear();
-    QTest::keyClicks(box->lineEdit(), text);
   }
 };
 

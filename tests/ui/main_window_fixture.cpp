@@ -1,6 +1,7 @@
 #include "tests/ui/main_window_fixture.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 namespace corvelle::test {
 
@@ -43,6 +44,23 @@ QStringList MainWindowTest::Captions() {
   for (int row = 0; row < Form().ListView->count(); ++row)
     captions << Form().ListView->item(row)->text();
   return captions;
+}
+
+void MainWindowTest::ClickList(QListWidgetItem* item, Qt::KeyboardModifiers keys) {
+  QListWidget* list = Form().ListView;
+  const QPoint at = item ? list->visualItemRect(item).center()
+                         : QPoint(list->viewport()->width() - 5, list->viewport()->height() - 5);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, at);
+}
+
+void MainWindowTest::Type(QComboBox* box, const QString& text) {
+  box->lineEdit()->clear();
+  QTest::keyClicks(box->lineEdit(), text);
+}
+
+QListWidgetItem* MainWindowTest::Entry(const QString& caption) {
+  const auto found = Form().ListView->findItems(caption, Qt::MatchExactly);
+  return found.isEmpty() ? nullptr : found.first();
 }
 
 }  // namespace corvelle::test

@@ -26,6 +26,12 @@ class MainWindowTest : public ::testing::Test {
   void WaitForJob();
   // Captions of the file list, in list order.
   QStringList Captions();
+  // A user's click in the file list at the entry (or an empty point).
+  void ClickList(QListWidgetItem* item, Qt::KeyboardModifiers keys = {});
+  // Types the text into an editable combo box, as the user does.
+  void Type(QComboBox* box, const QString& text);
+  // The file list's entry with the caption; nullptr when there is none.
+  QListWidgetItem* Entry(const QString& caption);
 
   TempDir home;   // registry and settings file
   TempDir files;  // what the user splits and restores

@@ -1,6 +1,9 @@
 // The split and restore commands' tests of their boxes, in their order.
 #include <filesystem>
 
+#include <QTest>
+
+#include "program/settings_store.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace corvelle::test {
@@ -80,6 +83,56 @@ TEST_F(CommandTest, SplitRefusesVolumesThatWouldBeTheInputItself) {
     EXPECT_FALSE(window->JobRunning());
   }
   EXPECT_EQ(ReadText(volume), "a volume");
+}
+
+TEST_F(CommandTest, TheCompletedNameBelongsToItsSourceAndGoesWithIt) {
+  program::Settings().Mode = 1;  // Overwrite: a wrong name would replace the earlier set
+  window->show();
+  Form().DirTreeFrom->SetDirectory(files.Dir() + "data");
+  const std::string outDir = files.Dir() + "out/";
+  ClickList(Entry("report.doc"));
+  Form().EditOut->setText(QString::fromStdString(outDir));
+  window->FileSplitClick();
+  WaitForJob();
+  EXPECT_EQ(Out(), outDir + "report.vol");
+  // A click on the same source keeps the completed name; another source
+  // takes "Out:" back to the directory, which its split then completes.
+  ClickList(Entry("report.doc"));
+  EXPECT_EQ(Out(), outDir + "report.vol");
+  ClickList(Entry("README"));
+  EXPECT_EQ(Out(), outDir);
+  window->FileSplitClick();
+  WaitForJob();
+  EXPECT_EQ(Out(), outDir + "README.vol");
+  EXPECT_EQ(ReadText(outDir + "report_#1.vol").substr(0, 9), "some data");
+  EXPECT_TRUE(std::filesystem::exists(outDir + "README_#1.vol"));
+  // A name the user typed is the user's: it stays whatever the source.
+  Form().EditOut->setText(QString::fromStdString(outDir + "mine.vol"));
+  ClickList(Entry("report.doc"));
+  EXPECT_EQ(Out(), outDir + "mine.vol");
+}
+
+TEST_F(CommandTest, APickedSourceThatHasGoneAndSeveralFilesSayWhatIsWrong) {
+  window->show();
+  Form().DirTreeFrom->SetDirectory(files.Dir() + "data");
+  const std::string outDir = files.Dir() + "out/";
+  ClickList(Entry("report.doc"));
+  std::filesystem::remove(Data("report.doc"));
+  Form().EditOut->setText(QString::fromStdString(outDir));
+  window->FileSplitClick();
+  EXPECT_EQ(Status().toStdString(), "report.doc is no longer there.");
+  EXPECT_FALSE(window->JobRunning());
+  EXPECT_FALSE(Captions().contains("report.doc"));  // the list shows what is there now
+
+  Type(Form().ComboBoxMethod, "Multiple");
+  ClickList(Entry("README"));
+  ClickList(Entry("archive.tar.gz"), Qt::ControlModifier);
+  window->FileSplitClick();
+  EXPECT_EQ(Status(),
+            "One file at a time is split: set Method to Single-File and click the "
+            "file to split.");
+  EXPECT_FALSE(window->JobRunning());
+  EXPECT_TRUE(prompt.shown.empty());
 }
 
 TEST_F(CommandTest, RestoreTestsItsBoxesAndTheDestination) {
