@@ -10,12 +10,46 @@ namespace {
 
 constexpr int kFileNameRole = Qt::UserRole + 1;
 
-// Kept sorted by caption with the locale's case-sensitive comparison.
+// The length of the run of digits, or of other characters, from `at`.
+qsizetype RunLength(QStringView text, qsizetype at) {
+  const bool digits = text[at].isDigit();
+  qsizetype end = at;
+  while (end < text.size() && text[end].isDigit() == digits) ++end;
+  return end - at;
+}
+
+// Runs of digits compare as numbers, so that a set's volumes stand in their
+// order (#2 before #10); the text between them, and texts that differ only in
+// leading zeros, with the locale's case-sensitive comparison.
+int CompareCaptions(const QString& a, const QString& b) {
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const QStringView runA = QStringView(a).mid(i, RunLength(a, i));
+    const QStringView runB = QStringView(b).mid(j, RunLength(b, j));
+    i += runA.size();
+    j += runB.size();
+    if (runA[0].isDigit() && runB[0].isDigit()) {
+      const auto significant = [](QStringView run) {
+        while (run.size() > 1 && run[0] == u'0') run = run.mid(1);
+        return run;
+      };
+      const QStringView numberA = significant(runA), numberB = significant(runB);
+      if (numberA.size() != numberB.size()) return numberA.size() < numberB.size() ? -1 : 1;
+      if (const int order = numberA.compare(numberB)) return order;
+    } else if (const int order = QString::localeAwareCompare(runA, runB)) {
+      return order;
+    }
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  return QString::localeAwareCompare(a, b);
+}
+
+// Kept sorted by caption.
 class TFileListItem final : public QListWidgetItem {
  public:
   using QListWidgetItem::QListWidgetItem;
   bool operator<(const QListWidgetItem& other) const override {
-    return QString::localeAwareCompare(text(), other.text()) < 0;
+    return CompareCaptions(text(), other.text()) < 0;
   }
 };
 

@@ -58,6 +58,21 @@ TEST_F(BrowsingTest, TheSourceTreeFillsTheListWithEveryFileAndNoDirectory) {
   EXPECT_FALSE(Form().ListView->item(0)->icon().isNull());
 }
 
+TEST_F(BrowsingTest, VolumesAreListedByTheirNumber) {
+  TempDir set;
+  QStringList expected;
+  for (int v : {1, 2, 3, 9, 10, 11, 12, 100}) {
+    WriteFile(set.File("set_#" + std::to_string(v) + ".vol"), std::string("v"));
+    expected << QString("set_#%1.vol").arg(v);
+  }
+  for (int v : {10, 2}) WriteFile(set.File("set" + std::to_string(v) + ".vol"), std::string("v"));
+  Form().DirTreeFrom->SetDirectory(set.Dir());
+  // Where the two sets stand beside each other is the locale's choice.
+  const QStringList captions = Captions();
+  EXPECT_EQ(captions.filter("set_#"), expected);
+  EXPECT_LT(captions.indexOf("set2.vol"), captions.indexOf("set10.vol"));
+}
+
 TEST_F(BrowsingTest, WithoutASourceDirectoryTheListStaysEmpty) {
   // "?" with a separator names no directory, even where the working
   // directory happens to hold one called "?".
@@ -114,9 +129,9 @@ TEST_F(BrowsingTest, InNamesTheEntryLastClickedAfterMultipleIsLeft) {
     Form().DirTreeFrom->SetDirectory(files.Dir());
     Type(Form().ComboBoxMethod, "Multiple");
     ClickList(Entry("DATA.TXT"));
-    ClickList(Entry("archive.tar.gz"), Qt::ShiftModifier);
-    ClickList(Entry("report.doc"), Qt::ShiftModifier);
-    ASSERT_EQ(program::SelectedFiles().size(), 4u) << back;  // .x.sys sorts between them
+    ClickList(Entry("archive.tar.gz"), Qt::ControlModifier);
+    ClickList(Entry("report.doc"), Qt::ControlModifier);
+    ASSERT_EQ(program::SelectedFiles().size(), 3u) << back;
     if (std::string(back) == "erased") {
       Form().ComboBoxMethod->lineEdit()->selectAll();
       QTest::keyClick(Form().ComboBoxMethod->lineEdit(), Qt::Key_Backspace);
@@ -135,7 +150,8 @@ TEST_F(BrowsingTest, InNamesTheEntryLastClickedAfterMultipleIsLeft) {
   // collects that one alone.
   Type(Form().ComboBoxMethod, "Multiple");
   ClickList(Entry("DATA.TXT"));
-  ClickList(Entry("report.doc"), Qt::ShiftModifier);
+  ClickList(Entry("report.doc"), Qt::ControlModifier);
+  ClickList(Entry("archive.tar.gz"), Qt::ControlModifier);
   ClickList(Entry("archive.tar.gz"));
   EXPECT_EQ(program::SelectedFiles(), std::vector<std::string>{files.File("archive.tar.gz")});
 }
