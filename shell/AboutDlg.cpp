@@ -4,6 +4,7 @@
 
 #include "controls/window_style.h"
 #include "program/links.h"
+#include "program/title.h"
 #include "ui_AboutDlg.h"
 
 // Registers the module's pictures (a static library must do it explicitly).
@@ -35,13 +36,15 @@ void TAboutDialog::FormCreate(std::string_view productName, std::string_view ver
   const QString name = QString::fromUtf8(productName.data(), qsizetype(productName.size()));
   const QString ver = QString::fromUtf8(version.data(), qsizetype(version.size()));
   setWindowTitle("About " + name + " " + ver);
-  ui_->LabProd_1->setText(name + " " + ver + " for Windows");
+  ui_->LabProd_1->setText(name + " " + ver + " for " + program::kPlatformName);
   ui_->LabWeb->setText(
       "Web: " + QString::fromStdString(program::WebAddress(webHost, program::TWebPage::Home)));
 }
 
 void TAboutDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) accept();
+  // As every dialog of the desktop closes.
+  if (event->key() == Qt::Key_Escape) reject();
 }
 
 void TAboutDialog::showEvent(QShowEvent* event) {

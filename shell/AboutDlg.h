@@ -20,7 +20,7 @@ class TAboutDialog : public QDialog {
   ~TAboutDialog() override;
 
  protected:
-  // Enter closes the box; every other key, Escape included, is ignored.
+  // Enter and Escape close the box; every other key is ignored.
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

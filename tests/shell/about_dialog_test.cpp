@@ -22,7 +22,7 @@ class AboutDialogTest : public ::testing::Test {
 
 TEST_F(AboutDialogTest, ShowsCaptionProductLineAndMakerBlock) {
   EXPECT_EQ(dialog.windowTitle(), "About Corvelle 3.4");
-  EXPECT_EQ(Label("LabProd_1"), "Corvelle 3.4 for Windows");
+  EXPECT_EQ(Label("LabProd_1"), "Corvelle 3.4 for Linux");
   EXPECT_EQ(Label("LabWeb"), "Web: http://corvelle.example/");
   EXPECT_EQ(dialog.size(), QSize(378, 323));
   auto* closeBut = dialog.findChild<QToolButton*>("CloseBut");
@@ -32,16 +32,16 @@ TEST_F(AboutDialogTest, ShowsCaptionProductLineAndMakerBlock) {
   test::SaveScreenshot(dialog, "about_dialog");
 }
 
-TEST_F(AboutDialogTest, EscapeAndOtherKeysAreIgnored) {
+TEST_F(AboutDialogTest, OtherKeysAreIgnored) {
   Open();
-  for (const int key : {Qt::Key_Escape, Qt::Key_Space, Qt::Key_A, Qt::Key_Tab}) {
+  for (const int key : {Qt::Key_Space, Qt::Key_A, Qt::Key_Tab}) {
     QTest::keyClick(&dialog, Qt::Key(key));
     EXPECT_TRUE(dialog.isVisible()) << "key " << key;
   }
 }
 
-TEST_F(AboutDialogTest, EnterAndReturnClose) {
-  for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+TEST_F(AboutDialogTest, EnterReturnAndEscapeClose) {
+  for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
     Open();
     QTest::keyClick(&dialog, key);
     EXPECT_FALSE(dialog.isVisible()) << "key " << key;
@@ -63,7 +63,7 @@ TEST_F(AboutDialogTest, SecondShowingKeepsTheTexts) {
   QTest::keyClick(&dialog, Qt::Key_Return);
   Open();
   EXPECT_EQ(dialog.windowTitle(), "About Corvelle 3.4");
-  EXPECT_EQ(Label("LabProd_1"), "Corvelle 3.4 for Windows");
+  EXPECT_EQ(Label("LabProd_1"), "Corvelle 3.4 for Linux");
 }
 
 }  // namespace

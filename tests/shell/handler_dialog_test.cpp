@@ -52,7 +52,7 @@ TEST_F(HandlerDialogTest, FormMatchesItsDesign) {
   EXPECT_EQ(dialog.windowTitle(), "Corvelle 3.4");
   EXPECT_EQ(dialog.size(), QSize(431, 174));
   EXPECT_EQ(dialog.findChild<QLabel*>("LabelInfo")->text(),
-            "Specify whether you wish to make Banuko the default handler for Volume - VOL file "
+            "Specify whether you wish to make Corvelle the default handler for Volume - VOL file "
             "types, by selecting Save. To discard all changes close the dialog without saving it "
             "first.");
   EXPECT_EQ(Box("CBDefVOL")->text(), "Volume - VOL");

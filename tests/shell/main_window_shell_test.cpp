@@ -280,19 +280,21 @@ TEST_F(ShellMenusTest, CloseAfterAFailedSaveLeavesTheListsShowingTheDialogsChoic
   EXPECT_FALSE(std::filesystem::exists(home.File("Corvelle.dat")));
 }
 
-TEST_F(ShellMenusTest, AboutShowsTheBoxUntilEnter) {
+TEST_F(ShellMenusTest, AboutShowsTheBoxUntilEnterOrEscape) {
   Start();
   auto& about = Find<shell::TAboutDialog>();
-  bool seen = false;
-  WhenShown(about, [&] {
-    seen = about.isVisible();
-    QTest::keyClick(&about, Qt::Key_Escape);
-    EXPECT_TRUE(about.isVisible());
-    QTest::keyClick(&about, Qt::Key_Return);
-  });
-  window->About1Click();
-  EXPECT_TRUE(seen);
-  EXPECT_FALSE(about.isVisible());
+  for (const auto key : {Qt::Key_Return, Qt::Key_Escape}) {
+    bool seen = false;
+    WhenShown(about, [&] {
+      seen = about.isVisible();
+      QTest::keyClick(&about, Qt::Key_Space);
+      EXPECT_TRUE(about.isVisible());
+      QTest::keyClick(&about, key);
+    });
+    window->About1Click();
+    EXPECT_TRUE(seen) << key;
+    EXPECT_FALSE(about.isVisible()) << key;
+  }
   EXPECT_EQ(about.windowTitle(), "About Corvelle 3.4");
 }
 

@@ -48,7 +48,7 @@ TEST_F(PrefDialogTest, FormMatchesItsDesign) {
   EXPECT_EQ(dialog.windowTitle(), "Corvelle 3.4");
   EXPECT_EQ(dialog.size(), QSize(460, 205));
   EXPECT_EQ(dialog.findChild<QLabel*>("Label1")->text(),
-            "Select the start up default settings for Banuko with the controls in this dialog, "
+            "Select the start up default settings for Corvelle with the controls in this dialog, "
             "and save them to activate the new setttings. To discard changes close without "
             "saving.");
   EXPECT_EQ(Items(List("ComboBoxSize")), QStringList({"Automatic", "720 KB", "1.4 MB", "Custom"}));

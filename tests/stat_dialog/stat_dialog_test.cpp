@@ -45,7 +45,7 @@ TEST_F(StatDialogTest, FormAsDesigned) {
   EXPECT_EQ(Close()->text(), "&Close");
   EXPECT_EQ(Close()->geometry(), QRect(449, 54, 75, 25));
   const auto* label = dialog_.findChild<QLabel*>("Label2");
-  EXPECT_EQ(label->text(), "The selected Banuko archive has the following contents.");
+  EXPECT_EQ(label->text(), "The selected Corvelle archive has the following contents.");
   EXPECT_EQ(label->geometry(), QRect(20, 14, 291, 25));
   controls::TSortGrid* grid = dialog_.Grid();
   // At least as designed; wider only for a longer time stamp, never up to the button.
