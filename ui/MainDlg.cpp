@@ -3,12 +3,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <algorithm>
 
 #include "controls/window_style.h"
 #include "platform/launch.h"
@@ -61,8 +64,7 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
                                             .reloadFiles = [this] { ReloadListView(); },
                                             .close = [this] { close(); }},
                                  *prompt_, *fs_);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  FitToScreen();
   volumeIcon_ = ProgramIcon();
   setWindowIcon(volumeIcon_);
   ui_->SButSplit->setIcon(SplitIcon());
@@ -81,6 +83,38 @@ TMainDialog::~TMainDialog() {
   // A job still running holds references to this window; let it end first.
   host_.reset();
   program::SelectedFiles().clear();
+}
+
+void TMainDialog::FitToScreen() {
+  // The screen it opens on: where the pointer is, as window managers place
+  // a new window.
+  const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  // The frame is known once the window is on screen; before, the style's
+  // title bar stands for it.
+  QMargins frame(
+      frameGeometry().left() - geometry().left(), geometry().top() - frameGeometry().top(),
+      frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+  if (frame.isNull()) {
+    const int border = 4;
+    frame =
+        QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+  }
+  // At a large scale on a small screen the browsing area gives up height
+  // and width; the strips keep theirs.
+  resize(size().boundedTo(room.size().shrunkBy(frame)).expandedTo(minimumSizeHint()));
+  const QSize outer = size().grownBy(frame);
+  move(room.topLeft() + QPoint(std::max(0, (room.width() - outer.width()) / 2),
+                               std::max(0, (room.height() - outer.height()) / 2)));
+}
+
+void TMainDialog::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (fitted_) return;
+  fitted_ = true;
+  FitToScreen();  // again, with the frame the window has now
 }
 
 void TMainDialog::StyleOptionsStrip() {

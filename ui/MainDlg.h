@@ -119,6 +119,7 @@ class TMainDialog : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // Escape asks to stop the running job.
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -126,6 +127,9 @@ class TMainDialog : public QMainWindow {
   enum class TOperation { Split, Restore };
 
   void FormCreate(const TStartOptions& options);
+  // Centres the window on the screen it opens on, made smaller where the
+  // screen is (twice the scale on a small screen).
+  void FitToScreen();
   void ConnectHandlers();
   void StyleOptionsStrip();
   // Shows the preferences in the options strip. A list whose stored index is
@@ -181,6 +185,7 @@ class TMainDialog : public QMainWindow {
   // What the file list shows for volumes: the picture the desktop shows for
   // the program and its files.
   QIcon volumeIcon_;
+  bool fitted_ = false;  // fitted to its screen with its frame, at the first showing
   // Last, so that it goes first: a job still running ends while the form lives.
   std::unique_ptr<TJobHost> host_;
 };
