@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
@@ -190,6 +191,13 @@ void TMainDialog::ConnectHandlers() {
     connect(box, &QComboBox::textActivated, this, handler);
     connect(box->lineEdit(), &QLineEdit::textEdited, this, handler);
   }
+  // F5 anywhere in the window reads the drives, the folders and the files again.
+  auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);  // owned by the window
+  connect(refresh, &QShortcut::activated, this, [this] {
+    ui_->DirTreeFrom->Refresh();
+    ui_->DirTreeTo->Refresh();
+    ReloadListView();
+  });
   connect(f.CBRestore, &QCheckBox::clicked, this, &TMainDialog::CBRestoreClick);
   connect(f.EditNum, &QLineEdit::textEdited, this, &TMainDialog::EditNumChange);
 }

@@ -4,7 +4,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <optional>
 
+#include "tests/support/mounted_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::controls {
@@ -78,6 +80,85 @@ TEST_F(DirTreeTest, ShowsDirectoriesCreatedAfterTheParentWasRead) {
   fs::create_directory(dir.Path() / "new");
   tree.SetDirectory(dir.Dir() + "new");
   EXPECT_EQ(tree.Directory(), dir.Dir() + "new/");
+}
+
+// Labels of an entry's children as they stand, without expanding it.
+QStringList Labels(QAbstractItemModel& model, const QModelIndex& at) {
+  QStringList labels;
+  for (int row = 0; row < model.rowCount(at); ++row)
+    labels << model.index(row, 0, at).data().toString();
+  return labels;
+}
+
+// The top-level entry for a drive's root; invalid when there is none.
+QModelIndex DriveEntry(TDirTree& tree, const std::string& root) {
+  for (int row = 0; row < tree.model()->rowCount(); ++row)
+    if (tree.model()->index(row, 0).data().toString().toStdString() == root)
+      return tree.model()->index(row, 0);
+  return {};
+}
+
+// Serves the tree's events until `done` holds, for at most a few seconds.
+template <typename Done>
+bool Eventually(Done done) {
+  for (int round = 0; round < 500 && !done(); ++round) QTest::qWait(10);
+  return done();
+}
+
+TEST_F(DirTreeTest, AnExpandedFolderFollowsTheDisk) {
+  fs::create_directories(dir.Path() / "top" / "kept" / "inner");
+  fs::create_directories(dir.Path() / "top" / "old");
+  tree.SetDirectory(dir.Dir() + "top/old");
+  QPersistentModelIndex top = tree.currentIndex().parent();
+  tree.expand(top);
+  QSignalSpy changed(&tree, &TDirTree::Changed);
+  const QModelIndex kept = tree.model()->index(0, 0, top);
+  tree.expand(kept);
+
+  fs::create_directory(dir.Path() / "top" / "made");
+  EXPECT_TRUE(Eventually([&] { return Labels(*tree.model(), top).contains("made"); }));
+  EXPECT_EQ(Labels(*tree.model(), top), (QStringList{"kept", "made", "old"}));
+  EXPECT_TRUE(tree.isExpanded(tree.model()->index(0, 0, top))) << "what stays keeps its state";
+  EXPECT_EQ(changed.count(), 0);
+
+  // The selected folder renamed: the selection goes to its parent, which
+  // the owner reads.
+  fs::rename(dir.Path() / "top" / "old", dir.Path() / "top" / "new");
+  EXPECT_TRUE(Eventually([&] { return Labels(*tree.model(), top).contains("new"); }));
+  EXPECT_EQ(Labels(*tree.model(), top), (QStringList{"kept", "made", "new"}));
+  EXPECT_EQ(tree.Directory(), dir.Dir() + "top/");
+  EXPECT_EQ(changed.count(), 1);
+
+  fs::remove_all(dir.Path() / "top" / "kept");
+  EXPECT_TRUE(Eventually([&] { return !Labels(*tree.model(), top).contains("kept"); }));
+  EXPECT_EQ(Labels(*tree.model(), top), (QStringList{"made", "new"}));
+}
+
+TEST_F(DirTreeTest, F5ReadsWhatIsNotWatched) {
+  fs::create_directories(dir.Path() / "a" / "plain");
+  tree.SetDirectory(dir.Dir() + "a");
+  tree.expand(tree.currentIndex());
+  const QPersistentModelIndex plain = tree.model()->index(0, 0, tree.currentIndex());
+  EXPECT_FALSE(tree.model()->hasChildren(plain));
+  // A folder made inside a folder not yet opened gives it its expand mark.
+  fs::create_directory(dir.Path() / "a" / "plain" / "below");
+  QTest::keyClick(&tree, Qt::Key_F5);
+  EXPECT_TRUE(tree.model()->hasChildren(plain));
+  tree.expand(plain);
+  EXPECT_EQ(Labels(*tree.model(), plain), QStringList{"below"});
+}
+
+TEST_F(DirTreeTest, ADiskMountedOrRemovedAppearsAndGoes) {
+  fs::create_directory(dir.Path() / "disk");
+  std::optional<test::MountedDisk> disk = test::MountedDisk::Tmpfs(dir.Path() / "disk", "1m");
+  if (!disk->Mounted()) GTEST_SKIP() << disk->Why();
+  EXPECT_TRUE(Eventually([&] { return DriveEntry(tree, disk->Dir()).isValid(); }));
+  tree.SetDirectory(disk->Dir());
+  EXPECT_EQ(tree.currentIndex(), DriveEntry(tree, disk->Dir()));
+  disk.reset();  // unmounted
+  EXPECT_TRUE(Eventually([&] { return !DriveEntry(tree, dir.Dir() + "disk/").isValid(); }));
+  EXPECT_EQ(tree.Directory(), "?");
+  EXPECT_EQ(tree.model()->index(0, 0).data().toString(), "/");
 }
 
 TEST_F(DirTreeTest, AUserClickSelectsAndReportsBothEvents) {

@@ -204,6 +204,26 @@ TEST_F(BrowsingTest, UserClicksInTheTrees) {
   EXPECT_EQ(Out(), "typed/");
 }
 
+TEST_F(BrowsingTest, F5AnywhereReadsTheFilesAndFoldersAgain) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Form().DirTreeFrom->SetDirectory(files.Dir());
+  Form().DirTreeTo->SetDirectory(files.Dir());
+  for (controls::TDirTree* tree : {Form().DirTreeFrom, Form().DirTreeTo})
+    tree->expand(tree->currentIndex());
+  WriteFile(files.File("later.txt"), std::string("x"));
+  std::filesystem::create_directory(files.Path() / "subdir" / "deeper");
+  Form().EditIn->setFocus();
+  QTest::keyClick(Form().EditIn, Qt::Key_F5);
+  EXPECT_TRUE(Captions().contains("later.txt"));
+  // The folder not yet opened now has something to open, in both trees.
+  for (controls::TDirTree* tree : {Form().DirTreeFrom, Form().DirTreeTo}) {
+    const QModelIndex subdir = tree->model()->index(0, 0, tree->currentIndex());
+    EXPECT_EQ(subdir.data().toString(), "subdir");
+    EXPECT_TRUE(tree->model()->hasChildren(subdir));
+  }
+}
+
 TEST_F(BrowsingTest, TheDestinationTreeFillsOut) {
   Form().DirTreeTo->SetDirectory(files.Dir() + "subdir");
   window->DirTreeToClick();
