@@ -26,21 +26,13 @@ void Ensure(const std::string& path, std::string_view value) {
   if (DefaultValue(*key) != value) key->WriteString("", std::string(value));
 }
 
-// The freedesktop side applies to the volumes' own extension only, and only
-// where a desktop could start the program from its entry.
-bool DesktopAssociationApplies(const std::string& extension) {
-  return extension == kVolumeExtension && platform::DesktopEntryInstalled(kDesktopEntryId);
-}
-
 }  // namespace
 
 std::string OpenCommand() { return platform::ExecutablePath() + " %1"; }
 
 void IsFileHandler(const std::string& extension, bool& defVolHandler) {
   if (!KeyHolds("." + extension, kFileTypeName) ||
-      !KeyHolds(std::string(kOpenCommandKey), OpenCommand()) ||
-      (DesktopAssociationApplies(extension) &&
-       !platform::IsUserDefaultApplication(kVolumeMimeType, kDesktopEntryId)))
+      !KeyHolds(std::string(kOpenCommandKey), OpenCommand()))
     defVolHandler = false;
 }
 
@@ -48,8 +40,13 @@ void MakeDefHandler(const std::string& extension) {
   Ensure("." + extension, kFileTypeName);
   Ensure(std::string(kFileTypeName), kFileTypeDescription);
   Ensure(std::string(kOpenCommandKey), OpenCommand());
-  if (DesktopAssociationApplies(extension))
-    platform::MakeUserDefaultApplication(kVolumeMimeType, kDesktopEntryId);
+}
+
+bool MakeDesktopDefault() {
+  // Only where a desktop could start the program from its entry.
+  if (!platform::DesktopEntryInstalled(kDesktopEntryId)) return false;
+  platform::MakeUserDefaultApplication(kVolumeMimeType, kDesktopEntryId);
+  return true;
 }
 
 }  // namespace corvelle::program

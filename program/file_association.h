@@ -1,9 +1,10 @@
 #pragma once
 // The ".vol" file-type association, kept in the HKEY_CLASSES_ROOT hive: the
 // extension's key names the file type "Corvelle_File", whose open command is
-// this program's path followed by " %1". Where the program's desktop entry is
-// installed, the association also makes it the user's freedesktop default
-// for the volumes' MIME type (in the user's own mimeapps.list).
+// this program's path followed by " %1". The start-up check and repair work
+// on that store alone. The desktop's default for the volumes' MIME type (the
+// user's mimeapps.list) is the user's: it changes only when the user asks for
+// it (MakeDesktopDefault), never because the program started.
 #include <string>
 #include <string_view>
 
@@ -25,16 +26,17 @@ inline constexpr char kDesktopEntryId[] = "corvelle.desktop";
 std::string OpenCommand();
 
 // Clears defVolHandler when "." + extension is not associated with this
-// program's open command, or, for "vol" with the desktop entry installed,
-// when the user's default for the MIME type is another program; never sets
-// it. Registry errors pass to the caller.
+// program's open command; never sets it. Registry errors pass to the caller.
 void IsFileHandler(const std::string& extension, bool& defVolHandler);
 
 // Creates the keys that are missing and writes each default value that
 // differs; values that already match are left untouched, nothing is deleted.
-// For "vol" with the desktop entry installed, then makes the program the
-// user's default for the MIME type (EProfileError "Unable to write to ..."
-// when mimeapps.list cannot be written).
 void MakeDefHandler(const std::string& extension);
+
+// Where the program's desktop entry is installed, puts it first among the
+// user's defaults for the volumes' MIME type, keeping the others after it;
+// false (nothing written) without the entry. EProfileError "Unable to write
+// to ..." when mimeapps.list cannot be written.
+bool MakeDesktopDefault();
 
 }  // namespace corvelle::program

@@ -50,6 +50,9 @@ void THandlerDialog::ButSaveClick() {
                                              handler_);
     if (ui_->CBHandler->isChecked())
       program::MakeDefHandler(std::string(program::kVolumeExtension));
+    // The desktop's default is the user's to give: only here, on the
+    // user's own Save with "Volume - VOL" ticked.
+    if (ui_->CBDefVOL->isChecked()) program::MakeDesktopDefault();
   } catch (const std::exception& e) {
     accept();
     errorBox_(parentWidget(), e);

@@ -165,7 +165,7 @@ TEST(FileAssociation, RegistryFailuresReachTheCaller) {
 }
 
 // The freedesktop side: with the desktop entry where a desktop finds it, the
-// association also names the program first in the user's mimeapps.list.
+// user's own choice names the program first in the user's mimeapps.list.
 class DesktopAssociation : public ::testing::Test {
  protected:
   void InstallEntry(const std::string& dataDir) {
@@ -183,47 +183,43 @@ class DesktopAssociation : public ::testing::Test {
   const std::string systemData = std::string(std::getenv("XDG_DATA_DIRS"));
 };
 
-TEST_F(DesktopAssociation, RegistrationPutsTheProgramFirstAndKeepsEveryOtherLine) {
+TEST_F(DesktopAssociation, TheDefaultPutsTheProgramFirstAndKeepsEveryOtherLine) {
   InstallEntry(systemData);
   std::filesystem::create_directories(registry.ConfigHome());
-  test::WriteFile(MimeApps(), std::string("[Default Applications]\ntext/plain=editor.desktop\n"
-                                          "application/x-corvelle-volume=other.desktop;\n"
-                                          "[Added Associations]\nimage/png=viewer.desktop;\n"));
+  const std::string chosen =
+      "[Default Applications]\ntext/plain=editor.desktop\n"
+      "application/x-corvelle-volume=other.desktop;\n"
+      "[Added Associations]\nimage/png=viewer.desktop;\n";
+  test::WriteFile(MimeApps(), chosen);
+  // The registry's check and repair leave the desktop's default alone.
   MakeDefHandler("vol");
-  EXPECT_EQ(Default(".vol"), "Corvelle_File") << "the registry hive is written as before";
+  EXPECT_EQ(Default(".vol"), "Corvelle_File");
+  EXPECT_TRUE(Checked()) << "the check looks at the program's own store";
+  EXPECT_EQ(test::ReadText(MimeApps()), chosen);
+
+  EXPECT_TRUE(MakeDesktopDefault());
   EXPECT_EQ(UserDefault(), "corvelle.desktop;other.desktop;");
   const std::string text = test::ReadText(MimeApps());
   EXPECT_NE(text.find("text/plain=editor.desktop\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[Added Associations]\nimage/png=viewer.desktop;\n"), std::string::npos)
       << text;
-  EXPECT_TRUE(Checked());
 
   // Nothing is written outside the user's configuration: the data folders
-  // hold only the entry, and a second registration writes nothing at all.
+  // hold only the entry, and a second time writes nothing at all.
   EXPECT_EQ(test::FileNames(systemData + "/applications"),
             std::vector<std::string>{"corvelle.desktop"});
   EXPECT_FALSE(std::filesystem::exists(registry.DataHome()));
   const auto written = std::filesystem::last_write_time(MimeApps());
-  MakeDefHandler("vol");
+  EXPECT_TRUE(MakeDesktopDefault());
   EXPECT_EQ(std::filesystem::last_write_time(MimeApps()), written);
-
-  // Another program made the default: the check notices, though the registry
-  // is still ours, and the registration takes the type back.
-  platform::ProfileFile(MimeApps())
-      .WriteString("Default Applications", kVolumeMimeType, "other.desktop;");
-  EXPECT_FALSE(Checked());
-  MakeDefHandler("vol");
-  EXPECT_EQ(UserDefault(), "corvelle.desktop;other.desktop;");
 }
 
-TEST_F(DesktopAssociation, WithoutTheDesktopEntryOnlyTheRegistryCounts) {
-  MakeDefHandler("vol");
-  EXPECT_TRUE(Checked());
+TEST_F(DesktopAssociation, WithoutTheDesktopEntryNothingIsWritten) {
+  EXPECT_FALSE(MakeDesktopDefault());
   EXPECT_FALSE(std::filesystem::exists(MimeApps()));
   // An entry in the user's own data folder counts as installed.
   InstallEntry(registry.DataHome());
-  EXPECT_FALSE(Checked());
-  MakeDefHandler("vol");
+  EXPECT_TRUE(MakeDesktopDefault());
   EXPECT_EQ(UserDefault(), "corvelle.desktop;");
 }
 
@@ -232,12 +228,11 @@ TEST_F(DesktopAssociation, AnUnwritableConfigurationFailsWithTheProfileMessage) 
   // The configuration "folder" is a file: nothing can be created in it.
   test::WriteFile(registry.ConfigHome(), std::string("not a directory"));
   try {
-    MakeDefHandler("vol");
+    MakeDesktopDefault();
     ADD_FAILURE() << "no error";
   } catch (const platform::EProfileError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + MimeApps());
   }
-  EXPECT_EQ(Default(".vol"), "Corvelle_File") << "the registry part is written first";
 }
 
 }  // namespace

@@ -128,27 +128,41 @@ TEST_F(HandlerDialogTest, CloseChangesNothing) {
   EXPECT_FALSE(Registered());
 }
 
-// With the desktop entry installed, Save's registration also makes the
-// program the user's default for volumes; Close writes neither.
-TEST_F(HandlerDialogTest, TheDesktopDefaultFollowsSaveAndNotClose) {
+// With the desktop entry installed, the user's default for volumes changes
+// on Save with "Volume - VOL" ticked alone: not on Close, not on a Save that
+// only registers, and the user's other choice stays after the program.
+TEST_F(HandlerDialogTest, TheDesktopDefaultChangesOnlyOnSaveWithVolumeTicked) {
   const std::string applications = std::string(std::getenv("XDG_DATA_DIRS")) + "/applications";
   std::filesystem::create_directories(applications);
   test::WriteFile(applications + "/corvelle.desktop", std::string("[Desktop Entry]\n"));
   const std::string mimeApps = registry.ConfigHome() + "/mimeapps.list";
+  std::filesystem::create_directories(registry.ConfigHome());
+  const std::string chosen =
+      "[Default Applications]\napplication/x-corvelle-volume=other.desktop;\n";
+  test::WriteFile(mimeApps, chosen);
+  const auto userDefault = [&] {
+    return platform::ProfileFile(mimeApps).Read("Default Applications", program::kVolumeMimeType);
+  };
 
   ASSERT_TRUE(test::OpenModal(dialog));
   Box("CBDefVOL")->setChecked(true);
   Box("CBHandler")->setChecked(true);
   Click("ButClose");
-  EXPECT_FALSE(std::filesystem::exists(mimeApps));
+  EXPECT_EQ(test::ReadText(mimeApps), chosen);
   EXPECT_FALSE(Registered());
 
   ASSERT_TRUE(test::OpenModal(dialog));
+  Box("CBDefVOL")->setChecked(false);
   Box("CBHandler")->setChecked(true);
   Click("ButSave");
   EXPECT_TRUE(Registered());
-  EXPECT_EQ(platform::ProfileFile(mimeApps).Read("Default Applications", program::kVolumeMimeType),
-            "corvelle.desktop;");
+  EXPECT_EQ(test::ReadText(mimeApps), chosen);
+
+  ASSERT_TRUE(test::OpenModal(dialog));
+  Box("CBDefVOL")->setChecked(true);
+  Box("CBHandler")->setChecked(false);
+  Click("ButSave");
+  EXPECT_EQ(userDefault(), "corvelle.desktop;other.desktop;");
   EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -1,7 +1,10 @@
 // The main window's creation: settings applied, the command line, the caption.
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/registry.h"
 #include "program/program_values.h"
@@ -123,6 +126,31 @@ TEST_F(StartUpTest, TheVolumeAssociationIsRepairedOnlyWhenHandlerIsOn) {
   EXPECT_TRUE(platform::OpenKey(platform::Hive::ClassesRoot, ".vol").has_value());
   EXPECT_TRUE(program::DefVolHandler());
   EXPECT_TRUE(prompt.shown.empty());
+}
+
+// The desktop's default is the user's: a start that takes the association
+// back in the program's own store leaves a default the user chose with
+// xdg-mime as it stands, and writes nothing beside it (no lock either).
+TEST_F(StartUpTest, TheRepairLeavesTheUsersDesktopDefaultAlone) {
+  fs::create_directories(home.Path() / "system-data/applications");
+  WriteFile(home.File("system-data/applications/corvelle.desktop"),
+            std::string("[Desktop Entry]\n"));
+  fs::create_directories(home.Path() / "config");
+  const std::string chosen =
+      "[Default Applications]\napplication/x-corvelle-volume=other.desktop;\n";
+  WriteFile(home.File("config/mimeapps.list"), chosen);
+  const auto written = fs::last_write_time(home.File("config/mimeapps.list"));
+
+  Open("[Settings]\nHandler=1\n");
+  EXPECT_TRUE(platform::OpenKey(platform::Hive::ClassesRoot, ".vol").has_value())
+      << "the program's own store is repaired";
+  EXPECT_EQ(ReadText(home.File("config/mimeapps.list")), chosen);
+  EXPECT_EQ(fs::last_write_time(home.File("config/mimeapps.list")), written);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(home.Path() / "config"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, std::vector<std::string>{"mimeapps.list"});
 }
 
 TEST_F(StartUpTest, ADirectoryOrAMissingFileOnTheCommandLineSetsNothing) {
