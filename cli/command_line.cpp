@@ -222,6 +222,15 @@ std::string ProgramHelp() {
   return text;
 }
 
+std::string VersionText() {
+  return std::string("corvelle-cli (") + program::kProductName + ") " + program::kProductVersion +
+         "\n"
+         "Copyright (C) 2026 The Corvelle developers.\n"
+         "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::string> args) {
   if (args.empty())
     return TParseEnd{kExitUsage, "",
@@ -234,7 +243,7 @@ std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::stri
 
   CLI::App app("", "corvelle-cli");
   app.formatter(std::make_shared<THelpFormatter>());
-  app.set_version_flag("--version", std::string(program::kProgramTitle));
+  app.set_version_flag("--version", VersionText());
   app.require_subcommand(1);
   // A repeated option takes its last value; a flag takes no value.
   app.option_defaults()
@@ -257,7 +266,7 @@ std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::stri
       if (sub->parsed()) chosen = command;
     const std::string name = e.get_name();
     if (name == "CallForHelp" || name == "CallForAllHelp") return TParseEnd{0, app.help(), ""};
-    if (name == "CallForVersion") return TParseEnd{0, std::string(e.what()) + '\n', ""};
+    if (name == "CallForVersion") return TParseEnd{0, VersionText(), ""};
     return UsageError(chosen ? chosen->name : std::string_view(), PlainParseMessage(e));
   }
 

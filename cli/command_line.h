@@ -31,6 +31,10 @@ struct TParseEnd {
 // or value and point to the command's --help; their status is 2.
 std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::string> args);
 
+// The program's --version text, in the GNU form: name, package and version,
+// then the copyright and the licence.
+std::string VersionText();
+
 // The program's --help text.
 std::string ProgramHelp();
 

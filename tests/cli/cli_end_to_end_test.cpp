@@ -457,7 +457,8 @@ TEST(CliFailure, AFailureTheJobToldGetsNoSecondMessage) {
 TEST(CliInfo, VersionAndHelp) {
   const CliResult version = RunCli({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Corvelle 3.4\n");
+  EXPECT_TRUE(version.out.starts_with("corvelle-cli (Corvelle) 3.4\nCopyright (C) 2026 "))
+      << version.out;
 
   const CliResult help = RunCli({"--help"});
   EXPECT_EQ(help.status, 0);

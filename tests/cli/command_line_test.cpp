@@ -163,7 +163,9 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
       {{"--frobnicate"},
        "status 2: The following argument was not expected: --frobnicate; try 'corvelle-cli "
        "--help'"},
-      {{"--version"}, "status 0: Corvelle 3.4\n"},
+      {{"--version"},
+       "status 0: corvelle-cli (Corvelle) 3.4\nCopyright (C) 2026 The Corvelle developers.\n"
+       "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
