@@ -91,6 +91,7 @@ CLI::App* AddCommand(CLI::App& app, const TCommandInfo& command, TRawOptions& ra
       break;
     case TCommandKind::Verify:
       sub->add_flag("--data", raw.data);
+      sub->add_flag("--status,-q,--quiet", raw.quiet);
       [[fallthrough]];
     case TCommandKind::Stat:
       sub->add_flag("--json", raw.json);
@@ -282,7 +283,7 @@ std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::stri
         line.stat = {SinglePath(raw), raw.json};
         break;
       case TCommandKind::Verify:
-        line.verify = {SinglePath(raw), raw.data, raw.json};
+        line.verify = {SinglePath(raw), raw.data, raw.json, raw.quiet};
         break;
     }
     return line;

@@ -60,4 +60,20 @@ std::string JsonQuoted(std::string_view text) {
   return out;
 }
 
+std::string JsonTime(std::optional<std::time_t> moment) {
+  std::tm local{};
+  char text[40];
+  if (!moment || ::localtime_r(&*moment, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0)
+    return "null";
+  // ISO 8601 wants the offset as +hh:mm.
+  std::string stamp(text);
+  stamp.insert(stamp.size() - 2, ":");
+  return JsonQuoted(stamp);
+}
+
+std::string JsonNumber(std::optional<std::int64_t> value) {
+  return value ? std::to_string(*value) : "null";
+}
+
 }  // namespace corvelle::cli

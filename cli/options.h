@@ -67,6 +67,7 @@ struct TVerifyOptions {
   std::string volume;
   bool readData = false;  // --data: every volume read to its end
   bool json = false;
+  bool status = false;  // --status, -q: no report, the exit status alone
 };
 
 }  // namespace corvelle::cli

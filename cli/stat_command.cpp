@@ -25,27 +25,26 @@ std::string PrintableText(std::string_view text) {
   return printable;
 }
 
-void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info,
-                   std::optional<std::time_t> written) {
-  const bool single = info.splitType == inspect::kSingleFileType;
+void PrintStatJson(std::ostream& out, const std::string& volume, const inspect::TStatInfo* info,
+                   std::optional<std::time_t> written, const std::string& error) {
   // A count is a number; a record without one (the multi-file method) gives null.
-  const auto count = engine::ParseRecordNumber(info.volumeCount);
-  out << "{\"name\":" << JsonQuoted(info.fileName) << ",\"size\":" << info.size << ",\"type\":\""
-      << MethodWord(single ? engine::TMethod::SingleFile : engine::TMethod::MultiFile)
-      << "\",\"volume\":" << info.volumeNumber
-      << ",\"count\":" << (count ? std::to_string(*count) : "null") << ",\"timeStamp\":";
-  std::tm local{};
-  char text[40];
-  if (written && ::localtime_r(&*written, &local) &&
-      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local)) {
-    // ISO 8601 wants the offset as +hh:mm.
-    std::string stamp(text);
-    if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");
-    out << JsonQuoted(stamp);
-  } else {
-    out << "null";
-  }
-  out << "}\n";
+  const auto count = info ? engine::ParseRecordNumber(info->volumeCount) : std::nullopt;
+  // The time as the text form shows it: the DOS form's two-second steps.
+  if (written) *written -= *written % 2;
+  const auto text = [](const std::optional<std::string>& value) {
+    return value ? JsonQuoted(*value) : std::string("null");
+  };
+  out << "{\"version\":" << kJsonVersion << ",\"file\":" << JsonQuoted(volume)
+      << ",\"name\":" << text(info ? std::optional(info->fileName) : std::nullopt)
+      << ",\"size\":" << JsonNumber(info ? std::optional(info->size) : std::nullopt) << ",\"type\":"
+      << text(info ? std::optional<std::string>(MethodWord(
+                         info->splitType == inspect::kSingleFileType ? engine::TMethod::SingleFile
+                                                                     : engine::TMethod::MultiFile))
+                   : std::nullopt)
+      << ",\"volume\":" << JsonNumber(info ? std::optional(info->volumeNumber) : std::nullopt)
+      << ",\"count\":" << JsonNumber(count)
+      << ",\"timeStamp\":" << JsonTime(info ? written : std::nullopt)
+      << ",\"error\":" << (error.empty() ? "null" : JsonQuoted(error)) << "}\n";
 }
 
 int RunStatCommand(const TStatOptions& options) {
@@ -57,6 +56,7 @@ int RunStatCommand(const TStatOptions& options) {
   // tests, which call a directory or an unreadable file missing.
   if (!volume.empty()) {
     if (const auto unreadable = UnreadableVolume(volume, path)) {
+      if (options.json) PrintStatJson(std::cout, volume, nullptr, std::nullopt, *unreadable);
       WriteError(*unreadable);
       return kExitFailed;
     }
@@ -66,16 +66,19 @@ int RunStatCommand(const TStatOptions& options) {
     inspect::TestStatInput(path);
     info = inspect::ReadStat(path);
   } catch (const std::exception& error) {
+    // A window status text where the window has one, else the reader's own
+    // words; named as the user named it, so that a loop over many volumes
+    // says which one failed.
     const unsigned status = program::StatusCodeFor(error);
-    if (status == 0) throw;
-    // Named as the user named it, so that a loop over many volumes says which one failed.
-    WriteError(volume.empty() ? program::StatusText(status)
-                              : Quoted(volume) + ": " + program::StatusText(status));
+    const std::string reason = status != 0 ? program::StatusText(status) : error.what();
+    const std::string message = volume.empty() ? reason : Quoted(volume) + ": " + reason;
+    if (options.json) PrintStatJson(std::cout, volume, nullptr, std::nullopt, message);
+    WriteError(message);
     return kExitFailed;
   }
 
   if (options.json) {
-    PrintStatJson(std::cout, info, platform::SystemFileSystem().LastWriteTime(path));
+    PrintStatJson(std::cout, volume, &info, platform::SystemFileSystem().LastWriteTime(path), "");
     return kExitCompleted;
   }
   std::cout << "File Name: " << PrintableText(info.fileName) << '\n'

@@ -18,15 +18,18 @@ inline constexpr std::string_view kStatUsage =
     "    thousands of bytes, the split type, the volume's number and count, and\n"
     "    the volume file's own last-write time. A VOLUME that cannot be read as\n"
     "    one gives the reason on stderr and exit status 1. --json prints the\n"
-    "    record's values as one JSON object: name, size in bytes, type (single or\n"
-    "    multi), volume, count (null without one) and timeStamp (ISO 8601).\n";
+    "    record's values as one JSON object: version (1), file, name, size in\n"
+    "    bytes, type (single or multi), volume, count (null without one),\n"
+    "    timeStamp (ISO 8601) and error (null, or why there is no record).\n";
 
 int RunStatCommand(const TStatOptions& options);
 
-// The record's values as one JSON object, the volume file's time in ISO 8601
-// local time with its offset (null when unknown).
-void PrintStatJson(std::ostream& out, const inspect::TStatInfo& info,
-                   std::optional<std::time_t> written);
+// The record's values as one JSON object: "version", "file" (VOLUME as
+// given), the record's values, the volume file's time in ISO 8601 local time
+// with its offset, and "error". Without a record (info null) every value is
+// null and `error` says why.
+void PrintStatJson(std::ostream& out, const std::string& volume, const inspect::TStatInfo* info,
+                   std::optional<std::time_t> written, const std::string& error);
 
 // Text taken from a volume, fit for a terminal: control characters become "?".
 std::string PrintableText(std::string_view text);

@@ -20,15 +20,21 @@ namespace {
 
 using engine::TSetCheck;
 
-// The age as local time, "" when the packed value is no valid moment.
+// The moment a packed age stands for; nullopt when it is no valid moment.
+std::optional<std::time_t> AgeMoment(std::int64_t age) {
+  if (age < INT32_MIN || age > INT32_MAX) return std::nullopt;
+  return platform::FromDosDateTime(static_cast<std::int32_t>(age));
+}
+
+// The age as local time, with its offset as ISO 8601 gives it; "" when the
+// packed value is no valid moment.
 std::string AgeText(std::int64_t age) {
-  if (age < INT32_MIN || age > INT32_MAX) return {};
-  const auto moment = platform::FromDosDateTime(static_cast<std::int32_t>(age));
+  const auto moment = AgeMoment(age);
   if (!moment) return {};
   std::tm local{};
   if (::localtime_r(&*moment, &local) == nullptr) return {};
-  char text[32];
-  return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) ? text : "";
+  char text[40];
+  return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local) ? text : "";
 }
 
 const char* StateWord(engine::TSeenState state) {
@@ -111,62 +117,54 @@ void PrintSetCheckText(std::ostream& out, const std::string& picked, const TSetC
     out << "The set is incomplete or damaged: a restore would not succeed.\n";
 }
 
-void PrintSetCheckJson(std::ostream& out, const std::string& picked, const TSetCheck& check) {
+void PrintSetCheckJson(std::ostream& out, const std::string& picked, const TSetCheck* check,
+                       const std::vector<std::string>& problems) {
   const auto strings = [&](const std::vector<std::string>& texts) {
     out << '[';
     for (std::size_t i = 0; i < texts.size(); ++i) out << (i ? "," : "") << JsonQuoted(texts[i]);
     out << ']';
   };
-  out << "{\"volume\":" << JsonQuoted(picked)
-      << ",\"restorable\":" << (check.Restorable() ? "true" : "false")
-      << ",\"source\":{\"name\":" << JsonQuoted(check.sourceName)
-      << ",\"size\":" << check.sourceSize << ",\"age\":" << check.age << ",\"ageText\":";
-  if (const std::string age = AgeText(check.age); !age.empty())
-    out << JsonQuoted(age);
-  else
-    out << "null";
-  out << "},\"method\":\"" << MethodWord(check.method) << "\",\"plannedCount\":";
-  if (check.plannedCount)
-    out << *check.plannedCount;
-  else
-    out << "null";
-  out << ",\"volumes\":[";
-  for (std::size_t i = 0; i < check.volumes.size(); ++i) {
-    const engine::TSeenVolume& v = check.volumes[i];
+  const auto flag = [&](bool value) { return check ? (value ? "true" : "false") : "null"; };
+  out << "{\"version\":" << kJsonVersion << ",\"volume\":" << JsonQuoted(picked)
+      << ",\"restorable\":" << (check && check->Restorable() ? "true" : "false");
+  // The age as recorded (a packed DOS date-time) and as the moment it stands for.
+  out << ",\"source\":{\"name\":" << (check ? JsonQuoted(check->sourceName) : "null")
+      << ",\"size\":" << JsonNumber(check ? std::optional(check->sourceSize) : std::nullopt)
+      << ",\"ageDosDateTime\":" << JsonNumber(check ? std::optional(check->age) : std::nullopt)
+      << ",\"age\":" << JsonTime(check ? AgeMoment(check->age) : std::nullopt) << '}';
+  out << ",\"method\":"
+      << (check ? "\"" + std::string(MethodWord(check->method)) + "\"" : std::string("null"))
+      << ",\"plannedCount\":" << JsonNumber(check ? check->plannedCount : std::nullopt)
+      << ",\"volumes\":[";
+  for (std::size_t i = 0; check && i < check->volumes.size(); ++i) {
+    const engine::TSeenVolume& v = check->volumes[i];
     out << (i ? "," : "") << "{\"number\":" << v.number << ",\"file\":" << JsonQuoted(v.fileName)
         << ",\"state\":\"" << StateWord(v.state)
         << "\",\"reason\":" << (v.reason.empty() ? "null" : JsonQuoted(v.reason))
-        << ",\"dataLength\":";
-    if (v.dataLength >= 0)
-      out << v.dataLength;
-    else
-      out << "null";
-    out << ",\"checksum\":\"" << HashWord(v.hash) << "\"}";
+        << ",\"dataLength\":"
+        << JsonNumber(v.dataLength >= 0 ? std::optional(v.dataLength) : std::nullopt)
+        << ",\"checksum\":\"" << HashWord(v.hash) << "\"}";
   }
   out << "],\"missing\":[";
-  for (std::size_t i = 0; i < check.missing.size(); ++i) {
-    out << (i ? "," : "") << "{\"first\":" << check.missing[i].first << ",\"last\":";
-    if (check.missing[i].last)
-      out << *check.missing[i].last;
-    else
-      out << "null";
-    out << '}';
-  }
-  out << "],\"dataTotal\":" << check.dataTotal
-      << ",\"lengthsAddUp\":" << (check.lengthsAddUp ? "true" : "false") << ",\"checksumList\":";
-  if (check.listStatus == engine::TListStatus::Absent)
-    out << "null";
-  else
-    out << "{\"file\":" << JsonQuoted(check.listName) << ",\"kind\":"
-        << (check.listKind == engine::TChecksumKind::None
-                ? std::string("null")
-                : JsonQuoted(engine::ChecksumKindText(check.listKind)))
-        << ",\"status\":\"" << ListStatusWord(check.listStatus) << "\"}";
-  out << ",\"checksumsChecked\":" << (check.hashesChecked ? "true" : "false")
-      << ",\"dataRead\":" << (check.dataRead ? "true" : "false") << ",\"problems\":";
-  strings(check.problems);
+  for (std::size_t i = 0; check && i < check->missing.size(); ++i)
+    out << (i ? "," : "") << "{\"first\":" << check->missing[i].first
+        << ",\"last\":" << JsonNumber(check->missing[i].last) << '}';
+  out << "],\"dataTotal\":" << JsonNumber(check ? std::optional(check->dataTotal) : std::nullopt)
+      << ",\"lengthsAddUp\":" << flag(check && check->lengthsAddUp) << ",\"checksumList\":";
+  const bool listed = check && check->listStatus != engine::TListStatus::Absent;
+  out << "{\"file\":" << (listed ? JsonQuoted(check->listName) : "null") << ",\"kind\":"
+      << (listed && check->listKind != engine::TChecksumKind::None
+              ? JsonQuoted(engine::ChecksumKindText(check->listKind))
+              : std::string("null"))
+      << ",\"status\":"
+      << (check ? "\"" + std::string(ListStatusWord(check->listStatus)) + "\""
+                : std::string("null"))
+      << '}';
+  out << ",\"checksumsChecked\":" << flag(check && check->hashesChecked)
+      << ",\"dataRead\":" << flag(check && check->dataRead) << ",\"problems\":";
+  strings(check ? check->problems : problems);
   out << ",\"notices\":";
-  strings(check.notices);
+  strings(check ? check->notices : std::vector<std::string>());
   out << "}\n";
 }
 
@@ -175,18 +173,24 @@ int RunVerifyCommand(const TVerifyOptions& verify) {
   if (volume.empty()) throw EUsage("VOLUME is missing");
   engine::TSetCheckOptions options;
   options.readData = verify.readData;
-  const bool json = verify.json;
+  const bool json = verify.json && !verify.status;
 
+  // A VOLUME that cannot be read is bad input (exit status 2), named on
+  // stderr; --json still prints the report's shape with the reason.
+  const auto badInput = [&](const std::string& message) {
+    if (json) PrintSetCheckJson(std::cout, volume, nullptr, {message});
+    return EBadInput(message);
+  };
   const std::string path = program::AbsolutePath(volume);
   platform::FileSystem& fs = platform::SystemFileSystem();
-  if (const auto unreadable = UnreadableVolume(volume, path)) throw EBadInput(*unreadable);
+  if (const auto unreadable = UnreadableVolume(volume, path)) throw badInput(*unreadable);
   const TSetCheck check = engine::CheckVolumeSet(fs, path, options);
   std::string failure;
   switch (check.status) {
     case engine::TSetCheckStatus::Ok:
       break;
     case engine::TSetCheckStatus::NoSuchVolume:
-      throw EBadInput(WithReason("cannot open " + Quoted(volume) + " for reading", ENOENT));
+      throw badInput(WithReason("cannot open " + Quoted(volume) + " for reading", ENOENT));
     case engine::TSetCheckStatus::NotSplitFile:
       failure = platform::FileNamePart(path) + ": not a volume (no valid volume record)";
       break;
@@ -194,16 +198,16 @@ int RunVerifyCommand(const TVerifyOptions& verify) {
       failure = platform::FileNamePart(path) + ": cannot be read";
       break;
   }
+  if (verify.status) return failure.empty() && check.Restorable() ? kExitCompleted : kExitFailed;
   if (!failure.empty()) {
     if (json)
-      std::cout << "{\"volume\":" << JsonQuoted(path) << ",\"restorable\":false,\"problems\":["
-                << JsonQuoted(failure) << "]}\n";
+      PrintSetCheckJson(std::cout, path, nullptr, {failure});
     else
       std::cout << "Problem: " << TerminalText(failure) << '\n';
     return kExitFailed;
   }
   if (json)
-    PrintSetCheckJson(std::cout, path, check);
+    PrintSetCheckJson(std::cout, path, &check, {});
   else
     PrintSetCheckText(std::cout, path, check);
   return check.Restorable() ? kExitCompleted : kExitFailed;

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
 #include "engine/set_check.h"
@@ -10,22 +11,26 @@
 namespace corvelle::cli {
 
 inline constexpr std::string_view kVerifyUsage =
-    "verify VOLUME [--data] [--json]\n"
+    "verify VOLUME [--data] [--json] [--status]\n"
     "    Checks the set that VOLUME belongs to, writing nothing: the set's source\n"
     "    name, size, age, method and count; each volume present, missing or\n"
     "    foreign; whether the data adds up to the source size. When a checksum\n"
     "    list (.xxh128 or .sha256) is beside the volumes, every volume is hashed\n"
     "    against it. --data reads every volume to its end even without a list.\n"
-    "    --json prints the report as one JSON object. Exit status: 0 when a\n"
-    "    restore would succeed, 1 when the set is incomplete or damaged (each\n"
-    "    problem on its own line), 2 for bad arguments.\n";
+    "    --json prints the report as one JSON object (version 1, the same keys\n"
+    "    for every outcome). --status (or -q) prints no report: the exit status\n"
+    "    alone says it. Exit status: 0 when a restore would succeed, 1 when the\n"
+    "    set is incomplete or damaged (each problem on its own line), 2 for bad\n"
+    "    arguments or a VOLUME that cannot be read.\n";
 
 int RunVerifyCommand(const TVerifyOptions& options);
 
-// The report, as text for a person or as one JSON object.
+// The report, as text for a person or as one JSON object. Without a check
+// (a VOLUME that could not be read as one), the JSON object keeps every key,
+// null where the value is unknown, and `problems` says why.
 void PrintSetCheckText(std::ostream& out, const std::string& picked,
                        const engine::TSetCheck& check);
-void PrintSetCheckJson(std::ostream& out, const std::string& picked,
-                       const engine::TSetCheck& check);
+void PrintSetCheckJson(std::ostream& out, const std::string& picked, const engine::TSetCheck* check,
+                       const std::vector<std::string>& problems);
 
 }  // namespace corvelle::cli

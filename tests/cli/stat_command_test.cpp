@@ -1,4 +1,5 @@
 // corvelle-cli stat on real volumes, run as a script runs it.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <filesystem>
@@ -58,6 +60,9 @@ TEST(CliStat, MultiFileRecordAndUnprintableName) {
                 TimeStampOf(dir.File("m.vol")) + "\n");
 }
 
+const QStringList kStatKeys = {"count",     "error", "file",    "name",  "size",
+                               "timeStamp", "type",  "version", "volume"};
+
 QJsonObject StatJson(const std::string& volume) {
   const CliResult r = RunCli({"stat", "--json", volume});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -83,7 +88,10 @@ TEST(CliStat, JsonGivesTheRecordsValues) {
   const std::string record = text.substr(text.rfind(":s:"));  // ":s:1:C:S:V:N:A:L"
   const QStringList fields = QString::fromStdString(record).split(':');
   ASSERT_EQ(fields.size(), 9) << record;
-  EXPECT_EQ(json.keys(), QStringList({"count", "name", "size", "timeStamp", "type", "volume"}));
+  EXPECT_EQ(json.keys(), kStatKeys);
+  EXPECT_EQ(json["version"].toInt(), 1);
+  EXPECT_EQ(json["file"].toString().toStdString(), volume);
+  EXPECT_TRUE(json["error"].isNull());
   EXPECT_EQ(json["type"].toString(), "single");
   EXPECT_EQ(json["count"].toInteger(), fields[3].toLongLong());
   EXPECT_EQ(json["size"].toInteger(), fields[4].toLongLong());
@@ -92,11 +100,22 @@ TEST(CliStat, JsonGivesTheRecordsValues) {
   EXPECT_EQ(json["count"].toInteger(), 3);
   EXPECT_EQ(json["size"].toInteger(), 40000);
 
-  struct stat st {};
-  ASSERT_EQ(::stat(volume.c_str(), &st), 0);
-  const QDateTime stamp = QDateTime::fromString(json["timeStamp"].toString(), Qt::ISODate);
-  ASSERT_TRUE(stamp.isValid()) << json["timeStamp"].toString().toStdString();
-  EXPECT_EQ(stamp.toSecsSinceEpoch(), st.st_mtime);
+  // The text and the JSON show the same moment, in the DOS form's steps of
+  // two seconds: a file written at an odd second shows the second before.
+  const timespec odd[2] = {{1798000001, 0}, {1798000001, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, volume.c_str(), odd, 0), 0);
+  const QJsonObject stamped = StatJson(volume);
+  const QDateTime stamp = QDateTime::fromString(stamped["timeStamp"].toString(), Qt::ISODate);
+  ASSERT_TRUE(stamp.isValid()) << stamped["timeStamp"].toString().toStdString();
+  EXPECT_TRUE(stamped["timeStamp"].toString().contains(QRegularExpression("[+-]\\d\\d:\\d\\d$")));
+  EXPECT_EQ(stamp.toSecsSinceEpoch(), 1798000000);
+  EXPECT_EQ(inspect::TimeStampText(1798000001, inspect::SystemLocale()),
+            inspect::TimeStampText(stamp.toSecsSinceEpoch(), inspect::SystemLocale()));
+  const std::string shown = RunCli({"stat", volume}).out;
+  EXPECT_NE(
+      shown.find("Time Stamp: " + inspect::TimeStampText(1798000000, inspect::SystemLocale())),
+      std::string::npos)
+      << shown;
 
   // A multi-file record: no count; a name with a control character arrives whole.
   WriteFile(dir.File("m.vol"), std::string(500, 'd') + ":m:3::1457664:4:a\x1b[2Jb.txt:1234567:35");
@@ -157,6 +176,24 @@ TEST(CliStat, FailuresGiveTheStatusTextAndExitStatusOne) {
   EXPECT_FALSE(pipe.timedOut);
   EXPECT_EQ(pipe.status, 1);
   EXPECT_EQ(pipe.err, "corvelle-cli: cannot read '" + dir.File("pipe.vol") + "': Illegal seek\n");
+}
+
+// A volume that gives no record keeps the object's shape: every key, null
+// values, and the reason in "error" (as on stderr).
+TEST(CliStat, JsonOfAFailureHasTheSameKeys) {
+  TempDir dir;
+  WriteFile(dir.File("notes.txt"), "Most text files end like this.\n");
+  for (const std::string& volume : {dir.File("notes.txt"), dir.File("missing.vol"), dir.Dir()}) {
+    SCOPED_TRACE(volume);
+    const CliResult r = RunCli({"stat", "--json", volume});
+    EXPECT_EQ(r.status, 1);
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    EXPECT_EQ(json.keys(), kStatKeys) << r.out;
+    EXPECT_EQ(json["version"].toInt(), 1);
+    for (const char* key : {"name", "size", "type", "volume", "count", "timeStamp"})
+      EXPECT_TRUE(json[key].isNull()) << key;
+    EXPECT_EQ("corvelle-cli: " + json["error"].toString().toStdString() + "\n", r.err);
+  }
 }
 
 TEST(CliStat, BadArguments) {

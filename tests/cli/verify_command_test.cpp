@@ -1,11 +1,17 @@
 // corvelle-cli verify on real sets, its report read as a script reads it.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/cli/cli_process.h"
@@ -151,6 +157,76 @@ TEST(CliChecksums, ADiskWithoutRoomForTheListKeepsTheVolumesWholeAndNoPartOfIt) 
   EXPECT_EQ(verify.status, 0) << verify.out;
   EXPECT_TRUE(
       Contains(verify.out, "Checksums: not checked (no checksum list beside the volumes)\n"));
+}
+
+}  // namespace
+}  // namespace corvelle::test
+
+namespace corvelle::test {
+namespace {
+
+// Every key of an object and of the objects in it, as "source.name".
+QStringList KeyPaths(const QJsonObject& object, const QString& prefix = "") {
+  QStringList paths;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    paths << prefix + it.key();
+    if (it.value().isObject()) paths << KeyPaths(it.value().toObject(), prefix + it.key() + ".");
+  }
+  return paths;
+}
+
+// A script reads every outcome with the same keys: a whole set, a damaged
+// one, a file that is no volume and one that is not there.
+TEST(CliVerify, JsonHasTheSameKeysForEveryOutcomeAndTheAgeInIso8601) {
+  VerifySet set;
+  WriteFile(set.dir.File("notes.txt"), "Most text files end like this.\n");
+  const CliResult whole = RunCli({"verify", "--json", set.Volume(1)});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const QJsonObject good = Json(whole);
+  EXPECT_EQ(good["version"].toInt(), 1);
+  const QJsonObject source = good["source"].toObject();
+  const QDateTime age = QDateTime::fromString(source["age"].toString(), Qt::ISODate);
+  ASSERT_TRUE(age.isValid()) << source["age"].toString().toStdString();
+  EXPECT_TRUE(source["age"].toString().contains(QRegularExpression("[+-]\\d\\d:\\d\\d$")));
+  // The packed age keeps its value; its moment is the source's time, in
+  // steps of two seconds.
+  EXPECT_GT(source["ageDosDateTime"].toInteger(), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(set.dir.File("src.bin").c_str(), &st), 0);
+  EXPECT_EQ(age.toSecsSinceEpoch(), st.st_mtime - st.st_mtime % 2);
+
+  fs::remove(set.Volume(2));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"verify", "--json", set.Volume(1)}, 1},
+      {{"verify", "--json", set.dir.File("notes.txt")}, 1},
+      {{"verify", "--json", set.dir.File("gone.vol")}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const QJsonObject report = Json(r);
+    EXPECT_EQ(KeyPaths(report).join(' ').toStdString(), KeyPaths(good).join(' ').toStdString());
+    EXPECT_FALSE(report["restorable"].toBool());
+    EXPECT_FALSE(report["problems"].toArray().isEmpty());
+  }
+}
+
+TEST(CliVerify, StatusAndQuietPrintNothing) {
+  VerifySet set;
+  for (const char* option : {"--status", "-q", "--quiet"}) {
+    SCOPED_TRACE(option);
+    const CliResult good = RunCli({"verify", option, "--json", set.Volume(1)});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out + good.err, "");
+  }
+  fs::remove(set.Volume(3));
+  const CliResult damaged = RunCli({"verify", "--status", set.Volume(1)});
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_EQ(damaged.out + damaged.err, "");
 }
 
 }  // namespace
