@@ -1,7 +1,20 @@
 # bash completion for corvelle-cli                           -*- shell-script -*-
-# Commands first, then each command's options and their values; file names
-# everywhere else. Uses only bash's own compgen, so it works with or without
-# the bash-completion package.
+# Commands first, then each command's options and their values, also after
+# "=" (--size=1.4m); directories for a restore's DESTDIR and a split's
+# OUTPUT, file names for the other paths. Installed where the
+# bash-completion package loads it when corvelle-cli is first completed.
+
+_corvelle_cli_values()
+{
+    case $1 in
+        --method | -m) echo 'single multi' ;;
+        --mode) echo 'secure overwrite' ;;
+        --size | -s) echo 'automatic 720k 1.4m custom' ;;
+        --checksum) echo 'xxh128 sha256 none' ;;
+        --blocks | -b) echo '' ;;
+        *) return 1 ;;
+    esac
+}
 
 _corvelle_cli()
 {
@@ -20,13 +33,25 @@ _corvelle_cli()
         return
     fi
 
-    case $prev in
-        --method | -m) COMPREPLY=($(compgen -W 'single multi' -- "$cur")); return ;;
-        --mode) COMPREPLY=($(compgen -W 'secure overwrite' -- "$cur")); return ;;
-        --size | -s) COMPREPLY=($(compgen -W 'automatic 720k 1.4m custom' -- "$cur")); return ;;
-        --checksum) COMPREPLY=($(compgen -W 'xxh128 sha256 none' -- "$cur")); return ;;
-        --blocks | -b) return ;;
-    esac
+    # An option's value: "--size 1.4m", and "--size=1.4m", which bash splits
+    # at "=" into three words ("--size" "=" "1.4m") unless "=" is taken out
+    # of COMP_WORDBREAKS, when it stays one.
+    local option="" prefix=""
+    if [[ $cur == "=" ]]; then
+        option=$prev cur=""
+    elif [[ $prev == "=" ]] && ((COMP_CWORD >= 3)); then
+        option=${COMP_WORDS[COMP_CWORD-2]}
+    elif [[ $cur == --*=* ]]; then
+        option=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}
+    elif _corvelle_cli_values "$prev" >/dev/null; then
+        option=$prev
+    fi
+    if [[ -n $option ]]; then
+        local values
+        values=$(_corvelle_cli_values "$option") || values=""
+        COMPREPLY=($(compgen -P "$prefix" -W "$values" -- "$cur"))
+        return
+    fi
 
     if [[ $cur == -* ]]; then
         local options
@@ -34,15 +59,33 @@ _corvelle_cli()
             split) options='--method --size --blocks --mode --checksum --yes --quiet --help' ;;
             restore) options='--method --mode --yes --quiet --help' ;;
             stat) options='--json --help' ;;
-            verify) options='--data --json --help' ;;
+            verify) options='--data --json --status --quiet --help' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
 
+    # Which path this is: the words after the command that are neither an
+    # option nor an option's value.
+    local position=0 word
+    for ((i = i + 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if [[ $word == "=" ]]; then
+            ((i++))
+        elif [[ $word == -* ]]; then
+            [[ ${COMP_WORDS[i+1]} != "=" ]] && _corvelle_cli_values "$word" >/dev/null && ((i++))
+        else
+            ((position++))
+        fi
+    done
+
     # One name a line, so that a name with blanks stays one candidate.
     compopt -o filenames 2>/dev/null
     local IFS=$'\n'
-    COMPREPLY=($(compgen -f -- "$cur"))
+    if [[ $command == split || $command == restore ]] && ((position == 1)); then
+        COMPREPLY=($(compgen -d -- "$cur"))
+    else
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
 } &&
     complete -F _corvelle_cli corvelle-cli
