@@ -53,6 +53,13 @@ class File {
   // Bytes stored, which may be fewer than asked (a full disk); -1 when none
   // could be stored because of a failure.
   virtual std::int64_t Write(const void* buffer, std::int64_t count) = 0;
+  // Reads up to `count` bytes at `offset` without moving the file's position,
+  // so that other threads may read the same file at once: bytes read (fewer
+  // only at the end), or -1 on failure. This default moves the position and
+  // is for one thread only.
+  virtual std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) {
+    return SeekTo(offset) ? Read(buffer, count) : -1;
+  }
   // Moves to an absolute offset; false on failure.
   virtual bool SeekTo(std::int64_t offset) = 0;
   // Moves to an offset from the end; false on failure.
@@ -188,6 +195,10 @@ class FileSystem {
   // True when the filesystem holding the path is on media a user can take
   // away (see platform/removable_media.h).
   virtual bool IsRemovable(const std::string& /*path*/) { return false; }
+  // True when copies of `source` (CopyFrom) into files in `directory` share
+  // the source's extents instead of copying its bytes: tried on a few of its
+  // blocks, never guessed from the filesystem.
+  virtual bool CopiesShare(File& /*source*/, const std::string& /*directory*/) { return false; }
   virtual void Sleep(std::int32_t milliseconds) = 0;
 };
 

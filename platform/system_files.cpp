@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/drives.h"
+#include "platform/extents.h"
 #include "platform/file_descriptor.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -83,6 +84,22 @@ class PosixFile final : public File {
       if (n < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
+        return done > 0 ? done : -1;
+      }
+      if (n == 0) break;
+      done += n;
+    }
+    return done;
+  }
+
+  std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) override {
+    auto* out = static_cast<char*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+      const ssize_t n =
+          ::pread(fd_.Get(), out + done, static_cast<size_t>(count - done), offset + done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
         return done > 0 ? done : -1;
       }
       if (n == 0) break;
@@ -410,6 +427,11 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool IsRemovable(const std::string& path) override { return IsOnRemovableMedia(path); }
+
+  bool CopiesShare(File& source, const std::string& directory) override {
+    auto* from = dynamic_cast<PosixFile*>(&source);
+    return from && from->Descriptor() >= 0 && CopiesShareExtents(from->Descriptor(), directory);
+  }
 
   void Sleep(std::int32_t ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -63,6 +63,19 @@ MountedDisk MountedDisk::Tmpfs(const fs::path& at, const std::string& size) {
 }
 
 MountedDisk MountedDisk::Fat32(const fs::path& at, std::int64_t bytes) {
+  return Image(at, bytes, "vfat", {"mkfs.vfat", "-F", "32"});
+}
+
+MountedDisk MountedDisk::Xfs(const fs::path& at, std::int64_t bytes) {
+  return Image(at, bytes, "xfs", {"mkfs.xfs", "-q", "-f", "-m", "reflink=1"});
+}
+
+MountedDisk MountedDisk::Btrfs(const fs::path& at, std::int64_t bytes) {
+  return Image(at, bytes, "btrfs", {"mkfs.btrfs", "-q", "-f"});
+}
+
+MountedDisk MountedDisk::Image(const fs::path& at, std::int64_t bytes, const std::string& type,
+                               std::vector<std::string> mkfs) {
   MountedDisk disk(at);
   if (::geteuid() != 0) {
     disk.why_ = "needs root to mount a loop device";
@@ -72,8 +85,8 @@ MountedDisk MountedDisk::Fat32(const fs::path& at, std::int64_t bytes) {
     disk.why_ = "no loop devices here";
     return disk;
   }
-  if (!KernelHas("vfat")) {
-    disk.why_ = "the kernel has no vfat filesystem";
+  if (!KernelHas(type)) {
+    disk.why_ = "the kernel has no " + type + " filesystem";
     return disk;
   }
   fs::create_directories(at);
@@ -87,13 +100,15 @@ MountedDisk MountedDisk::Fat32(const fs::path& at, std::int64_t bytes) {
       return disk;
     }
   }
-  if (!Run({"mkfs.vfat", "-F", "32", disk.image_.string()})) {
-    disk.why_ = "mkfs.vfat (dosfstools) is missing or failed";
+  const std::string tool = mkfs.front();
+  mkfs.push_back(disk.image_.string());
+  if (!Run(std::move(mkfs))) {
+    disk.why_ = tool + " is missing or failed";
     return disk;
   }
   // mount(8) sets the loop device up and has it freed at the unmount.
-  if (!Run({"mount", "-t", "vfat", "-o", "loop", disk.image_.string(), at.string()})) {
-    disk.why_ = "cannot mount the FAT32 image on a loop device";
+  if (!Run({"mount", "-t", type, "-o", "loop", disk.image_.string(), at.string()})) {
+    disk.why_ = "cannot mount the " + type + " image on a loop device";
     return disk;
   }
   disk.mounted_ = true;

@@ -1,10 +1,12 @@
 #pragma once
-// A real filesystem mounted for one test: a tmpfs of a given size, or a FAT32
-// image on a loop device. Both need root; FAT32 also needs dosfstools and a
-// kernel with vfat. When one cannot be had, `Why()` says so for a clean skip.
+// A real filesystem mounted for one test: a tmpfs of a given size, or a FAT32,
+// XFS (with reflink) or btrfs image on a loop device. All need root; the
+// images also need their mkfs and the kernel's filesystem. When one cannot be
+// had, `Why()` says so for a clean skip.
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace corvelle::test {
 
@@ -15,6 +17,10 @@ class MountedDisk {
   // Makes a sparse image of `bytes` beside `at`, formats it FAT32 and mounts
   // it through a loop device at `at`.
   static MountedDisk Fat32(const std::filesystem::path& at, std::int64_t bytes);
+  // The same with XFS (mkfs.xfs -m reflink=1; at least 300 MiB, sparse) or
+  // btrfs: filesystems whose copies share extents.
+  static MountedDisk Xfs(const std::filesystem::path& at, std::int64_t bytes);
+  static MountedDisk Btrfs(const std::filesystem::path& at, std::int64_t bytes);
 
   MountedDisk(MountedDisk&& other) noexcept;
   MountedDisk& operator=(MountedDisk&&) = delete;
@@ -29,6 +35,8 @@ class MountedDisk {
 
  private:
   explicit MountedDisk(std::filesystem::path at) : at_(std::move(at)) {}
+  static MountedDisk Image(const std::filesystem::path& at, std::int64_t bytes,
+                           const std::string& type, std::vector<std::string> mkfs);
 
   std::filesystem::path at_;
   std::filesystem::path image_;

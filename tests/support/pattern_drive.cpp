@@ -95,7 +95,7 @@ std::vector<Piece> Slice(const Content& content, std::int64_t offset, std::int64
   return out;
 }
 
-void ReadAt(const Content& content, std::int64_t offset, char* out, std::int64_t count) {
+void CopyOut(const Content& content, std::int64_t offset, char* out, std::int64_t count) {
   for (const Piece& piece : Slice(content, offset, count)) {
     if (piece.from)
       FillPattern(out, *piece.from, piece.length);
@@ -112,7 +112,7 @@ class PatternFile final : public platform::File {
 
   std::int64_t Read(void* buffer, std::int64_t count) override {
     const std::int64_t n = std::clamp<std::int64_t>(content_->size - position_, 0, count);
-    ReadAt(*content_, position_, static_cast<char*>(buffer), n);
+    CopyOut(*content_, position_, static_cast<char*>(buffer), n);
     position_ += n;
     return n;
   }
@@ -267,7 +267,7 @@ std::string PatternDrive::Tail(const std::string& name, std::int64_t count) cons
   if (!content) return {};
   count = std::min(count, content->size);
   std::string bytes(static_cast<std::size_t>(count), '\0');
-  ReadAt(*content, content->size - count, bytes.data(), count);
+  CopyOut(*content, content->size - count, bytes.data(), count);
   return bytes;
 }
 
