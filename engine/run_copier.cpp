@@ -9,6 +9,18 @@ char* TRunCopier::Buffer() {
   return buffer_->Data();
 }
 
+bool TRunCopier::Shares(platform::FileSystem& fs, platform::File& source,
+                        const std::string& directory) {
+  const std::optional<platform::FileIdentity> id = source.Identity();
+  if (!id || !systemCopy_) return false;
+  const auto key = std::make_pair(id->device, directory);
+  const auto known = shares_.find(key);
+  if (known != shares_.end()) return known->second;
+  const bool shares = fs.CopiesShare(source, directory);
+  shares_.emplace(key, shares);
+  return shares;
+}
+
 TRunResult TRunCopier::Copy(const TRunSource& from, const TRunEnd& to, std::int64_t count) {
   if (count <= 0) return {};
   if (!systemCopy_ || from.observer) return CopyThroughBuffer(from, to, count);

@@ -3,7 +3,10 @@
 // (no copy through memory), else through one page-aligned buffer. A run is
 // planned by the caller in whole blocks; the copier only moves it.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/byte_observer.h"
 #include "platform/aligned_buffer.h"
@@ -46,6 +49,11 @@ class TRunCopier {
   // or on a failed read.
   std::int64_t Read(const TRunSource& from, std::int64_t count);
 
+  // Whether runs from `source` into files in `directory` share the source's
+  // extents rather than copy its bytes (FileSystem::CopiesShare): tried once
+  // per source filesystem and destination directory in a job.
+  bool Shares(platform::FileSystem& fs, platform::File& source, const std::string& directory);
+
   // The buffer's size: a read or write of the fallback path moves at most this.
   static constexpr std::int64_t kBufferBytes = 256 * 1024;
 
@@ -56,6 +64,7 @@ class TRunCopier {
   std::unique_ptr<platform::AlignedBuffer> buffer_;
   // Cleared for the rest of the job once the system says it cannot copy.
   bool systemCopy_ = true;
+  std::map<std::pair<std::uint64_t, std::string>, bool> shares_;
 };
 
 }  // namespace corvelle::engine

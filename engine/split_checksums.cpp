@@ -8,11 +8,21 @@
 
 namespace corvelle::engine {
 
+namespace {
+
+// Removable media are read back one volume after another, in order.
+std::size_t HashingThreads(TJobContext& ctx) {
+  if (ctx.Job().Checksum == TChecksumKind::None) return 1;
+  return ctx.Fs().IsRemovable(ctx.Job().OutputPath) ? 1 : 0;
+}
+
+}  // namespace
+
 TSplitChecksums::TSplitChecksums(TJobContext& ctx)
     : ctx_(ctx),
       kind_(ctx.Job().Checksum),
       source_(ctx.Fs().Identity(ctx.Job().InputPath)),
-      hashing_(ctx.Job().Checksum) {}
+      hashing_(ctx.Job().Checksum, HashingThreads(ctx)) {}
 
 bool TSplitChecksums::IsSource(const std::string& path) {
   const auto identity = ctx_.Fs().Identity(path);
@@ -43,8 +53,21 @@ void TSplitChecksums::VolumeClosed(TVolumeWriter& writer) {
   const std::string name = platform::FileNamePart(writer.Path());
   if (!CanListName(name)) complete_ = false;
   names_.push_back(name);
-  // Opened here, on the job's own thread; only the reads happen on the other.
-  hashing_.Add(writer.OpenForReading());
+  // Opened here, on the job's own thread; only the reads happen on the pool's.
+  TVolumeSum sum;
+  sum.volume = writer.OpenForReading();
+  // Data that share the source's extents are summed from the source; where
+  // they were copied, the volume is read back to prove what the medium holds.
+  platform::File* source = writer.RunSource();
+  if (source && sum.volume &&
+      ctx_.Copier().Shares(ctx_.Fs(), *source, platform::DirectoryPrefix(writer.Path()))) {
+    sum.source = source;
+    sum.sourceOffset = writer.RunSourceOffset();
+    sum.dataLength = writer.DataLength();
+    sum.record = writer.Record();
+    sum.sourceStamp = writer.RunSourceStamp();
+  }
+  hashing_.Add(std::move(sum));
 }
 
 const std::vector<std::string>& TSplitChecksums::Digests() {

@@ -190,6 +190,8 @@ bool TVolumeWriter::AtLargestFile() const {
 }
 
 bool TVolumeWriter::Append(const char* data, std::int64_t count) {
+  otherData_ = true;
+  runSource_ = nullptr;
   if (file_->Write(data, count) != count) return false;
   dataLength_ += count;
   return true;
@@ -203,6 +205,14 @@ std::unique_ptr<platform::File> TVolumeWriter::OpenForReading() {
 
 TRunResult TVolumeWriter::AppendRun(TRunCopier& copier, platform::File& source,
                                     std::int64_t sourceOffset, std::int64_t count) {
+  if (dataLength_ == 0 && !otherData_) {
+    runSource_ = &source;
+    runSourceOffset_ = sourceOffset;
+    runSourceStamp_ = source.Stamp();
+  } else if (runSource_ != &source || sourceOffset != runSourceOffset_ + dataLength_) {
+    runSource_ = nullptr;
+    otherData_ = true;
+  }
   const TRunResult moved = copier.Copy({source, sourceOffset}, {*file_, dataLength_}, count);
   dataLength_ += moved.targetShort ? moved.stored / kBlockSize * kBlockSize : moved.stored;
   return moved;

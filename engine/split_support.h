@@ -78,6 +78,13 @@ class TVolumeWriter {
                        std::int64_t count);
   std::int64_t DataLength() const { return dataLength_; }
   const std::string& Path() const { return path_; }
+  const std::string& Record() const { return record_; }
+  // The source every data byte came from in one stretch through AppendRun,
+  // from RunSourceOffset on, and its stamp before the first run; nullptr when
+  // the data came otherwise.
+  platform::File* RunSource() const { return runSource_; }
+  std::int64_t RunSourceOffset() const { return runSourceOffset_; }
+  const std::optional<platform::FileStamp>& RunSourceStamp() const { return runSourceStamp_; }
   // After a Finish that kept the volume: the volume opened again for
   // reading; nullptr when it cannot be, or when its name no longer leads to
   // the file this writer wrote.
@@ -101,6 +108,10 @@ class TVolumeWriter {
   std::unique_ptr<platform::File> file_;
   std::int64_t dataLength_ = 0;
   std::optional<platform::FileIdentity> identity_;  // of the file Open created
+  platform::File* runSource_ = nullptr;
+  std::int64_t runSourceOffset_ = 0;
+  std::optional<platform::FileStamp> runSourceStamp_;
+  bool otherData_ = false;  // bytes came through Append
 };
 
 // True for the errors a disk change can mend: no room, no quota left, or the

@@ -1,5 +1,6 @@
 #include "engine/volume_hashing.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/checksum.h"
@@ -8,37 +9,106 @@
 namespace corvelle::engine {
 namespace {
 
-constexpr std::size_t kReadBytes = 256 * 1024;
+// The sum of a whole file read from its start; "" when a read fails, a stop
+// came, or the file changed while it was read.
+THashed HashFile(platform::File* file, THasher& hasher, char* buffer, std::stop_token stop) {
+  THashed out;
+  if (!file) return out;
+  out.identity = file->Identity();
+  out.stamp = file->Stamp();
+  if (!file->SeekTo(0)) return out;
+  hasher.Reset();
+  for (;;) {
+    if (stop.stop_requested()) return out;
+    const std::int64_t n =
+        file->Read(buffer, static_cast<std::int64_t>(TVolumeHashing::kReadBytes));
+    if (n < 0) return out;
+    if (n == 0) break;
+    hasher.Update(buffer, static_cast<std::size_t>(n));
+  }
+  if (file->Stamp() == out.stamp) out.hex = hasher.HexDigest();
+  return out;
+}
+
+// The sum of a shared volume from the source's bytes and the record; nullopt
+// when the source cannot be read to the end of the range or changed.
+std::optional<std::string> HashShared(const TVolumeSum& sum, THasher& hasher, char* buffer,
+                                      std::stop_token stop) {
+  hasher.Reset();
+  for (std::int64_t done = 0; done < sum.dataLength;) {
+    if (stop.stop_requested()) return std::nullopt;
+    const std::int64_t wanted =
+        std::min(sum.dataLength - done, static_cast<std::int64_t>(TVolumeHashing::kReadBytes));
+    if (sum.source->ReadAt(buffer, wanted, sum.sourceOffset + done) != wanted) return std::nullopt;
+    hasher.Update(buffer, static_cast<std::size_t>(wanted));
+    done += wanted;
+  }
+  hasher.Update(sum.record.data(), sum.record.size());
+  // A source written since its bytes were copied no longer holds them.
+  if (!sum.sourceStamp || sum.source->Stamp() != sum.sourceStamp) return std::nullopt;
+  return hasher.HexDigest();
+}
 
 }  // namespace
 
-TVolumeHashing::~TVolumeHashing() {
-  if (thread_.joinable()) {
-    thread_.request_stop();
-    changed_.notify_all();
-    thread_.join();
-  }
+std::size_t TVolumeHashing::DefaultThreads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
 }
 
-void TVolumeHashing::Add(std::unique_ptr<platform::File> file) {
+TVolumeHashing::TVolumeHashing(TChecksumKind kind, std::size_t threads)
+    : kind_(kind), threadLimit_(threads == 0 ? DefaultThreads() : threads) {}
+
+TVolumeHashing::~TVolumeHashing() {
+  for (std::jthread& thread : threads_) thread.request_stop();
+  changed_.notify_all();
+  threads_.clear();  // joins
+}
+
+std::size_t TVolumeHashing::Add(std::unique_ptr<platform::File> file) {
+  TVolumeSum sum;
+  sum.volume = std::move(file);
+  return Add(std::move(sum));
+}
+
+std::size_t TVolumeHashing::Add(TVolumeSum sum) {
+  std::size_t index = 0;
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(file));
+    index = queue_.size();
+    queue_.push_back(std::move(sum));
+    hashed_.emplace_back();
+    // A thread more while volumes wait and the pool is not at its size.
+    if (threads_.size() < threadLimit_ && threads_.size() < queue_.size() - hashedInOrder_)
+      threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
   }
-  if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
   changed_.notify_all();
+  return index;
 }
 
-const std::vector<std::string>& TVolumeHashing::Wait(const std::function<void()>& whileWaiting) {
-  std::unique_lock lock(mutex_);
-  while (digests_.size() < queue_.size()) {
+void TVolumeHashing::WaitUntil(std::unique_lock<std::mutex>& lock, std::size_t done,
+                               const std::function<void()>& whileWaiting) {
+  while (hashedInOrder_ < done && !hashed_[done - 1]) {
     changed_.wait_for(lock, std::chrono::milliseconds(50));
-    if (digests_.size() < queue_.size()) {
+    if (hashedInOrder_ < done && !hashed_[done - 1]) {
       lock.unlock();
       whileWaiting();
       lock.lock();
     }
   }
+}
+
+const THashed& TVolumeHashing::WaitFor(std::size_t index,
+                                       const std::function<void()>& whileWaiting) {
+  std::unique_lock lock(mutex_);
+  WaitUntil(lock, index + 1, whileWaiting);
+  return *hashed_[index];
+}
+
+const std::vector<std::string>& TVolumeHashing::Wait(const std::function<void()>& whileWaiting) {
+  std::unique_lock lock(mutex_);
+  while (hashedInOrder_ < queue_.size()) WaitUntil(lock, hashedInOrder_ + 1, whileWaiting);
+  digests_.clear();
+  for (const std::optional<THashed>& hashed : hashed_) digests_.push_back(hashed->hex);
   return digests_;
 }
 
@@ -47,29 +117,27 @@ void TVolumeHashing::Run(std::stop_token stop) {
   THasher hasher(kind_);
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, stop, [&] { return digests_.size() < queue_.size(); });
+    changed_.wait(lock, stop, [&] { return next_ < queue_.size(); });
     if (stop.stop_requested()) return;
-    // The vector may grow meanwhile; the file itself stays where it is.
-    const std::size_t index = digests_.size();
-    platform::File* file = queue_[index].get();
+    // The vector may grow meanwhile; the entry is moved out to be read.
+    const std::size_t index = next_++;
+    TVolumeSum sum = std::move(queue_[index]);
     lock.unlock();
-    std::string digest;
-    if (file && file->SeekTo(0)) {
-      hasher.Reset();
-      for (;;) {
-        if (stop.stop_requested()) return;
-        const std::int64_t n = file->Read(buffer.Data(), static_cast<std::int64_t>(buffer.Size()));
-        if (n < 0) break;
-        if (n == 0) {
-          digest = hasher.HexDigest();
-          break;
-        }
-        hasher.Update(buffer.Data(), static_cast<std::size_t>(n));
-      }
+    THashed hashed;
+    std::optional<std::string> shared;
+    if (sum.source && sum.volume) shared = HashShared(sum, hasher, buffer.Data(), stop);
+    if (shared) {
+      hashed.hex = std::move(*shared);
+      hashed.identity = sum.volume->Identity();
+      hashed.stamp = sum.volume->Stamp();
+    } else {
+      hashed = HashFile(sum.volume.get(), hasher, buffer.Data(), stop);
     }
+    if (stop.stop_requested()) return;
+    sum.volume.reset();  // closed: a long set keeps no file open
     lock.lock();
-    queue_[index].reset();  // closed: a long set keeps no file open
-    digests_.push_back(std::move(digest));
+    hashed_[index] = std::move(hashed);
+    while (hashedInOrder_ < hashed_.size() && hashed_[hashedInOrder_]) ++hashedInOrder_;
     changed_.notify_all();
   }
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Checksums of closed volumes, read back from their files on a thread of its
-// own while the split writes the next volume. The split's copy stays inside
-// the system, and each sum is of the bytes the volume file holds, record
-// included, as a checking tool will read them.
+// Checksums of closed volumes, taken on a small pool of threads while the
+// job goes on: volumes are independent, so several are read at once. Each
+// sum is of the bytes the volume file holds, record included, as a checking
+// tool will read them; the digests come back in the order the volumes were
+// added, whatever order the threads finish in.
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,32 +20,70 @@
 
 namespace corvelle::engine {
 
+// What one sum is taken of: the volume file read from its start, or, for a
+// volume whose data share the source's extents, the source's bytes followed
+// by the record. Those are the volume's own blocks, and the source is
+// usually in the cache where the new volume is not. When the source changed
+// after the copy, the volume file itself is read.
+struct TVolumeSum {
+  std::unique_ptr<platform::File> volume;  // null: it could not be opened
+  platform::File* source = nullptr;        // set for a shared volume; read with ReadAt only
+  std::int64_t sourceOffset = 0;
+  std::int64_t dataLength = 0;
+  std::string record;
+  std::optional<platform::FileStamp> sourceStamp;  // the source when its bytes were copied
+};
+
+// One volume's sum, with the file it was taken of: a reader that opens the
+// volume again knows the sum is of its bytes while identity and stamp stay.
+struct THashed {
+  std::string hex;  // "" when the volume could not be read, or changed while it was
+  std::optional<platform::FileIdentity> identity;
+  std::optional<platform::FileStamp> stamp;
+};
+
 class TVolumeHashing {
  public:
-  explicit TVolumeHashing(TChecksumKind kind) : kind_(kind) {}
+  // `threads` 0: DefaultThreads(). One thread keeps the volumes' reads in
+  // order, one after another, as removable media want them.
+  explicit TVolumeHashing(TChecksumKind kind, std::size_t threads = 0);
   // What is still queued is dropped; a volume being read is left after its
   // current read.
   ~TVolumeHashing();
   TVolumeHashing(const TVolumeHashing&) = delete;
   TVolumeHashing& operator=(const TVolumeHashing&) = delete;
 
-  // Queues a volume, open for reading; its checksum becomes the next digest.
-  // A null file gives "" (it could not be opened).
-  void Add(std::unique_ptr<platform::File> file);
-  // Waits until every queued volume is read, calling `whileWaiting` about
-  // every 50 ms (it may throw to stop the wait). The digests in the order
-  // the volumes were added, "" for a volume that could not be read.
+  // Queues a volume, open for reading (opened on the caller's thread; only
+  // the reads happen on the pool's); its index in the order of digests.
+  std::size_t Add(std::unique_ptr<platform::File> file);
+  std::size_t Add(TVolumeSum sum);
+  // Waits for one volume, calling `whileWaiting` about every 50 ms (it may
+  // throw to stop the wait).
+  const THashed& WaitFor(std::size_t index, const std::function<void()>& whileWaiting);
+  // Waits until every queued volume is read. The digests in the order the
+  // volumes were added, "" for a volume that could not be read.
   const std::vector<std::string>& Wait(const std::function<void()>& whileWaiting);
+
+  // As many threads as cores, at most 8: each holds one read buffer
+  // (kReadBytes), so the pool stays within a megabyte whatever the set.
+  static std::size_t DefaultThreads();
+  static constexpr std::size_t kReadBytes = 128 * 1024;
 
  private:
   void Run(std::stop_token stop);
+  void WaitUntil(std::unique_lock<std::mutex>& lock, std::size_t done,
+                 const std::function<void()>& whileWaiting);
 
   TChecksumKind kind_;
+  std::size_t threadLimit_;
   std::mutex mutex_;
   std::condition_variable_any changed_;
-  std::vector<std::unique_ptr<platform::File>> queue_;  // index = digest number
-  std::vector<std::string> digests_;                    // one per volume read
-  std::jthread thread_;  // started with the first volume; last, so it goes first
+  std::vector<TVolumeSum> queue_;  // index = digest number
+  std::size_t next_ = 0;           // the first volume no thread has taken
+  std::vector<std::optional<THashed>> hashed_;
+  std::size_t hashedInOrder_ = 0;  // volumes 0 .. this - 1 are all hashed
+  std::vector<std::string> digests_;
+  std::vector<std::jthread> threads_;  // started as volumes come; last, so they go first
 };
 
 }  // namespace corvelle::engine

@@ -1,10 +1,12 @@
 #include "engine/volume_loops.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "engine/errors.h"
 #include "engine/volume_set.h"
+#include "platform/paths.h"
 
 namespace corvelle::engine {
 namespace {
@@ -32,7 +34,14 @@ std::int64_t VolumeRoom(TMethod method, std::int64_t volumeSize, std::int64_t da
 TFillEnd FillVolumeInRuns(TJobContext& ctx, TVolumeWriter& writer, const TVolumeFill& fill) {
   const bool single = fill.method == TMethod::SingleFile;
   // On a floppy every block is paced, so every block is a run of its own.
-  const std::int64_t cap = fill.floppyPause ? kBlockSize : kRunBytes;
+  // Where runs share the source's extents, a volume is one run: it takes
+  // microseconds, and progress and stops come between volumes.
+  const bool shared =
+      !fill.floppyPause &&
+      ctx.Copier().Shares(ctx.Fs(), fill.source, platform::DirectoryPrefix(writer.Path()));
+  const std::int64_t cap = fill.floppyPause ? kBlockSize
+                           : shared         ? std::numeric_limits<std::int64_t>::max()
+                                            : kRunBytes;
   const auto pause = [&](std::int64_t blocks) {
     if (fill.floppyPause && blocks > 0)
       ctx.Fs().Sleep(static_cast<std::int32_t>(kFloppyPause * blocks));
