@@ -1,11 +1,13 @@
 #include "engine/set_check.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
 #include "engine/errors.h"
+#include "engine/volume_hashing.h"
 #include "engine/volume_set.h"
 #include "platform/paths.h"
 
@@ -256,35 +258,56 @@ void CheckAgainstList(platform::FileSystem& fs, const TVolumeSetName& set,
   }
   const bool hashing = list.status == TListStatus::Ok;
   if (!hashing && !options.readData) return;
-  std::vector<char> buffer(8 * kBlockSize);
   bool allHashed = true;
   bool allRead = true;
+  // Volumes are read on a pool of threads, a few ahead of the one whose
+  // result is taken, and their problems are told in the volumes' order.
+  TVolumeHashing pool(hashing ? list.list.kind : TChecksumKind::None);
+  const std::size_t ahead = 2 * TVolumeHashing::DefaultThreads();
+  struct TPending {
+    TSeenVolume* seen;
+    const TChecksumEntry* entry;
+    bool inPlace;
+    std::optional<std::size_t> index;  // none: told as unlisted without reading
+  };
+  std::deque<TPending> pending;
+  std::size_t reading = 0;
+  const auto takeFirst = [&] {
+    const TPending next = pending.front();
+    pending.pop_front();
+    TSeenVolume& seen = *next.seen;
+    if (!next.index) {
+      seen.hash = THashState::Unlisted;
+      check.problems.push_back(ChecksumUnlistedMessage(seen.fileName, check.listName));
+      allHashed = false;
+      return;
+    }
+    --reading;
+    const THashed& hashed = pool.WaitFor(*next.index, [] {});
+    if (!hashed.read) {
+      seen.hash = THashState::Unreadable;
+      check.problems.push_back(seen.fileName + ": cannot be read to its end");
+      if (next.inPlace) allHashed = allRead = false;
+      return;
+    }
+    if (!next.entry) return;
+    seen.hash = hashed.hex == next.entry->hex ? THashState::Match : THashState::Mismatch;
+    if (seen.hash == THashState::Mismatch)
+      check.problems.push_back(ChecksumMismatchMessage(seen.fileName, check.listName));
+  };
   for (TSeenVolume& seen : check.volumes) {
     const TChecksumEntry* entry = hashing ? list.list.Find(seen.fileName) : nullptr;
     const bool inPlace = seen.state == TSeenState::Present;
     if (!inPlace && !entry) continue;
     if (hashing && !entry) {
-      seen.hash = THashState::Unlisted;
-      check.problems.push_back(ChecksumUnlistedMessage(seen.fileName, check.listName));
-      allHashed = false;
+      pending.push_back({&seen, nullptr, inPlace, std::nullopt});
       continue;
     }
-    std::unique_ptr<platform::File> file = fs.OpenRead(set.PathOf(seen.number));
-    const std::optional<std::string> hex =
-        file ? HashWholeFile(*file, hashing ? list.list.kind : TChecksumKind::None, buffer.data(),
-                             buffer.size())
-             : std::nullopt;
-    if (!hex) {
-      seen.hash = THashState::Unreadable;
-      check.problems.push_back(seen.fileName + ": cannot be read to its end");
-      if (inPlace) allHashed = allRead = false;
-      continue;
-    }
-    if (!entry) continue;
-    seen.hash = *hex == entry->hex ? THashState::Match : THashState::Mismatch;
-    if (seen.hash == THashState::Mismatch)
-      check.problems.push_back(ChecksumMismatchMessage(seen.fileName, check.listName));
+    while (reading >= ahead) takeFirst();
+    pending.push_back({&seen, entry, inPlace, pool.Add(fs.OpenRead(set.PathOf(seen.number)))});
+    ++reading;
   }
+  while (!pending.empty()) takeFirst();
   check.hashesChecked = hashing && allHashed;
   check.dataRead = allRead;
   if (!hashing) return;

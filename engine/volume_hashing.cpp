@@ -26,7 +26,9 @@ THashed HashFile(platform::File* file, THasher& hasher, char* buffer, std::stop_
     if (n == 0) break;
     hasher.Update(buffer, static_cast<std::size_t>(n));
   }
-  if (file->Stamp() == out.stamp) out.hex = hasher.HexDigest();
+  if (file->Stamp() != out.stamp) return out;
+  out.hex = hasher.HexDigest();
+  out.read = true;
   return out;
 }
 
@@ -128,6 +130,7 @@ void TVolumeHashing::Run(std::stop_token stop) {
     if (sum.source && sum.volume) shared = HashShared(sum, hasher, buffer.Data(), stop);
     if (shared) {
       hashed.hex = std::move(*shared);
+      hashed.read = true;
       hashed.identity = sum.volume->Identity();
       hashed.stamp = sum.volume->Stamp();
     } else {

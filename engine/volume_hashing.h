@@ -37,7 +37,8 @@ struct TVolumeSum {
 // One volume's sum, with the file it was taken of: a reader that opens the
 // volume again knows the sum is of its bytes while identity and stamp stay.
 struct THashed {
-  std::string hex;  // "" when the volume could not be read, or changed while it was
+  std::string hex;    // "" when the volume could not be read, or changed while it was
+  bool read = false;  // the whole volume was read (a sum of kind None is "" as well)
   std::optional<platform::FileIdentity> identity;
   std::optional<platform::FileStamp> stamp;
 };

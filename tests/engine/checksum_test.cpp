@@ -181,24 +181,61 @@ TEST(ChecksumList, IsCheckedByTheStandardTools) {
   }
 }
 
-TEST(VolumeHashing, SumsEachVolumeInTheOrderGivenOnItsOwnThread) {
+TEST(VolumeHashing, OneThreadOrManyGiveTheSameDigestsInTheOrderGiven) {
   TempDir dir;
-  const std::string sizes[] = {"", "x",
-                               std::string(600 * 1024 + 7, 'v')};  // the last takes several reads
-  TVolumeHashing hashing(TChecksumKind::Xxh128);
+  // Sizes that finish out of order on several threads; one takes several reads.
+  std::vector<std::string> contents = {"", "x", std::string(600 * 1024 + 7, 'v')};
+  for (int i = 0; i < 13; ++i)
+    contents.push_back(std::string(static_cast<std::size_t>((13 - i) * 37 * 1024 + i), 'a' + i));
   std::vector<std::string> expected;
-  for (const auto& bytes : sizes) {
-    const std::string path = dir.File("v" + std::to_string(expected.size()));
-    test::WriteFile(path, bytes);
-    hashing.Add(platform::SystemFileSystem().OpenRead(path));
-    expected.push_back(HashOf(TChecksumKind::Xxh128, bytes));
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    test::WriteFile(dir.File("v" + std::to_string(i)), contents[i]);
+    expected.push_back(HashOf(TChecksumKind::Xxh128, contents[i]));
   }
-  hashing.Add(nullptr);  // a volume that could not be opened again
-  expected.push_back("");
-  EXPECT_EQ(hashing.Wait([] {}), expected);
+  expected.push_back("");  // a volume that could not be opened again
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+    SCOPED_TRACE(threads);
+    TVolumeHashing hashing(TChecksumKind::Xxh128, threads);
+    for (std::size_t i = 0; i < contents.size(); ++i)
+      hashing.Add(platform::SystemFileSystem().OpenRead(dir.File("v" + std::to_string(i))));
+    hashing.Add(nullptr);
+    EXPECT_EQ(hashing.WaitFor(2, [] {}).hex, expected[2]);
+    EXPECT_EQ(hashing.Wait([] {}), expected);
+  }
 }
 
-TEST(VolumeHashing, AStopWhileWaitingEndsTheWaitAndTheThread) {
+TEST(VolumeHashing, ASharedVolumeIsSummedFromItsSourceAndRecordUnlessTheSourceChanged) {
+  TempDir dir;
+  const std::string source(300 * 1024, 's');
+  test::WriteFile(dir.File("source"), source);
+  const std::string record = ":s:1:2:307200:1:source:0:28";
+  // The volume as a split writes it: a stretch of the source and the record.
+  const std::string volume = source.substr(8192, 200 * 1024) + record;
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "source written since" : "source unchanged");
+    // The volume's own bytes differ from the source's stretch in one place, so
+    // that which of the two was read shows in the digest.
+    test::WriteFile(dir.File("volume"), volume);
+    test::FlipByteFromEnd(dir.File("volume"), 100);
+    auto input = platform::SystemFileSystem().OpenRead(dir.File("source"));
+    TVolumeSum sum;
+    sum.volume = platform::SystemFileSystem().OpenRead(dir.File("volume"));
+    sum.source = input.get();
+    sum.sourceOffset = 8192;
+    sum.dataLength = 200 * 1024;
+    sum.record = record;
+    // A stamp of another moment: the source's bytes may no longer be the volume's.
+    sum.sourceStamp = input->Stamp();
+    if (changed) sum.sourceStamp->changedNs -= 1;
+    const std::string expected =
+        HashOf(TChecksumKind::Xxh128, changed ? test::ReadText(dir.File("volume")) : volume);
+    TVolumeHashing hashing(TChecksumKind::Xxh128);
+    hashing.Add(std::move(sum));
+    EXPECT_EQ(hashing.Wait([] {}), std::vector<std::string>{expected});
+  }
+}
+
+TEST(VolumeHashing, AStopWhileWaitingEndsTheWaitAndEveryThread) {
   // A volume that never ends: only a stop gets out of the wait, and the
   // hashing goes away without reading it to its end.
   struct Endless final : platform::File {
@@ -217,8 +254,8 @@ TEST(VolumeHashing, AStopWhileWaitingEndsTheWaitAndTheThread) {
   };
   const auto started = std::chrono::steady_clock::now();
   {
-    TVolumeHashing hashing(TChecksumKind::Sha256);
-    hashing.Add(std::make_unique<Endless>());
+    TVolumeHashing hashing(TChecksumKind::Sha256, 4);
+    for (int i = 0; i < 6; ++i) hashing.Add(std::make_unique<Endless>());
     int waits = 0;
     EXPECT_THROW(hashing.Wait([&] {
       if (++waits == 3) throw std::runtime_error("stop");
