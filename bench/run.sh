@@ -17,6 +17,11 @@
 #     and the longest wait of input posted to the window meanwhile (target 50 ms)
 #   300 MiB cut with --size 1.4m (209 volumes) against split -b 1441792 (target 1.30)
 #   corvelle-cli's peak RSS (target 8 MiB)
+#   the split with a SHA-256 list against the split without one (target 1.15)
+#   corvelle-cli verify --data against xxh128sum -c of the same list (target 0.5)
+#   as root, with the caches dropped before each: the split against split, the
+#   restore checking its list against cat (no worse than in the cache)
+# and then, as root, bench/cow.sh: the same jobs on loop-mounted XFS and btrfs.
 #
 # The window's time runs from the click to "Finished sucessfuly", in the
 # process (bench/window_job.cpp drives the real TMainDialog offscreen); the
@@ -28,7 +33,8 @@
 # counted; every measured time is printed after the medians.
 #
 #   bench/run.sh     ROUNDS=9 by default; BENCH_DIR picks the work directory;
-#                    SCALING=0 leaves out the 1 GiB / 4 GiB part (LARGE_ROUNDS=3 rounds)
+#                    SCALING=0 leaves out the 1 GiB / 4 GiB part (LARGE_ROUNDS=3 rounds);
+#                    COW=0 the XFS and btrfs part (COW_ROUNDS=5 rounds)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -45,7 +51,8 @@ window="$here/build/release/bin/corvelle-bench-window"
 # Every tool reads and writes on the same filesystem.
 work=${BENCH_DIR:-$here/build/bench}
 rm -rf "$work"
-mkdir -p "$work"/cli "$work"/none "$work"/win "$work"/gnu "$work"/small "$work"/gnusmall "$work"/restored
+mkdir -p "$work"/cli "$work"/none "$work"/win "$work"/gnu "$work"/small "$work"/gnusmall "$work"/restored \
+  "$work"/sha
 trap 'rm -rf "$work"' EXIT
 
 echo "making a 1 GiB and a 300 MiB file in $work ..."
@@ -54,6 +61,10 @@ head -c 314572800 "$work/source.bin" >"$work/small.bin"
 sync  # their own write-back must not fall into the first round
 
 fresh() { rm -rf "$@"; mkdir -p "$@"; sync; }
+# Cold rows only as root, who may drop the page cache.
+cold=0
+if ((EUID == 0)); then cold=1; fi
+drop() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 
 cli_split() {
   fresh "$work"/cli
@@ -99,6 +110,40 @@ gnu_small() {
   fresh "$work"/gnusmall
   measure gnu_small.txt split -b 1441792 "$work/small.bin" "$work/gnusmall/part."
 }
+cli_split_sha() {
+  fresh "$work"/sha
+  measure cli_split_sha.txt "$cli" split "$work/source.bin" "$work/sha/" --size custom \
+    --blocks "$blocks" --mode overwrite --checksum sha256
+}
+# Both read the volumes of the last xxh128 split.
+cli_verify() { measure cli_verify.txt "$cli" verify --data "$work/cli/source_#1.vol"; }
+xxh_check() {
+  measure xxh_check.txt sh -c 'cd "$1" && xxh128sum --quiet -c source.xxh128' sh "$work/cli"
+}
+cold_rows() {
+  ((cold)) || return 0
+  if (($1)); then
+    fresh "$work"/cold; drop
+    measure cli_split_cold.txt "$cli" split "$work/source.bin" "$work/cold/" --size custom \
+      --blocks "$blocks" --mode overwrite
+    fresh "$work"/gnu; drop
+    measure gnu_split_cold.txt split -b "$volume" "$work/source.bin" "$work/gnu/part."
+    fresh "$work"/restored; drop
+    measure cli_restore_cold.txt "$cli" restore "$work/cli/source_#1.vol" "$work/restored" --mode overwrite
+    fresh "$work"/restored; drop
+    measure gnu_cat_cold.txt sh -c 'cat "$1"part.* >"$2"' sh "$work/gnu/" "$work/restored/cat.bin"
+  else
+    fresh "$work"/restored; drop
+    measure gnu_cat_cold.txt sh -c 'cat "$1"part.* >"$2"' sh "$work/gnu/" "$work/restored/cat.bin"
+    fresh "$work"/restored; drop
+    measure cli_restore_cold.txt "$cli" restore "$work/cli/source_#1.vol" "$work/restored" --mode overwrite
+    fresh "$work"/gnu; drop
+    measure gnu_split_cold.txt split -b "$volume" "$work/source.bin" "$work/gnu/part."
+    fresh "$work"/cold; drop
+    measure cli_split_cold.txt "$cli" split "$work/source.bin" "$work/cold/" --size custom \
+      --blocks "$blocks" --mode overwrite
+  fi
+}
 
 for ((round = 0; round <= rounds; ++round)); do
   if ((round == 1)); then rm -f "$work"/*.txt; fi  # the warm-up round is not counted
@@ -112,10 +157,14 @@ for ((round = 0; round <= rounds; ++round)); do
     fi
     gnu_cat; cli_restore_none; win_restore
     cli_small; gnu_small
+    cli_split_sha; cli_split_none; cli_verify; xxh_check
+    cold_rows 1
   else
     win_split; gnu_split; cli_split_none; cli_split
     win_restore; cli_restore_none; gnu_cat; cli_restore
     gnu_small; cli_small
+    xxh_check; cli_verify; cli_split_none; cli_split_sha
+    cold_rows 0
   fi
 done
 
@@ -140,7 +189,17 @@ printf '  %-44s %7s\n' \
   "cat of split's pieces" "$gc" \
   "main window restore (click to finished)" "$wr" \
   "corvelle-cli split 300 MiB --size 1.4m" "$ct" \
-  "split -b 1441792, 300 MiB" "$gt"
+  "split -b 1441792, 300 MiB" "$gt" \
+  "corvelle-cli split --checksum sha256" "$(median cli_split_sha.txt)" \
+  "corvelle-cli verify --data" "$(median cli_verify.txt)" \
+  "xxh128sum -c of the same list" "$(median xxh_check.txt)"
+if ((cold)); then
+  printf '  %-44s %7s\n' \
+    "corvelle-cli split, caches dropped" "$(median cli_split_cold.txt)" \
+    "split -b 104857600, caches dropped" "$(median gnu_split_cold.txt)" \
+    "corvelle-cli restore (checks the list), cold" "$(median cli_restore_cold.txt)" \
+    "cat of split's pieces, caches dropped" "$(median gnu_cat_cold.txt)"
+fi
 echo "ratios:"
 printf '  %-52s %5s  (target %s)\n' \
   "corvelle-cli split / split" "$(ratio "$cs" "$gs")" "0.85" \
@@ -150,13 +209,31 @@ printf '  %-52s %5s  (target %s)\n' \
   "window split / corvelle-cli split" "$(ratio "$ws" "$cs")" "1.15" \
   "window restore / corvelle-cli restore" "$(ratio "$wr" "$cr")" "1.15" \
   "300 MiB --size 1.4m / split -b 1441792" "$(ratio "$ct" "$gt")" "1.30" \
-  "hashing: split with list / split --checksum none" "$(ratio "$cs" "$cn")" "1.05"
+  "hashing: split with list / split --checksum none" "$(ratio "$cs" "$cn")" "1.05" \
+  "split with a SHA-256 list / split --checksum none" "$(ratio "$(median cli_split_sha.txt)" "$cn")" "1.15" \
+  "verify --data / xxh128sum -c" "$(ratio "$(median cli_verify.txt)" "$(median xxh_check.txt)")" "0.5"
+if ((cold)); then
+  printf '  %-52s %5s  (target %s)\n' \
+    "split / split, caches dropped" \
+    "$(ratio "$(median cli_split_cold.txt)" "$(median gnu_split_cold.txt)")" "-" \
+    "checked restore / cat, caches dropped" \
+    "$(ratio "$(median cli_restore_cold.txt)" "$(median gnu_cat_cold.txt)")" "-"
+fi
 echo "every round, seconds:"
-for f in cli_split cli_split_none gnu_split win_split cli_restore cli_restore_none gnu_cat win_restore cli_small gnu_small; do
+for f in cli_split cli_split_none gnu_split win_split cli_restore cli_restore_none gnu_cat win_restore \
+  cli_small gnu_small cli_split_sha cli_verify xxh_check cli_split_cold gnu_split_cold cli_restore_cold \
+  gnu_cat_cold; do
+  [[ -f "$work/$f.txt" ]] || continue
   printf '  %-18s %s\n' "$f" "$(awk '{printf "%s ", $1}' "$work/$f.txt")"
 done
 echo "longest wait of input at the window during a job: $lag ms (target 50 ms)"
 echo "corvelle-cli peak RSS: $rss KiB ($(awk -v k="$rss" 'BEGIN {printf "%.1f", k/1024}') MiB; target 8 MiB)"
+
+if [[ ${COW:-1} != 0 ]]; then
+  echo
+  echo "on filesystems that share extents (bench/cow.sh):"
+  ROUNDS=${COW_ROUNDS:-5} BENCH_DIR="$work-cow" bench/cow.sh
+fi
 
 if [[ ${SCALING:-1} != 0 ]]; then
   echo
