@@ -62,6 +62,8 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
         return;
       }
       if (!output.CheckNotOutput(*volume, path)) return;
+      // Where the list allows, damage is found before anything of the volume moves.
+      if (!checksums.CheckFirst(*volume, path, index)) return;
       auto wanted = ReadWantedVolume(*volume, index, first, restored);
       if (const TRefusal* why = std::get_if<TRefusal>(&wanted)) {
         // The list is found beside the volumes of a set in one folder, or with
@@ -77,12 +79,16 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
 
       if (index == 1) {
         first = std::get<TWantedVolume>(wanted).fields;
-        if (fs.DriveFreeBytes(directory.tested) < first->sourceSize &&
+        // Shared data take no room: only what will be allocated is asked for,
+        // and none is set aside for the rest.
+        const bool shared = ctx.Copier().Shares(fs, *volume, directory.prefix);
+        const std::int64_t room = RoomToAllocate(first->sourceSize, record.DataLength(), shared);
+        if (fs.DriveFreeBytes(directory.tested) < room &&
             ctx.AskUser(rules.noRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
         ctx.SetProgressMax(std::max<std::int64_t>(first->sourceSize / kBlockSize, 1));
         if (!output.Create(directory.prefix + first->sourceName, set, job.InputPath,
-                           first->sourceSize))
+                           shared ? 0 : first->sourceSize))
           return;
       }
 

@@ -1,5 +1,7 @@
 #include "engine/restore_checksums.h"
 
+#include <algorithm>
+
 #include "platform/paths.h"
 
 namespace corvelle::engine {
@@ -26,7 +28,13 @@ bool TRestoreChecksums::Check(const std::string& name, const std::string& hex) {
   return true;
 }
 
+bool TRestoreChecksums::Removable() {
+  if (!removable_) removable_ = ctx_.Fs().IsRemovable(set_.PathOf(1));
+  return *removable_;
+}
+
 bool TRestoreChecksums::BeforeVolume() {
+  checkedFirst_ = false;
   if (list_.status == TListStatus::Ok) {
     hasher_.Reset();
     return true;
@@ -50,15 +58,52 @@ bool TRestoreChecksums::BeforeVolume() {
     }
     earlier_.clear();
     if (hasher_.Kind() != list_.list.kind) hasher_ = THasher(list_.list.kind);
+    if (!Removable()) ahead_.emplace(list_.list.kind);
   } else {
-    if (!removable_) removable_ = ctx_.Fs().IsRemovable(set_.PathOf(1));
-    hashing_ = *removable_;
+    hashing_ = Removable();
   }
   hasher_.Reset();
   return true;
 }
 
+void TRestoreChecksums::ReadAhead(std::int64_t index) {
+  const auto width = static_cast<std::int64_t>(2 * TVolumeHashing::DefaultThreads());
+  for (std::int64_t v = std::max(index, queuedTo_ + 1); v < index + width; ++v) {
+    const std::string path = set_.PathOf(v);
+    // Only what the list names and the folder holds: the set ends there.
+    if (!list_.list.Find(platform::FileNamePart(path)) || !ctx_.Fs().FileExists(path)) break;
+    std::unique_ptr<platform::File> file = ctx_.Fs().OpenRead(path);
+    if (!file) break;
+    queued_[v] = ahead_->Add(std::move(file));
+    queuedTo_ = v;
+  }
+}
+
+bool TRestoreChecksums::CheckFirst(platform::File& volume, const std::string& path,
+                                   std::int64_t index) {
+  if (!ahead_ || list_.status != TListStatus::Ok) return true;
+  ReadAhead(index);
+  std::optional<std::string> hex;
+  if (const auto at = queued_.find(index); at != queued_.end()) {
+    const THashed& hashed = ahead_->WaitFor(at->second, [this] { ctx_.StopPoint(); });
+    // The sum counts for the file open now only while it is that file, unchanged.
+    if (hashed.read && hashed.identity == volume.Identity() && hashed.stamp == volume.Stamp())
+      hex = hashed.hex;
+  }
+  if (!hex) {
+    std::vector<char> buffer(TVolumeHashing::kReadBytes);
+    hex = HashWholeFile(volume, list_.list.kind, buffer.data(), buffer.size());
+  }
+  // A volume that cannot be read to its end is hashed as it is copied, where
+  // the copy tells the bad read.
+  if (!hex) return true;
+  if (!Check(platform::FileNamePart(path), *hex)) return false;
+  checkedFirst_ = true;
+  return true;
+}
+
 bool TRestoreChecksums::AfterVolume(const std::string& path) {
+  if (checkedFirst_) return true;
   const std::string name = platform::FileNamePart(path);
   if (list_.status != TListStatus::Ok) {
     earlier_.push_back({hashing_ ? hasher_.HexDigest() : std::string(), name});
@@ -68,7 +113,8 @@ bool TRestoreChecksums::AfterVolume(const std::string& path) {
 }
 
 bool TRestoreChecksums::ExplainRefused(const std::string& path) {
-  if (list_.status != TListStatus::Ok) return false;
+  // A volume checked first matches its list: its record is what is wrong.
+  if (list_.status != TListStatus::Ok || checkedFirst_) return false;
   const std::string name = platform::FileNamePart(path);
   const TChecksumEntry* entry = list_.list.Find(name);
   if (!entry) return false;

@@ -5,6 +5,14 @@
 // up keep their checksums until it does. On a fixed disk a list that is not
 // beside the first volume read is not coming: until one turns up, volumes
 // are not hashed and move inside the system like any copy.
+//
+// On a fixed disk with the list, each volume is checked before any of its
+// data moves: volumes are read ahead and summed on a pool of threads while
+// earlier ones are copied, and then move inside the system (shared, where
+// the filesystem shares extents), so damage never reaches the output. On
+// removable media each volume is hashed as it is copied, one disk at a time.
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +20,7 @@
 #include "engine/checksum.h"
 #include "engine/checksum_list.h"
 #include "engine/job_context.h"
+#include "engine/volume_hashing.h"
 #include "engine/volume_set.h"
 
 namespace corvelle::engine {
@@ -28,9 +37,13 @@ class TRestoreChecksums {
   // checks the volumes read so far once it appears. False when the list is
   // unusable or a volume read earlier does not match (told, result 1110).
   bool BeforeVolume();
+  // Once the volume numbered `index` is open as `volume` at `path`, before
+  // its record is read: where volumes are checked first, false when it does
+  // not match the list or the list does not name it (told, result 1110).
+  bool CheckFirst(platform::File& volume, const std::string& path, std::int64_t index);
   // Takes the bytes of the volume being read, from its first byte on;
-  // nullptr while the volume need not be hashed.
-  THasher* Hasher() { return hashing_ ? &hasher_ : nullptr; }
+  // nullptr while the volume need not be hashed (or was checked first).
+  THasher* Hasher() { return hashing_ && !checkedFirst_ ? &hasher_ : nullptr; }
   // After the volume at `path` was read to its end: false when it does not
   // match the list, or the list does not name it (told, result 1110).
   bool AfterVolume(const std::string& path);
@@ -42,6 +55,9 @@ class TRestoreChecksums {
  private:
   bool Check(const std::string& name, const std::string& hex);
   bool Fail(const std::string& text);
+  bool Removable();
+  // Opens and queues the listed volumes from `index` on, a pool's width ahead.
+  void ReadAhead(std::int64_t index);
 
   TJobContext& ctx_;
   TVolumeSetName set_;
@@ -56,6 +72,12 @@ class TRestoreChecksums {
   // before that only on removable media, where the list comes last.
   bool hashing_ = true;
   std::optional<bool> removable_;
+  // Where volumes are checked before they are copied: the pool reading
+  // ahead, which volume is which of its digests, and the highest queued.
+  std::optional<TVolumeHashing> ahead_;
+  std::map<std::int64_t, std::size_t> queued_;
+  std::int64_t queuedTo_ = 0;
+  bool checkedFirst_ = false;  // the volume being read matched before it moved
 };
 
 }  // namespace corvelle::engine

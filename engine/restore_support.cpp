@@ -47,6 +47,17 @@ bool TRestoreOutput::CheckDirectory(const std::string& directory) {
               (directory.empty() ? std::string("(none)") : directory) + " does not exist.");
 }
 
+std::string TRestoreOutput::Directory() const { return platform::DirectoryPrefix(path_); }
+
+std::int64_t RoomToAllocate(std::int64_t sourceSize, std::int64_t firstDataLength, bool shared) {
+  if (!shared) return sourceSize;
+  // Each volume's data are whole blocks but for the last, partial one, which
+  // the filesystem cannot share: a block a volume bounds the room.
+  const std::int64_t perVolume = std::max<std::int64_t>(firstDataLength, kBlockSize);
+  const std::int64_t volumes = (sourceSize + perVolume - 1) / perVolume;
+  return std::min(sourceSize, std::max<std::int64_t>(volumes, 1) * kBlockSize);
+}
+
 bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
                             const std::string& pickedPath, std::int64_t size) {
   platform::FileSystem& fs = ctx_.Fs();

@@ -34,6 +34,8 @@ class TRestoreOutput {
   // (throws ENoOverwrite "Overwrite not allowed.") or could be one of the
   // set's own volumes: one by name form, present or not, or by identity.
   // Room for its `size` bytes is set aside from the start.
+  // The directory the output is written in, with its trailing separator.
+  std::string Directory() const;
   bool Create(const std::string& path, const TVolumeSetName& set, const std::string& pickedPath,
               std::int64_t size);
   // Appends to the output; tells the user when not all was stored.
@@ -63,6 +65,12 @@ class TRestoreOutput {
   std::int64_t written_ = 0;   // the output's length so far
   std::int64_t reserved_ = 0;  // the room set aside when it was created
 };
+
+// The room a restore of `sourceSize` bytes takes on its destination. Where
+// the volumes' data can be shared into the output, only what cannot be
+// shared is allocated: each volume's last, partial block at most (volumes of
+// `firstDataLength` bytes of data, as the first one carries).
+std::int64_t RoomToAllocate(std::int64_t sourceSize, std::int64_t firstDataLength, bool shared);
 
 // What one volume gave the output.
 struct TVolumeCopy {

@@ -114,9 +114,14 @@ TVolumeCopy CopyVolumeInRuns(TJobContext& ctx, platform::File& volume, std::int6
     counted = reads;
   };
 
+  // Where the volume's blocks can be shared into the output, its data are one
+  // run (the kernel copies only a last, partial block); progress and stops
+  // come between volumes.
+  const bool whole = !hasher && ctx.Copier().Shares(ctx.Fs(), volume, output.Directory());
   while (copy.read < dataLength) {
     ctx.StopPoint();
-    const std::int64_t run = std::min(dataLength - copy.read, kRunBytes);
+    const std::int64_t run =
+        whole ? dataLength - copy.read : std::min(dataLength - copy.read, kRunBytes);
     const TRunResult moved = output.CopyIn(ctx.Copier(), {volume, copy.read, observer}, run);
     if (moved.targetShort) {
       // The block whose write failed is not counted.
