@@ -64,6 +64,11 @@ std::int64_t ParseBlocks(const std::string& value, bool singleFile) {
   return blocks;
 }
 
+std::string SizeTooLarge(const std::string& size) {
+  return "--size " + size + " is too large; the largest is " + std::to_string(kLargestVolumeBytes) +
+         " bytes";
+}
+
 // What CLI11 fills in; checked and turned into the options afterwards, so
 // that every message names the option and the value it could not take.
 struct TRawOptions {
@@ -152,6 +157,7 @@ TJobOptions JobOptionsFrom(const TRawOptions& raw, bool split) {
     if (!size)
       throw EUsage("--size is automatic, 720k, 1.4m, custom or a byte count such as 100M, not \"" +
                    *raw.size + "\"");
+    if (size->tooLarge) throw EUsage(SizeTooLarge(*raw.size));
     options.size = size->preset;
   }
   const bool custom = size && size->preset == engine::TSizePreset::Custom && !size->bytes;
@@ -162,8 +168,7 @@ TJobOptions JobOptionsFrom(const TRawOptions& raw, bool split) {
   if (size && size->bytes) {
     const auto blocks = CustomBlocksForVolumeBytes(*size->bytes, method);
     if (!blocks) {
-      if (*size->bytes >= kSmallestVolumeBytes)
-        throw EUsage("--size " + *raw.size + " is too large");
+      if (*size->bytes >= kSmallestVolumeBytes) throw EUsage(SizeTooLarge(*raw.size));
       throw EUsage("--size " + *raw.size +
                    " leaves room for less than two blocks of 8192 bytes and a record; "
                    "the smallest size is " +

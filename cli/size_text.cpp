@@ -34,6 +34,13 @@ constexpr TUnit kUnits[] = {
     {"t", kKi* kKi* kKi* kKi},
     {"TiB", kKi* kKi* kKi* kKi},
     {"TB", kK* kK* kK* kK},
+    {"P", kKi* kKi* kKi* kKi* kKi},
+    {"PiB", kKi* kKi* kKi* kKi* kKi},
+    {"PB", kK* kK* kK* kK* kK},
+    {"E", kKi* kKi* kKi* kKi* kKi* kKi},
+    {"EiB", kKi* kKi* kKi* kKi* kKi* kKi},
+    {"EB", kK* kK* kK* kK* kK* kK},
+    {"b", 512},  // split -b's blocks of 512 bytes
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -41,6 +48,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::optional<TSizeValue> ParseSizeValue(std::string_view text) {
+  // Blanks around the value, as a quoted shell word may carry them.
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   if (text == "automatic") return TSizeValue{engine::TSizePreset::Automatic, std::nullopt};
   if (text == "720k") return TSizeValue{engine::TSizePreset::Size720, std::nullopt};
   if (text == "1.4m") return TSizeValue{engine::TSizePreset::Size14, std::nullopt};
@@ -48,19 +59,22 @@ std::optional<TSizeValue> ParseSizeValue(std::string_view text) {
 
   // Digits, then an optional "." and digits: kept as an integer and the
   // number of decimals, so "4.7G" is exact until the final rounding down.
+  // A count too large for 64 bits is still a count: it is too large.
   std::size_t at = 0;
   TWide mantissa = 0;
+  bool overflow = false;
   std::size_t intDigits = 0, decimals = 0;
-  for (; at < text.size() && IsDigit(text[at]); ++at, ++intDigits) {
-    mantissa = mantissa * 10 + static_cast<unsigned>(text[at] - '0');
-    if (mantissa > std::numeric_limits<std::uint64_t>::max()) return std::nullopt;
-  }
+  const auto addDigit = [&](char c) {
+    if (overflow) return;
+    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+    overflow = mantissa > std::numeric_limits<std::uint64_t>::max();
+  };
+  for (; at < text.size() && IsDigit(text[at]); ++at, ++intDigits) addDigit(text[at]);
   if (at < text.size() && text[at] == '.') {
     ++at;
     for (; at < text.size() && IsDigit(text[at]); ++at, ++decimals) {
       if (decimals == 18) return std::nullopt;
-      mantissa = mantissa * 10 + static_cast<unsigned>(text[at] - '0');
-      if (mantissa > std::numeric_limits<std::uint64_t>::max()) return std::nullopt;
+      addDigit(text[at]);
     }
     if (decimals == 0) return std::nullopt;
   }
@@ -71,8 +85,10 @@ std::optional<TSizeValue> ParseSizeValue(std::string_view text) {
     if (suffix != unit.suffix) continue;
     TWide scale = 1;
     for (std::size_t i = 0; i < decimals; ++i) scale *= 10;
-    const TWide bytes = mantissa * unit.factor / scale;
-    if (bytes > static_cast<TWide>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    // mantissa * factor stays below 2^128: both are below 2^64.
+    const TWide bytes = overflow ? 0 : mantissa * unit.factor / scale;
+    if (overflow || bytes > static_cast<TWide>(std::numeric_limits<std::int64_t>::max()))
+      return TSizeValue{engine::TSizePreset::Custom, std::nullopt, true};
     return TSizeValue{engine::TSizePreset::Custom, static_cast<std::int64_t>(bytes)};
   }
   return std::nullopt;

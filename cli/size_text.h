@@ -13,14 +13,15 @@ namespace corvelle::cli {
 struct TSizeValue {
   engine::TSizePreset preset = engine::TSizePreset::Automatic;
   std::optional<std::int64_t> bytes;  // a byte count: the largest volume file
+  bool tooLarge = false;              // a byte count beyond 64 bits (bytes is then empty)
 };
 
 // "automatic", "720k", "1.4m" and "custom" name the presets (the floppy
-// presets win over the byte counts they look like). Otherwise a decimal
-// number, with an optional fraction, and an optional unit: K, M, G, T (also
-// k, m, g, t, KiB, MiB, GiB, TiB) are powers of 1024; KB, MB, GB, TB powers
-// of 1000; the count is rounded down to a whole byte. nullopt for anything
-// else.
+// presets win over the byte counts they look like). Otherwise, as split -b
+// takes it, a decimal number, with an optional fraction, and an optional
+// unit: b is 512; K, M, G, T, P, E (also k, m, g, t, KiB ... EiB) are powers
+// of 1024; KB ... EB powers of 1000; the count is rounded down to a whole
+// byte. Blanks around the value are ignored. nullopt for anything else.
 std::optional<TSizeValue> ParseSizeValue(std::string_view text);
 
 // The custom block count whose volumes are each at most `bytes` long, their
@@ -39,6 +40,11 @@ std::optional<std::int64_t> CustomBlocksForVolumeBytes(
 // The largest custom block count: the largest whose volume size fits 64 bits.
 inline constexpr std::int64_t kLargestCustomBlocks =
     std::numeric_limits<std::int64_t>::max() / engine::kBlockSize;
+
+// The largest byte count CustomBlocksForVolumeBytes accepts: a block count
+// below kLargestCustomBlocks and the longest record.
+inline constexpr std::int64_t kLargestVolumeBytes =
+    kLargestCustomBlocks * engine::kBlockSize + engine::kMaxRecordLength - 1;
 
 // The smallest byte count CustomBlocksForVolumeBytes accepts: two blocks
 // and the longest record.

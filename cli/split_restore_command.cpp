@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "cli/error_line.h"
 #include "cli/destination_directory.h"
+#include "cli/error_line.h"
 #include "cli/exit_status.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"

@@ -18,14 +18,15 @@ inline constexpr std::string_view kSplitUsage =
     "    SOURCE's name less its extension, and .vol.\n"
     "    SIZE is automatic, 720k, 1.4m, custom (with --blocks N: volumes of N\n"
     "    blocks of 8192 bytes) or a byte count such as 100M, 650MiB, 4.7G or\n"
-    "    1440k: K, M, G, T are powers of 1024, KB, MB, GB, TB powers of 1000, and\n"
-    "    every volume file, its record included, is then at most that size (at\n"
-    "    least 16448 bytes: two blocks and a record). The single method sizes\n"
-    "    automatic volumes to the destination drive, the multi method to\n"
-    "    1024000000 bytes. Beside the last volume goes a checksum list named\n"
-    "    after OUTPUT (REPORT.vol: REPORT.xxh128, or REPORT.sha256 with --checksum\n"
-    "    sha256) that xxh128sum -c or sha256sum -c checks; --checksum none writes\n"
-    "    none. Defaults: single, automatic, secure, xxh128.\n";
+    "    1440k: b is 512, K, M, G, T, P, E are powers of 1024, KB ... EB powers\n"
+    "    of 1000, and every volume file, its record included, is then at most\n"
+    "    that size (at least 16448 bytes: two blocks and a record). The single\n"
+    "    method sizes automatic volumes to the destination drive, the multi\n"
+    "    method to 1024000000 bytes. Beside the last volume goes a checksum\n"
+    "    list named after OUTPUT (REPORT.vol: REPORT.xxh128, or REPORT.sha256\n"
+    "    with --checksum sha256) that xxh128sum -c or sha256sum -c checks;\n"
+    "    --checksum none writes none. Defaults: single, automatic, secure,\n"
+    "    xxh128.\n";
 
 inline constexpr std::string_view kRestoreUsage =
     "restore VOLUME DESTDIR [-m|--method single|multi] [--mode secure|overwrite]\n"

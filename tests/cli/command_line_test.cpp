@@ -109,8 +109,35 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
       {{"split", "a", "b", "-s", "20T"},
        "split [a] [b] method=record size=Custom blocks=2684354560 bytes=21990232555520 secure"},
       {{"split", "a", "b", "-s", "9223372036854775807"},
-       "status 2: --size 9223372036854775807 is too large" + tryHelp},
-      {{"split", "a", "b", "-s", "8E"}, "status 2: --size is automatic"},
+       "status 2: --size 9223372036854775807 is too large; the largest is 9223372036854767679 "
+       "bytes" +
+           tryHelp},
+      {{"split", "a", "b", "-s", "9223372036854767679"},
+       "split [a] [b] method=record size=Custom blocks=1125899906842623 "
+       "bytes=9223372036854767679 secure"},
+      {{"split", "a", "b", "-s", "8E"},
+       "status 2: --size 8E is too large; the largest is 9223372036854767679 bytes"},
+      {{"split", "a", "b", "-s", "99999999999999999999999"},
+       "status 2: --size 99999999999999999999999 is too large; the largest is"},
+      // The rest of split -b's units, and blanks around the value.
+      {{"split", "a", "b", "-s", "64b"},
+       "split [a] [b] method=record size=Custom blocks=4 bytes=32768 secure"},
+      {{"split", "a", "b", "-s", "1P"},
+       "split [a] [b] method=record size=Custom blocks=137438953472 bytes=1125899906842624 "
+       "secure"},
+      {{"split", "a", "b", "-s", "1PB", "-m", "multi"},
+       "split [a] [b] method=multi size=Custom blocks=122070312499 bytes=1000000000000000 "
+       "secure"},
+      {{"split", "a", "b", "-s", "1EiB"},
+       "split [a] [b] method=record size=Custom blocks=140737488355328 "
+       "bytes=1152921504606846976 secure"},
+      {{"split", "a", "b", "-s", "2EB", "-m", "multi"},
+       "split [a] [b] method=multi size=Custom blocks=244140624999999 "
+       "bytes=2000000000000000000 secure"},
+      {{"split", "a", "b", "-s", " 100M\t"},
+       "split [a] [b] method=record size=Custom blocks=12800 bytes=104857600 secure"},
+      {{"split", "a", "b", "-s", "1 M"}, "status 2: --size is automatic"},
+      {{"split", "a", "b", "-s", "1e"}, "status 2: --size is automatic"},
       // The old checks, their messages kept.
       {{"split", "a"}, "status 2: split needs SOURCE and OUTPUT" + tryHelp},
       {{"split", "a", "b", "c"}, "status 2: split needs SOURCE and OUTPUT" + tryHelp},
