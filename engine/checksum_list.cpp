@@ -68,6 +68,52 @@ std::optional<std::string> Unescape(std::string_view name) {
   return out;
 }
 
+// The name BSD-style lines give the checksum: "XXH128 (name) = hex" as
+// xxh128sum --tag writes it, "SHA256 (name) = hex" as sha256sum --tag does.
+std::string_view BsdTag(TChecksumKind kind) {
+  return kind == TChecksumKind::Sha256 ? "SHA256" : "XXH128";
+}
+
+struct TListLine {
+  std::string_view hex;
+  std::string name;
+};
+
+// One line's checksum and file name, in every form the checking tools write:
+//   HEX  NAME   HEX *NAME   (the GNU form, text or binary mode)
+//   TAG (NAME) = HEX        (the BSD form, --tag)
+// with CRLF line ends, and "./" before the name as `sha256sum ./*.vol`
+// writes it. sha256sum marks a name it escaped with a leading "".
+std::optional<TListLine> ReadListLine(TChecksumKind kind, std::string_view line) {
+  const std::size_t hexLength = ChecksumHexLength(kind);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const bool escaped = kind == TChecksumKind::Sha256 && line.starts_with('\\');
+  if (escaped) line.remove_prefix(1);
+
+  TListLine read;
+  std::string_view rawName;
+  const std::string open = std::string(BsdTag(kind)) + " (";
+  constexpr std::string_view close = ") = ";
+  if (line.starts_with(open) && line.size() > open.size() + close.size() + hexLength &&
+      line.substr(line.size() - hexLength - close.size(), close.size()) == close) {
+    read.hex = line.substr(line.size() - hexLength);
+    rawName = line.substr(open.size(), line.size() - open.size() - close.size() - hexLength);
+  } else {
+    if (line.size() < hexLength + 3) return std::nullopt;
+    read.hex = line.substr(0, hexLength);
+    const std::string_view separator = line.substr(hexLength, 2);
+    if (separator != "  " && separator != " *") return std::nullopt;
+    rawName = line.substr(hexLength + 2);
+  }
+  if (!std::all_of(read.hex.begin(), read.hex.end(), IsHexDigit)) return std::nullopt;
+  std::optional<std::string> name = escaped ? Unescape(rawName) : std::string(rawName);
+  if (!name) return std::nullopt;
+  // "./a.vol" names a.vol in the list's folder.
+  while (name->starts_with("./") && name->size() > 2) name->erase(0, 2);
+  read.name = std::move(*name);
+  return read;
+}
+
 }  // namespace
 
 TListParse ParseChecksumList(TChecksumKind kind, std::string_view text) {
@@ -93,27 +139,21 @@ TListParse ParseChecksumList(TChecksumKind kind, std::string_view text) {
     std::string_view line = text.substr(at, end - at);
     at = end + 1;
 
-    const bool escaped = kind == TChecksumKind::Sha256 && line.starts_with('\\');
-    if (escaped) line.remove_prefix(1);
-    if (line.size() < hexLength + 3) return fail("is not a checksum line");
-    const std::string_view hex = line.substr(0, hexLength);
-    if (!std::all_of(hex.begin(), hex.end(), IsHexDigit)) return fail("is not a checksum line");
-    const std::string_view separator = line.substr(hexLength, 2);
-    if (separator != "  " && separator != " *") return fail("is not a checksum line");
-    const std::string_view rawName = line.substr(hexLength + 2);
-    std::optional<std::string> name = escaped ? Unescape(rawName) : std::string(rawName);
-    if (!name || !CanListName(*name) || std::any_of(name->begin(), name->end(), [](char c) {
+    std::optional<TListLine> read = ReadListLine(kind, line);
+    if (!read) return fail("is not a checksum line");
+    std::string& name = read->name;
+    if (!CanListName(name) || std::any_of(name.begin(), name.end(), [](char c) {
           return static_cast<unsigned char>(c) < 0x20;
         }))
       return fail("does not name a file in the list's folder");
-    if (!names.insert(*name).second) return fail("names " + *name + " a second time");
+    if (!names.insert(name).second) return fail("names " + name + " a second time");
 
     TChecksumEntry entry;
-    entry.hex.resize(hex.size());
-    std::transform(hex.begin(), hex.end(), entry.hex.begin(), [](char c) {
+    entry.hex.resize(read->hex.size());
+    std::transform(read->hex.begin(), read->hex.end(), entry.hex.begin(), [](char c) {
       return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
     });
-    entry.name = std::move(*name);
+    entry.name = std::move(name);
     list.entries.push_back(std::move(entry));
   }
   if (list.entries.empty()) {

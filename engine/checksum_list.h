@@ -42,10 +42,12 @@ bool CanListName(std::string_view name);
 // name holding "\" in the escaped form sha256sum reads.
 std::string FormatChecksumList(const TChecksumList& list);
 
-// Reads a list strictly: every line ends with a line feed and is exactly the
-// checksum's hex digits, two blanks (or a blank and "*") and a plain file
-// name, each name once; at least one line. On failure `problem` says what is
-// wrong, naming the line.
+// Reads a list strictly, in every form the checking tools write: every line
+// ends with a line feed (CRLF too) and is exactly the checksum's hex digits,
+// two blanks (or a blank and "*") and a plain file name, or the BSD form
+// "XXH128 (name) = hex" / "SHA256 (name) = hex" (--tag); a name may start
+// with "./". Each name once; at least one line. On failure `problem` says
+// what is wrong, naming the line by its number.
 struct TListParse {
   std::optional<TChecksumList> list;
   std::string problem;

@@ -231,3 +231,35 @@ TEST(CliVerify, StatusAndQuietPrintNothing) {
 
 }  // namespace
 }  // namespace corvelle::test
+
+namespace corvelle::test {
+namespace {
+
+// A list the user made again with the standard tools (BSD form, "./" names,
+// CRLF ends) checks the set as the split's own list does; a line that
+// cannot be read is named by its number.
+TEST(CliVerify, ReadsTheListsTheStandardToolsWriteAndNamesABadLine) {
+  if (std::system("command -v sha256sum >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "sha256sum is not installed";
+  VerifySet set;
+  const std::string out = set.dir.File("out");
+  fs::remove(out + "/src.xxh128");
+  const std::string make =
+      "cd '" + out + "' && sha256sum --tag ./*.vol | sed 's/$/\\r/' > src.sha256";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const CliResult good = RunCli({"verify", set.Volume(2)});
+  EXPECT_EQ(good.status, 0) << good.out;
+  EXPECT_TRUE(Contains(good.out, "Checksums: checked against src.sha256")) << good.out;
+  const CliResult restore = RunCli({"restore", set.Volume(1), set.dir.File("back")});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_TRUE(Contains(restore.out, "Checksums checked against src.sha256.")) << restore.out;
+
+  WriteFile(out + "/src.sha256", ReadText(out + "/src.sha256") + "not a checksum\n");
+  const CliResult bad = RunCli({"verify", "--json", set.Volume(2)});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(Json(bad)["checksumList"].toObject()["status"].toString(), "damaged");
+  EXPECT_TRUE(Contains(bad.out, "line 5 is not a checksum line")) << bad.out;
+}
+
+}  // namespace
+}  // namespace corvelle::test

@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/checksum.h"
 #include "engine/checksum_list.h"
@@ -108,7 +110,17 @@ TEST(ChecksumList, RefusesAnythingButWholeChecksumLines) {
       {"not hex", std::string(31, '0') + "g  R_#1.vol\n", "line 1 is not a checksum line"},
       {"one blank", h + " R_#1.vol\n", "line 1 is not a checksum line"},
       {"no name", h + "  \n", "line 1 is not a checksum line"},
-      {"carriage return", h + "  R_#1.vol\r\n", "line 1 does not name a file in the list's folder"},
+      {"carriage return inside", h + "  R_#1\r.vol\n",
+       "line 1 does not name a file in the list's folder"},
+      {"dot slash alone", h + "  ./\n", "line 1 does not name a file in the list's folder"},
+      {"dot slash, then a path", h + "  ./../R_#1.vol\n",
+       "line 1 does not name a file in the list's folder"},
+      {"another tool's tag", "SHA256 (R_#1.vol) = " + h + "\n", "line 1 is not a checksum line"},
+      {"tag without its equals sign", "XXH128 (R_#1.vol) " + h + "\n",
+       "line 1 is not a checksum line"},
+      {"tag with a short checksum", "XXH128 (R_#1.vol) = " + h.substr(1) + "\n",
+       "line 1 is not a checksum line"},
+      {"tag without a name", "XXH128 () = " + h + "\n", "line 1 is not a checksum line"},
       {"path", h + "  ../R_#1.vol\n", "line 1 does not name a file in the list's folder"},
       {"absolute", h + "  /etc/passwd\n", "line 1 does not name a file in the list's folder"},
       {"dot dot", h + "  ..\n", "line 1 does not name a file in the list's folder"},
@@ -130,6 +142,71 @@ TEST(ChecksumList, RefusesAnythingButWholeChecksumLines) {
   EXPECT_FALSE(CanListName("a\nb.vol"));
   EXPECT_FALSE(CanListName("a/b.vol"));
   EXPECT_TRUE(CanListName("a\\b.vol"));
+}
+
+// Every form the checking tools write: the GNU form with its binary marker,
+// the BSD form of --tag, "./" names and CRLF line ends; first as literal
+// lines, then as the installed tools write them.
+TEST(ChecksumList, ReadsEveryFormTheStandardToolsWrite) {
+  const std::string x(32, 'a'), s(64, 'b');
+  const struct {
+    TChecksumKind kind;
+    std::string text;
+    std::vector<std::string> names;
+  } literal[] = {
+      {TChecksumKind::Xxh128,
+       "XXH128 (R_#1.vol) = " + x + "\nXXH128 (a b) = c_#2.vol) = " + x + "\n",
+       {"R_#1.vol", "a b) = c_#2.vol"}},
+      {TChecksumKind::Sha256,
+       "SHA256 (R_#1.vol) = " + s + "\n\\SHA256 (a\\\\b.vol) = " + s + "\n",
+       {"R_#1.vol", "a\\b.vol"}},
+      {TChecksumKind::Xxh128,
+       x + " *./R_#1.vol\r\n" + x + "  ././R_#2.vol\r\n",
+       {"R_#1.vol", "R_#2.vol"}},
+      {TChecksumKind::Sha256, "SHA256 (./R_#1.vol) = " + s + "\r\n", {"R_#1.vol"}},
+  };
+  for (const auto& c : literal) {
+    SCOPED_TRACE(c.text);
+    const TListParse parse = ParseChecksumList(c.kind, c.text);
+    ASSERT_TRUE(parse.list) << parse.problem;
+    std::vector<std::string> names;
+    for (const TChecksumEntry& e : parse.list->entries) names.push_back(e.name);
+    EXPECT_EQ(names, c.names);
+  }
+
+  TempDir dir;
+  const std::vector<std::string> files = {"plain_#1.vol", "with blank_#2.vol"};
+  for (const std::string& name : files) test::WriteFile(dir.File(name), "bytes of " + name);
+  const struct {
+    TChecksumKind kind;
+    const char* tool;
+    const char* command;  // run in the folder, on the two volumes
+  } tools[] = {
+      {TChecksumKind::Xxh128, "xxh128sum", "xxh128sum --tag *.vol"},
+      {TChecksumKind::Xxh128, "xxh128sum", "xxh128sum ./*.vol"},
+      {TChecksumKind::Sha256, "sha256sum", "sha256sum --tag *.vol"},
+      {TChecksumKind::Sha256, "sha256sum", "sha256sum -b ./*.vol"},
+      {TChecksumKind::Sha256, "sha256sum", "sha256sum *.vol | sed 's/$/\\r/'"},
+      {TChecksumKind::Xxh128, "xxh128sum", "xxh128sum --tag ./*.vol | sed 's/$/\\r/'"},
+  };
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.command);
+    if (std::system((std::string("command -v ") + t.tool + " >/dev/null 2>&1").c_str()) != 0) {
+      std::cout << "[ SKIPPED  ] " << t.tool << " is not installed\n";
+      continue;
+    }
+    const std::string run =
+        "cd '" + dir.Path().string() + "' && " + t.command + " > list 2>/dev/null";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const TListParse parse = ParseChecksumList(t.kind, test::ReadText(dir.File("list")));
+    ASSERT_TRUE(parse.list) << parse.problem;
+    ASSERT_EQ(parse.list->entries.size(), files.size());
+    for (const std::string& name : files) {
+      const TChecksumEntry* entry = parse.list->Find(name);
+      ASSERT_NE(entry, nullptr) << name;
+      EXPECT_EQ(entry->hex, HashOf(t.kind, "bytes of " + name));
+    }
+  }
 }
 
 TEST(ChecksumList, OnDiskIsFoundReadAndJudged) {
