@@ -83,6 +83,10 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
 TMainDialog::~TMainDialog() {
   // A job still running holds references to this window; let it end first.
   host_.reset();
+  if (verifier_.joinable()) {
+    verifier_.join();
+    QApplication::restoreOverrideCursor();
+  }
   program::SelectedFiles().clear();
 }
 
@@ -157,6 +161,7 @@ void TMainDialog::ConnectHandlers() {
       {f.FileSplit, &TMainDialog::FileSplitClick},
       {f.MIFileTo, &TMainDialog::FileRestoreClick},
       {f.FileStat, &TMainDialog::ViewStat1Click},
+      {f.FileVerify, &TMainDialog::FileVerifyClick},
       {f.MIFileExit, &TMainDialog::Exit1Click},
       {f.MIOptionsPreferences, &TMainDialog::MIOptionsPreferencesClick},
       {f.FileHandling1, &TMainDialog::FileHandling1Click},
@@ -178,6 +183,8 @@ void TMainDialog::ConnectHandlers() {
   connect(f.DirTreeFrom, &controls::TDirTree::Clicked, this, &TMainDialog::DirTreeFromClick);
   connect(f.DirTreeTo, &controls::TDirTree::Clicked, this, &TMainDialog::DirTreeToClick);
   connect(f.ListView, &TFileListView::Clicked, this, &TMainDialog::ListViewClick);
+  f.ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(f.ListView, &QWidget::customContextMenuRequested, this, &TMainDialog::ListViewMenu);
 
   // The change handlers run for the user's changes only: choosing an entry or
   // typing. Start-up and the preferences dialog set the boxes without them.

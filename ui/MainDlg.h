@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/job.h"
 #include "platform/files.h"
@@ -89,6 +90,8 @@ class TMainDialog : public QMainWindow {
   void FileSplitClick();
   void FileRestoreClick();
   void ViewStat1Click();
+  // Checks the set of the volume in "In:" without restoring it.
+  void FileVerifyClick();
   void Exit1Click();
   // program::Settings menu.
   void MIOptionsPreferencesClick();
@@ -149,6 +152,11 @@ class TMainDialog : public QMainWindow {
 
   // Reads the record of the volume at the path and shows it in the stat dialog.
   void ShowStat(const std::string& path);
+  // Checks the set of the volume at the path on a thread of its own, then
+  // shows what was found.
+  void VerifySet(const std::string& path);
+  // The file list's menu on a volume's entry.
+  void ListViewMenu(const QPoint& at);
 
   // "In:" takes a source the user picked (a click in the list, a file
   // dropped, the command line). A name the split completed for an earlier
@@ -186,6 +194,8 @@ class TMainDialog : public QMainWindow {
   // the program and its files.
   QIcon volumeIcon_;
   bool fitted_ = false;  // fitted to its screen with its frame, at the first showing
+  // A check of a set under way; joined before the window goes.
+  std::thread verifier_;
   // Last, so that it goes first: a job still running ends while the form lives.
   std::unique_ptr<TJobHost> host_;
 };

@@ -81,12 +81,17 @@ void FillFileList(QListWidget& list, const std::string& directory,
   for (const QFileInfo& file : files) {
     // This system shows every name as it is stored, extension included.
     const QString name = file.fileName();
-    const bool volume = ExtensionOf(name).compare(".vol", Qt::CaseInsensitive) == 0;
+    const bool volume = IsVolumeName(QFile::encodeName(name).toStdString());
     auto* item = new TFileListItem(volume ? volumeIcon : icons.icon(file), ListCaption(name, name));
     item->setData(kFileNameRole, QFile::encodeName(name));
     list.addItem(item);  // the list takes ownership
   }
   list.sortItems();
+}
+
+bool IsVolumeName(const std::string& fileName) {
+  return ExtensionOf(QFile::decodeName(QByteArray::fromStdString(fileName)))
+             .compare(".vol", Qt::CaseInsensitive) == 0;
 }
 
 std::string FileNameOf(const QListWidgetItem& item) {

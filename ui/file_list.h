@@ -36,6 +36,10 @@ QString ListCaption(const QString& displayName, const QString& fileName);
 void FillFileList(QListWidget& list, const std::string& directory,
                   const QAbstractFileIconProvider& icons, const QIcon& volumeIcon);
 
+// A volume's file name: ".vol" in any letter case, as the desktop's file type
+// matches them.
+bool IsVolumeName(const std::string& fileName);
+
 // The name of the file an entry stands for.
 std::string FileNameOf(const QListWidgetItem& item);
 
