@@ -77,6 +77,11 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
   ui_->ComboBoxMode->setEditText("ComboBoxMode");
   StyleOptionsStrip();
   ConnectHandlers();
+  // Drops reach the window: the boxes would otherwise take a file's address
+  // as text.
+  setAcceptDrops(true);
+  ui_->EditIn->setAcceptDrops(false);
+  ui_->EditOut->setAcceptDrops(false);
   FormCreate(options);
 }
 
@@ -253,8 +258,10 @@ void TMainDialog::ApplySettings(TNoChoice noChoice) {
 }
 
 void TMainDialog::OpenCommandLineFile(const QStringList& arguments) {
-  if (arguments.isEmpty()) return;
-  const QString argument = arguments.first();
+  if (!arguments.isEmpty()) OpenSourceFile(arguments.first());
+}
+
+void TMainDialog::OpenSourceFile(const QString& argument) {
   const QFileInfo info(argument);
   if (!info.exists() || info.isDir()) return;
   SourcePicked(argument);

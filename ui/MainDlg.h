@@ -123,6 +123,11 @@ class TMainDialog : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A file dropped on the window becomes "In:"; a folder dropped on the
+  // destination tree (or on "Out:") becomes "Out:", elsewhere the source's.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // Escape asks to stop the running job.
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -141,6 +146,9 @@ class TMainDialog : public QMainWindow {
   enum class TNoChoice { KeepsDesignText, ShowsNothing };
   void ApplySettings(TNoChoice noChoice);
   void OpenCommandLineFile(const QStringList& arguments);
+  // "In:" takes the file, the source tree shows its directory and the list
+  // selects its entry; a path that names no file changes nothing.
+  void OpenSourceFile(const QString& path);
   // Opens a document with the desktop's program for it, or tells the user
   // which file it is and where, to open it by hand.
   void OpenDocument(const std::string& path);

@@ -3,12 +3,15 @@
 #include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
 namespace corvelle::ui {
 namespace {
 
 constexpr int kFileNameRole = Qt::UserRole + 1;
+constexpr int kFilePathRole = Qt::UserRole + 2;
 
 // The length of the run of digits, or of other characters, from `at`.
 qsizetype RunLength(QStringView text, qsizetype at) {
@@ -66,6 +69,17 @@ void TFileListView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit Clicked();
 }
 
+QStringList TFileListView::mimeTypes() const { return {"text/uri-list"}; }
+
+QMimeData* TFileListView::mimeData(const QList<QListWidgetItem*>& items) const {
+  QList<QUrl> urls;
+  for (const QListWidgetItem* item : items)
+    urls << QUrl::fromLocalFile(item->data(kFilePathRole).toString());
+  auto* data = new QMimeData;  // the drag takes ownership
+  data->setUrls(urls);
+  return data;
+}
+
 QString ListCaption(const QString& displayName, const QString& fileName) {
   if (!ExtensionOf(displayName.mid(displayName.lastIndexOf('/') + 1)).isEmpty()) return displayName;
   return displayName + ExtensionOf(fileName).toLower();
@@ -84,6 +98,7 @@ void FillFileList(QListWidget& list, const std::string& directory,
     const bool volume = IsVolumeName(QFile::encodeName(name).toStdString());
     auto* item = new TFileListItem(volume ? volumeIcon : icons.icon(file), ListCaption(name, name));
     item->setData(kFileNameRole, QFile::encodeName(name));
+    item->setData(kFilePathRole, file.absoluteFilePath());
     list.addItem(item);  // the list takes ownership
   }
   list.sortItems();

@@ -22,6 +22,9 @@ class TFileListView : public QListWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // Entries dragged out carry their files, as a file manager's do.
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
 };
 
 // The caption of a file's entry: the display name when it has an extension,
