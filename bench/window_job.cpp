@@ -40,6 +40,7 @@ class OkPrompt final : public corvelle::ui::TPrompt {
     std::fprintf(stderr, "box %s: %s\n", qPrintable(caption), qPrintable(text));
     return TAnswer::Ok;
   }
+  void Withdraw() override {}
 };
 
 // An event that stands for a key press or a click: posted to the window and

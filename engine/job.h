@@ -70,6 +70,15 @@ struct TJobShared {
   // and from a signal handler: it is one lock-free store.
   void RequestStop() { StopRequested.store(true, std::memory_order_relaxed); }
   std::atomic<bool> StopRequested{false};
+  // Holds the running job at its next block (while the user is asked
+  // whether to stop it), and lets it go on; a stop asked for before the
+  // release stops it there.
+  void Hold() { Held.store(true); }
+  void Release() {
+    Held.store(false);
+    Held.notify_all();
+  }
+  std::atomic<bool> Held{false};
   // Blocks that have reached their place for good: on a volume closed with
   // its record (a split), or in the restored file (a restore). A block
   // written to a volume that was then removed does not count. A host that

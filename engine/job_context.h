@@ -54,8 +54,10 @@ class TJobContext {
   // What the job came to, once it has ended.
   TJobOutcome Outcome() const;
 
-  // A point where the job may stop: throws TJobStopped when the host asked.
+  // A point where the job may stop: throws TJobStopped when the host asked;
+  // waits here while the host holds the job.
   void StopPoint() const {
+    shared_.Held.wait(true);
     if (shared_.StopRequested.load(std::memory_order_relaxed)) throw TJobStopped{};
   }
 

@@ -30,6 +30,7 @@ void TSplitThread::Start(TSplitJob job, TJobShared& shared, TUserCalls& user, TU
                          const TVolumeLoops* loops) {
   // A stop asked of an earlier job is no request to this one.
   shared.StopRequested = false;
+  shared.Held = false;
   shared.BlocksKept = 0;
   // The completion handler is attached before the thread exists, so it runs
   // exactly once whatever the job does.

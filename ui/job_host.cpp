@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QWidget>
+#include <utility>
 
 #include "engine/errors.h"
 #include "engine/split_thread.h"
@@ -53,6 +54,16 @@ void TJobHost::RestoreJobCursor() {
 }
 
 void TJobHost::ThreadFinished(const engine::TJobOutcome& outcome) {
+  if (askingToStop_) {
+    // A question about a job that has ended has nothing left to ask.
+    endedWhileAsked_ = outcome;
+    prompt_.Withdraw();
+    return;
+  }
+  ReportOutcome(outcome);
+}
+
+void TJobHost::ReportOutcome(const engine::TJobOutcome& outcome) {
   RestoreJobCursor();
   const program::TOutcomeWords words = program::OutcomeWords(job_, outcome);
   if (words.errorBox) prompt_.Show(window_.window, TBoxKind::Error, "Error", words.errorBox);
@@ -69,13 +80,22 @@ void TJobHost::ThreadFinished(const engine::TJobOutcome& outcome) {
 
 bool TJobHost::AskToStopJob() {
   if (shared_.StopRequested) return true;
+  if (!shared_.Running || askingToStop_) return false;
   const char* question = job_.Operation == engine::kSplitRequested ? "Stop the running split?"
                                                                    : "Stop the running restore?";
-  if (prompt_.Show(window_.window, TBoxKind::Question, "Confirm", question) != engine::TAnswer::Ok)
-    return false;
-  // Harmless when the job ended while the question was open.
-  shared_.RequestStop();
-  return true;
+  askingToStop_ = true;
+  shared_.Hold();
+  const engine::TAnswer answer =
+      prompt_.Show(window_.window, TBoxKind::Question, "Confirm", question);
+  askingToStop_ = false;
+  const bool stop = answer == engine::TAnswer::Ok && !endedWhileAsked_;
+  if (stop) shared_.RequestStop();
+  shared_.Release();
+  if (endedWhileAsked_) {
+    const engine::TJobOutcome outcome = *std::exchange(endedWhileAsked_, std::nullopt);
+    ReportOutcome(outcome);
+  }
+  return stop;
 }
 
 bool TJobHost::MayClose() {

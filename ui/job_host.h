@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/job.h"
 #include "platform/files.h"
@@ -40,8 +41,11 @@ class TJobHost final : private engine::TUserCalls {
   // started; nothing is left running then.
   void StartNewThread(engine::TSplitJob job);
 
-  // Asks whether to stop the running job; on OK it stops at its next block.
-  // True when a stop is asked for (now or before).
+  // Asks whether to stop the running job, which waits at its next block
+  // while the question is open; on OK it stops there, on Cancel it goes on.
+  // A job that ends meanwhile takes the question away (it is reported once
+  // the question has gone, and nothing is stopped). True when a stop is
+  // asked for (now or before).
   bool AskToStopJob();
   // The window is being closed: true when it may close now. While a job
   // runs, the user is asked to stop it, and on OK the window closes once
@@ -51,6 +55,7 @@ class TJobHost final : private engine::TUserCalls {
  private:
   // The worker's completion, on this thread after the running flag cleared.
   void ThreadFinished(const engine::TJobOutcome& outcome);
+  void ReportOutcome(const engine::TJobOutcome& outcome);
   void RestoreJobCursor();
 
   // The worker's calls, run on this thread.
@@ -71,6 +76,9 @@ class TJobHost final : private engine::TUserCalls {
   // The window was closed while a job ran and the user stopped it: it
   // closes once the worker has ended.
   bool closeWhenJobEnds_ = false;
+  // The stop question is open; the outcome of a job that ended meanwhile.
+  bool askingToStop_ = false;
+  std::optional<engine::TJobOutcome> endedWhileAsked_;
 };
 
 }  // namespace corvelle::ui

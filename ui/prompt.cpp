@@ -1,6 +1,7 @@
 #include "ui/prompt.h"
 
 #include <QMessageBox>
+#include <vector>
 
 #include "program/title.h"
 
@@ -32,8 +33,18 @@ class TMessageBoxPrompt final : public TPrompt {
         break;
     }
     // A box closed through its title bar answers Cancel.
-    return box.exec() == QMessageBox::Ok ? engine::TAnswer::Ok : engine::TAnswer::Cancel;
+    open_.push_back(&box);
+    const int answer = box.exec();
+    open_.pop_back();
+    return answer == QMessageBox::Ok ? engine::TAnswer::Ok : engine::TAnswer::Cancel;
   }
+
+  void Withdraw() override {
+    if (!open_.empty()) open_.back()->done(QMessageBox::Cancel);
+  }
+
+ private:
+  std::vector<QMessageBox*> open_;  // the boxes being shown, the last on top
 };
 
 }  // namespace

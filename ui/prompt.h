@@ -22,6 +22,9 @@ class TPrompt {
   // Shows a modal box and returns the answer; closing the box is Cancel.
   virtual engine::TAnswer Show(QWidget* parent, TBoxKind kind, const QString& caption,
                                const QString& text) = 0;
+  // Takes away the box this prompt showed last while it is still open: its
+  // Show returns Cancel.
+  virtual void Withdraw() = 0;
 };
 
 // The real message boxes.

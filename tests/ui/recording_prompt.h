@@ -24,6 +24,9 @@ class RecordingPrompt final : public ui::TPrompt {
 
   engine::TAnswer Show(QWidget* parent, ui::TBoxKind kind, const QString& caption,
                        const QString& text) override;
+  // Counts the boxes taken away; one taken away answers Cancel.
+  void Withdraw() override { ++withdrawn; }
+  int withdrawn = 0;
 };
 
 }  // namespace corvelle::test

@@ -164,6 +164,62 @@ TEST_F(StopJobTest, CancelLetsTheJobRunOnAndEscapeWithoutAJobHasNothingToCancel)
   EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(StopJobTest, TheJobWaitsWhileTheQuestionIsOpenAndGoesOnAfterCancel) {
+  StartSplit();
+  WaitForBlocks(2);
+  int before = -1, after = -1;
+  prompt.onShow = [&](const ShownBox&) {
+    // The window keeps serving its events meanwhile, as a box's own loop does.
+    QTest::qWait(50);
+    before = Form().ProgressBar->value();
+    QTest::qWait(400);  // some twenty blocks of this drive, were the job running
+    after = Form().ProgressBar->value();
+  };
+  prompt.fallback = engine::TAnswer::Cancel;
+  PressEscape();
+  EXPECT_EQ(Questions(), QStringList{"Confirm: Stop the running split?"});
+  EXPECT_GE(before, 2);
+  EXPECT_LE(after - before, 1) << "the job moved on behind the question";
+  prompt.onShow = nullptr;
+  WaitForJob();
+  EXPECT_EQ(Status(), "Finished sucessfuly");
+  EXPECT_EQ(FileNames(files.Path() / "vols").size(), 15u);  // 14 volumes and their checksum list
+}
+
+TEST_F(StopJobTest, AQuestionAboutAJobThatHasEndedIsTakenAway) {
+  // A split at full speed whose worker has done everything (its list is
+  // written last) before the window has heard of its end.
+  ui::TStartOptions options;
+  options.settingsFile = home.File("Corvelle.dat");
+  options.prompt = &prompt;
+  window = std::make_unique<ui::TMainDialog>(options);
+  window->show();
+  StartSplit();
+  // The worker waits for the window once, for the bar's range; after that,
+  // nothing of it needs the window until its end.
+  while (Form().ProgressBar->maximum() == 100)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  const fs::path list = files.Path() / "vols" / "source.xxh128";
+  for (int round = 0; round < 2000 && !fs::exists(list); ++round)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(fs::exists(list));
+  ASSERT_TRUE(window->JobRunning()) << "the window has not yet heard";
+  prompt.onShow = [&](const ShownBox&) {
+    for (int round = 0; round < 1000 && window->JobRunning(); ++round) QTest::qWait(5);
+  };
+  prompt.fallback = engine::TAnswer::Ok;  // what the user would have answered
+  PressEscape();
+  EXPECT_EQ(prompt.withdrawn, 1);
+  EXPECT_FALSE(window->JobRunning());
+  // Told as the job ended, not as a stop; and nothing was stopped.
+  EXPECT_EQ(Status(), "Finished sucessfuly");
+  EXPECT_EQ(FileNames(files.Path() / "vols").size(), 2u);  // one volume and its list
+  // No question about a job that is over.
+  PressEscape();
+  EXPECT_EQ(Status(), "Nothing to cancel");
+  EXPECT_EQ(prompt.shown.size(), 1u);
+}
+
 TEST_F(StopJobTest, ClosingDuringAJobStopsItAndClosesOnceTheWorkerHasEnded) {
   QSignalSpy closed(window.get(), &ui::TMainDialog::Closed);
   StartSplit();
