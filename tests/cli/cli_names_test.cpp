@@ -63,11 +63,15 @@ TEST(CliNames, ASourceNamedLikeTheSetsListStays) {
     ASSERT_TRUE(fs::exists(source));
     EXPECT_EQ(ReadFile(source), bytes);
     EXPECT_EQ(Contains(split.err, "would replace the file being split"), c.toldWhy) << split.err;
-    if (c.list) EXPECT_TRUE(fs::exists(d.Out(c.list)));
+    if (c.list) {
+      EXPECT_TRUE(fs::exists(d.Out(c.list)));
+    }
     EXPECT_TRUE(fs::exists(d.Out("data_#3.vol")));
     const CliResult restore = RunCli({"restore", d.Out("data_#1.vol"), d.Dest()});
     EXPECT_EQ(restore.status, c.restores ? 0 : 1) << restore.err;
-    if (c.restores) EXPECT_EQ(ReadFile(d.Dest(c.source)), bytes);
+    if (c.restores) {
+      EXPECT_EQ(ReadFile(d.Dest(c.source)), bytes);
+    }
     EXPECT_EQ(ReadFile(source), bytes);
   }
 }
@@ -115,7 +119,9 @@ TEST(CliNames, HardLinksAtTheNamesAJobWritesAreNeverWrittenThrough) {
     Dirs d;
     const std::vector<char> bytes = PatternBytes(100000, 7);
     WriteFile(d.In("a.bin"), bytes);
-    if (c.restore) ASSERT_EQ(RunCli({"split", d.In("a.bin"), d.Out(), "-s", "40000"}).status, 0);
+    if (c.restore) {
+      ASSERT_EQ(RunCli({"split", d.In("a.bin"), d.Out(), "-s", "40000"}).status, 0);
+    }
     const std::string victim = d.Elsewhere("precious.txt");
     WriteFile(victim, std::string("precious"));
     const std::string at = d.tmp.File(c.linkAt);

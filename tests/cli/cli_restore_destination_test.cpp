@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
+[[maybe_unused]] std::time_t LocalMoment(int year, int month, int day, int hour, int minute,
+                                         int second) {
   std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
@@ -28,7 +29,7 @@ std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int 
   return std::mktime(&local);
 }
 
-std::time_t ModifiedAt(const std::string& path) {
+[[maybe_unused]] std::time_t ModifiedAt(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mtime;

@@ -229,7 +229,9 @@ TEST(SystemFiles, APendingFileTakesItsNameOnlyAsTheFileItWrote) {
       const std::string final = dir.File("a.bin");
       const std::string hidden = HiddenPathFor(final);
       test::WriteFile(dir.File("victim"), std::string("victim bytes"));
-      if (c.atHiddenName) ASSERT_EQ(::link(dir.File("victim").c_str(), hidden.c_str()), 0);
+      if (c.atHiddenName) {
+        ASSERT_EQ(::link(dir.File("victim").c_str(), hidden.c_str()), 0);
+      }
       PendingFile pending = fs->CreatePending(final);
       ASSERT_EQ(pending.status, CreateStatus::Created);
       ASSERT_EQ(pending.file->Write("restored", 8), 8);
