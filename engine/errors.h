@@ -6,20 +6,26 @@
 
 namespace corvelle {
 
-#define CORVELLE_EXCEPTION(Name)  \
-  class Name : public Exception { \
-   public:                        \
-    using Exception::Exception;   \
-  }
-
-CORVELLE_EXCEPTION(ENoMedia);
-CORVELLE_EXCEPTION(ENoFile);
-CORVELLE_EXCEPTION(ENoOutputSpecified);
-CORVELLE_EXCEPTION(ENoInputSpecified);
-CORVELLE_EXCEPTION(ENoOverwrite);
-CORVELLE_EXCEPTION(ENotSplitFile);
-CORVELLE_EXCEPTION(EUnHandled);
-
-#undef CORVELLE_EXCEPTION
+struct ENoMedia : Exception {
+  using Exception::Exception;
+};
+struct ENoFile : Exception {
+  using Exception::Exception;
+};
+struct ENoOutputSpecified : Exception {
+  using Exception::Exception;
+};
+struct ENoInputSpecified : Exception {
+  using Exception::Exception;
+};
+struct ENoOverwrite : Exception {
+  using Exception::Exception;
+};
+struct ENotSplitFile : Exception {
+  using Exception::Exception;
+};
+struct EUnHandled : Exception {
+  using Exception::Exception;
+};
 
 }  // namespace corvelle
