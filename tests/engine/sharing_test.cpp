@@ -1,6 +1,9 @@
 // Splits and restores on filesystems whose copies share extents (XFS with
 // reflink, btrfs), on real loop-mounted images. They need root and the
 // filesystems' tools, and skip cleanly without them.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include "engine/checksum_list.h"
 #include "engine/volume_format.h"
 #include "platform/extents.h"
+#include "platform/file_descriptor.h"
 #include "tests/engine/multi_volumes.h"
 #include "tests/support/mounted_disk.h"
 #include "tests/support/scripted_host.h"
@@ -101,6 +105,90 @@ TEST_P(Sharing, ASplitSharesTheSourceWhereItCanAndListsWhatTheVolumesHold) {
         EXPECT_EQ(SharedBytesOf(volume), 0) << volume;
     }
   }
+}
+
+// A restore of the set split from `source` into Disk()/set/, to `destination`.
+test::JobOutcome Restore(const std::string& set, const std::string& destination,
+                         ScriptedUser& user) {
+  fs::create_directories(destination);
+  TSplitJob job;
+  job.Operation = kRestoreRequested;
+  job.InputPath = set + "set_#1.vol";
+  job.OutputPath = job.DestDirectory = destination;
+  job.MethodText = kSingleFileMethod;
+  return test::RunJob(job, user);
+}
+
+TEST_P(Sharing, ACheckedRestoreSharesEveryVolumeIntoTheOutputWhereItCan) {
+  const std::string source = Disk() + "source.bin";
+  test::WriteFile(source, test::PatternBytes(kSourceBytes, 4));
+  ScriptedUser splitUser;
+  ASSERT_EQ(Split(source, Disk() + "set/", splitUser).jobState, kJobComplete);
+  // Into the same filesystem the data are shared; elsewhere they are copies.
+  for (const bool sameDisk : {true, false}) {
+    SCOPED_TRACE(sameDisk ? "restored beside the set" : "restored elsewhere");
+    const std::string back = sameDisk ? Disk() + "back/" : tmp_.Dir() + "back/";
+    ScriptedUser user;
+    const test::JobOutcome outcome = Restore(Disk() + "set/", back, user);
+    ASSERT_EQ(outcome.jobState, kJobComplete);
+    EXPECT_TRUE(outcome.checksumsChecked);
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(test::ReadFile(back + "source.bin"), test::ReadFile(source));
+    // All but each volume's partial blocks (the last volume's data and
+    // record share one) lie in shared extents.
+    if (sameDisk)
+      EXPECT_GE(SharedBytesOf(back + "source.bin"), std::int64_t{kSourceBytes} - 5 * kBlock);
+    else
+      EXPECT_LE(SharedBytesOf(back + "source.bin"), 0);
+  }
+}
+
+TEST_P(Sharing, DamageInAVolumeIsFoundBeforeAnyOfItsBytesReachTheOutput) {
+  const std::string source = Disk() + "source.bin";
+  test::WriteFile(source, test::PatternBytes(kSourceBytes, 5));
+  ScriptedUser splitUser;
+  ASSERT_EQ(Split(source, Disk() + "set/", splitUser).jobState, kJobComplete);
+  test::FlipByteFromEnd(Disk() + "set/set_#3.vol", 5000);  // in its data
+  ScriptedUser user;
+  const test::JobOutcome outcome = Restore(Disk() + "set/", Disk() + "back/", user);
+  EXPECT_EQ(outcome.resultCode, kResultRestoreFailed);
+  ASSERT_EQ(user.questions.size(), 1u);
+  EXPECT_NE(user.questions[0].text.find("set_#3.vol"), std::string::npos) << user.questions[0].text;
+  // Told when volumes 1 and 2 had moved, each a step a block and one for
+  // the read that finds its end: nothing of volume 3 had.
+  EXPECT_EQ(user.stepsAtQuestions.at(0), 2 * kVolumeBlocks);
+  EXPECT_TRUE(test::FileNames(Disk() + "back").empty());
+}
+
+TEST_P(Sharing, ARestoreThatSharesAsksForNoRoomItDoesNotNeed) {
+  const std::string source = Disk() + "source.bin";
+  test::WriteFile(source, test::PatternBytes(kSourceBytes, 6));
+  ScriptedUser splitUser;
+  ASSERT_EQ(Split(source, Disk() + "set/", splitUser).jobState, kJobComplete);
+  // The disk filled until less is free than the file needs as a copy.
+  const std::int64_t free = platform::SystemFileSystem().DriveFreeBytes(Disk());
+  const std::string filler = Disk() + "filler";
+  {
+    const platform::FileDescriptor file(
+        ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(file);
+    // What a filesystem reports free is not all it lets a file take (btrfs
+    // keeps room for its metadata): the filler grows in steps until it is refused.
+    std::int64_t length = 0;
+    for (std::int64_t step = free; step >= 64 * 1024; step /= 2)
+      while (length + step <= free - static_cast<std::int64_t>(kSourceBytes) / 4 &&
+             ::fallocate(file.Get(), 0, length, step) == 0)
+        length += step;
+    ASSERT_EQ(::fsync(file.Get()), 0);
+    ASSERT_EQ(::syncfs(file.Get()), 0);
+  }
+  ASSERT_LT(platform::SystemFileSystem().DriveFreeBytes(Disk()),
+            static_cast<std::int64_t>(kSourceBytes));
+  ScriptedUser user;  // any question would be answered Cancel
+  const test::JobOutcome outcome = Restore(Disk() + "set/", Disk() + "back/", user);
+  EXPECT_EQ(outcome.jobState, kJobComplete);
+  EXPECT_TRUE(user.questions.empty()) << user.questions[0].text;
+  EXPECT_EQ(test::ReadFile(Disk() + "back/source.bin"), test::ReadFile(source));
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyOnWrite, Sharing, ::testing::Values("xfs", "btrfs"),
