@@ -148,6 +148,8 @@ cold_rows() {
 for ((round = 0; round <= rounds; ++round)); do
   if ((round == 1)); then rm -f "$work"/*.txt; fi  # the warm-up round is not counted
   echo "round $round of $rounds$( ((round)) || echo ' (warm-up)')"
+  # The cold rows of the round before dropped what the others read from the cache.
+  if ((cold)); then cat "$work"/*.bin "$work"/cli/* "$work"/none/* "$work"/gnu/* >/dev/null 2>&1 || true; fi
   # Each restore reads the set its split wrote; the order swaps every round.
   if ((round % 2)); then
     cli_split; cli_split_none; gnu_split; win_split

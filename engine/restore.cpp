@@ -43,7 +43,7 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
     const TRestoreDirectory directory = rules.directory(ctx);
     TRestoreOutput output(ctx);
     if (!output.CheckDirectory(directory.tested)) return;
-    TRestoreChecksums checksums(ctx, set, rules.method);
+    TRestoreChecksums checksums(ctx, set, rules.method, directory.prefix);
 
     std::int64_t index = 1;
     std::int64_t restored = 0;

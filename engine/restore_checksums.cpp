@@ -7,8 +7,13 @@
 namespace corvelle::engine {
 
 // Until a list says otherwise, volumes are hashed with the default checksum.
-TRestoreChecksums::TRestoreChecksums(TJobContext& ctx, TVolumeSetName set, TMethod method)
-    : ctx_(ctx), set_(std::move(set)), method_(method), hasher_(TChecksumKind::Xxh128) {}
+TRestoreChecksums::TRestoreChecksums(TJobContext& ctx, TVolumeSetName set, TMethod method,
+                                     std::string destination)
+    : ctx_(ctx),
+      set_(std::move(set)),
+      method_(method),
+      hasher_(TChecksumKind::Xxh128),
+      destination_(std::move(destination)) {}
 
 TRestoreChecksums::~TRestoreChecksums() {
   const bool found = list_.status == TListStatus::Ok;
@@ -58,7 +63,6 @@ bool TRestoreChecksums::BeforeVolume() {
     }
     earlier_.clear();
     if (hasher_.Kind() != list_.list.kind) hasher_ = THasher(list_.list.kind);
-    if (!Removable()) ahead_.emplace(list_.list.kind);
   } else {
     hashing_ = Removable();
   }
@@ -67,7 +71,7 @@ bool TRestoreChecksums::BeforeVolume() {
 }
 
 void TRestoreChecksums::ReadAhead(std::int64_t index) {
-  const auto width = static_cast<std::int64_t>(2 * TVolumeHashing::DefaultThreads());
+  const auto width = static_cast<std::int64_t>(2 * ahead_->Threads());
   for (std::int64_t v = std::max(index, queuedTo_ + 1); v < index + width; ++v) {
     const std::string path = set_.PathOf(v);
     // Only what the list names and the folder holds: the set ends there.
@@ -81,7 +85,17 @@ void TRestoreChecksums::ReadAhead(std::int64_t index) {
 
 bool TRestoreChecksums::CheckFirst(platform::File& volume, const std::string& path,
                                    std::int64_t index) {
-  if (!ahead_ || list_.status != TListStatus::Ok) return true;
+  if (list_.status != TListStatus::Ok) return true;
+  if (!checksFirst_) {
+    const bool sha = list_.list.kind != TChecksumKind::Xxh128;
+    checksFirst_ = !Removable() && (sha || ctx_.Copier().Shares(ctx_.Fs(), volume, destination_));
+    // Two threads keep ahead of a shared or copied volume with XXH3 and
+    // read a cold disk nearly in order; SHA-256 takes more to keep pace.
+    if (*checksFirst_)
+      ahead_.emplace(list_.list.kind,
+                     sha ? std::min<std::size_t>(TVolumeHashing::DefaultThreads(), 4) : 2);
+  }
+  if (!*checksFirst_) return true;
   ReadAhead(index);
   std::optional<std::string> hex;
   if (const auto at = queued_.find(index); at != queued_.end()) {

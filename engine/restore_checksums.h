@@ -6,11 +6,15 @@
 // beside the first volume read is not coming: until one turns up, volumes
 // are not hashed and move inside the system like any copy.
 //
-// On a fixed disk with the list, each volume is checked before any of its
-// data moves: volumes are read ahead and summed on a pool of threads while
-// earlier ones are copied, and then move inside the system (shared, where
-// the filesystem shares extents), so damage never reaches the output. On
-// removable media each volume is hashed as it is copied, one disk at a time.
+// On a fixed disk with the list, where the output shares the volumes'
+// extents, each volume is checked before any of its data moves: volumes are
+// read ahead and summed on a pool of threads while earlier ones are shared
+// into the output, so damage never reaches it and the restore adds no data
+// blocks. The same holds for lists whose hash is slower than a copy
+// (SHA-256), where the pool keeps the copy's pace. Elsewhere each volume is
+// hashed as its bytes are copied: one read serves both, and a damaged
+// volume's bytes go no further than the unnamed output, which the failed
+// restore discards.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -27,7 +31,8 @@ namespace corvelle::engine {
 
 class TRestoreChecksums {
  public:
-  TRestoreChecksums(TJobContext& ctx, TVolumeSetName set, TMethod method);
+  // `destination`: the directory the restored file is written in.
+  TRestoreChecksums(TJobContext& ctx, TVolumeSetName set, TMethod method, std::string destination);
   // Tells the job whether its volumes were checked, however it ends.
   ~TRestoreChecksums();
   TRestoreChecksums(const TRestoreChecksums&) = delete;
@@ -74,6 +79,8 @@ class TRestoreChecksums {
   std::optional<bool> removable_;
   // Where volumes are checked before they are copied: the pool reading
   // ahead, which volume is which of its digests, and the highest queued.
+  std::string destination_;
+  std::optional<bool> checksFirst_;  // decided at the first volume once the list is known
   std::optional<TVolumeHashing> ahead_;
   std::map<std::int64_t, std::size_t> queued_;
   std::int64_t queuedTo_ = 0;

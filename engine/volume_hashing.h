@@ -68,6 +68,7 @@ class TVolumeHashing {
   // As many threads as cores, at most 8: each holds one read buffer
   // (kReadBytes), so the pool stays within a megabyte whatever the set.
   static std::size_t DefaultThreads();
+  std::size_t Threads() const { return threadLimit_; }
   static constexpr std::size_t kReadBytes = 128 * 1024;
 
  private:
