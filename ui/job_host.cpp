@@ -66,7 +66,17 @@ void TJobHost::ThreadFinished(const engine::TJobOutcome& outcome) {
 void TJobHost::ReportOutcome(const engine::TJobOutcome& outcome) {
   RestoreJobCursor();
   const program::TOutcomeWords words = program::OutcomeWords(job_, outcome);
-  if (words.errorBox) prompt_.Show(window_.window, TBoxKind::Error, "Error", words.errorBox);
+  if (words.errorBox) {
+    prompt_.Show(window_.window, TBoxKind::Error, "Error", words.errorBox);
+  } else if (const std::string& failure = outcome.FailureText;
+             outcome.End == engine::TJobEnd::Failed && !failure.empty() &&
+             failure.rfind(job_.InputPath + ":", 0) != 0) {
+    // A later volume of the set that holds no record (cut short, or another
+    // file under its name) is named in a box, as a damaged one is; the file
+    // the user picked keeps its status text alone.
+    prompt_.Show(window_.window, TBoxKind::Error, "Error",
+                 QString::fromStdString(failure + ".\n\rRestore canceled."));
+  }
   // Only a job without an error code reads the source directory again.
   if (outcome.ResultCode == engine::kResultNone) window_.reloadFiles();
   window_.showStatus(words.status);

@@ -200,6 +200,30 @@ TEST_F(JobsTest, AFailureTheWorkerShowedGetsNoSecondBox) {
   EXPECT_EQ(Status(), "Interrupted by an error");
 }
 
+TEST_F(JobsTest, AVolumeCutShortWithoutAListIsNamedInABox) {
+  Open("[Options]\nChecksum=none\n");
+  Form().ComboBoxSize->setEditText("Custom");
+  program::Settings().Bytes = 2;  // two blocks a volume
+  Boxes(files.File("src/source.bin"), Dir("vols"));
+  window->FileSplitClick();
+  WaitForJob();
+  ASSERT_EQ(FileNames(files.Path() / "vols"),
+            (std::vector<std::string>{"source_#1.vol", "source_#2.vol"}));
+  const std::string second = Dir("vols") + "source_#2.vol";
+  fs::resize_file(second, fs::file_size(second) - 100);
+  Boxes(Dir("vols") + "source_#1.vol", Dir("back"));
+  Form().DirTreeTo->SetDirectory(Dir("back"));
+  window->FileRestoreClick();
+  WaitForJob();
+  ASSERT_EQ(prompt.shown.size(), 1u);
+  EXPECT_EQ(prompt.shown[0].kind, ui::TBoxKind::Error);
+  EXPECT_TRUE(prompt.shown[0].text.contains(QString::fromStdString(second)))
+      << prompt.shown[0].text.toStdString();
+  EXPECT_TRUE(prompt.shown[0].text.contains("no valid volume record"));
+  EXPECT_EQ(Status(), "Interrupted by an error");
+  EXPECT_TRUE(FileNames(files.Path() / "back").empty());
+}
+
 TEST_F(JobsTest, AtAQuestionTheBarShowsEveryBlockReadSoFar) {
   // Three volumes of three blocks and one of one; the third is missing. The
   // worker does not wait for its steps, yet when the question comes the bar
