@@ -63,7 +63,8 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
                                             .bar = ui_->ProgressBar,
                                             .showStatus = [this](unsigned code) { ShowErr(code); },
                                             .reloadFiles = [this] { ReloadListView(); },
-                                            .close = [this] { close(); }},
+                                            .close = [this] { close(); },
+                                            .noticeAfter = options.noticeAfter},
                                  *prompt_, *fs_);
   FitToScreen();
   volumeIcon_ = ProgramIcon();

@@ -2,6 +2,7 @@
 // The main window: options strip, source and destination browsing, and the
 // split and restore commands; the job they start runs in its job host.
 #include <QMainWindow>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ struct TStartOptions {
   // Whether the desktop is asked for a web browser besides the classes hive;
   // tests leave it out so that the machine's desktop does not decide.
   bool askDesktopForBrowser = true;
+  // A job at least this long that ends while the window is in the
+  // background is told to the desktop in a notification.
+  std::chrono::milliseconds noticeAfter{10000};
 };
 
 // The dialogs the menus open. The program's start creates them after the main

@@ -1,12 +1,14 @@
 #include "ui/job_host.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProgressBar>
 #include <QWidget>
 #include <utility>
 
 #include "engine/errors.h"
 #include "engine/split_thread.h"
+#include "platform/paths.h"
 #include "program/job_outcome.h"
 #include "program/status_codes.h"
 
@@ -33,6 +35,7 @@ void TJobHost::StartNewThread(engine::TSplitJob job) {
   shared_.JobState = job.Operation;
   shared_.ResultCode = engine::kResultNone;
   job_ = job;
+  started_ = std::chrono::steady_clock::now();
   try {
     engine::TSplitThread::Start(
         std::move(job), shared_, *this, handOver_,
@@ -80,12 +83,39 @@ void TJobHost::ReportOutcome(const engine::TJobOutcome& outcome) {
   // Only a job without an error code reads the source directory again.
   if (outcome.ResultCode == engine::kResultNone) window_.reloadFiles();
   window_.showStatus(words.status);
+  notices_.ProgressEnded();
+  NotifyDesktop(outcome, words.status);
   window_.bar->setValue(0);
   blocksDone_ = 0;
   if (closeWhenJobEnds_) {
     closeWhenJobEnds_ = false;
     window_.close();
   }
+}
+
+void TJobHost::NotifyDesktop(const engine::TJobOutcome& outcome, unsigned status) {
+  if (std::chrono::steady_clock::now() - started_ < window_.noticeAfter) return;
+  if (window_.window->isActiveWindow()) return;  // the user sees the window
+  const bool split = job_.Operation == engine::kSplitRequested;
+  QString summary;
+  switch (outcome.End) {
+    case engine::TJobEnd::Finished:
+      summary = split ? tr("Split finished") : tr("Restore finished");
+      break;
+    case engine::TJobEnd::Stopped:
+      summary = split ? tr("Split stopped") : tr("Restore stopped");
+      break;
+    case engine::TJobEnd::FailedShown:
+    case engine::TJobEnd::Failed:
+      summary = split ? tr("Split failed") : tr("Restore failed");
+      break;
+  }
+  // The set a split made, or the set a restore read.
+  const std::string& path = split ? job_.OutputPath : job_.InputPath;
+  notices_.Notify(
+      summary,
+      tr("%1: %2").arg(QFile::decodeName(QByteArray::fromStdString(platform::FileNamePart(path))),
+                       QString::fromStdString(program::StatusText(status))));
 }
 
 bool TJobHost::AskToStopJob() {
@@ -124,6 +154,7 @@ void TJobHost::SetProgressMax(std::int64_t blocks) {
   blocksDone_ = 0;
   window_.bar->setRange(0, barScale_.Maximum());
   window_.bar->setValue(0);
+  notices_.Progress(0);
 }
 
 void TJobHost::StepProgress() { StepProgressBy(1); }
@@ -133,6 +164,7 @@ void TJobHost::StepProgressBy(std::int64_t blocks) {
   if (blocks <= 0) return;
   blocksDone_ += blocks;
   window_.bar->setValue(barScale_.ValueFor(blocksDone_));
+  notices_.Progress(static_cast<double>(window_.bar->value()) / window_.bar->maximum());
 }
 
 engine::TAnswer TJobHost::AskUser(const std::string& text, engine::TAskKind kind) {

@@ -3,13 +3,16 @@
 // worker, the hand-over to this thread, the progress bar's scale, the
 // worker's calls, stopping, and the job's start and finish. The main window
 // keeps the form and the commands; it fills the job record and hands it here.
+#include <QCoreApplication>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "engine/job.h"
 #include "platform/files.h"
+#include "ui/desktop_notices.h"
 #include "ui/progress_scale.h"
 #include "ui/prompt.h"
 #include "ui/qt_hand_over.h"
@@ -26,9 +29,14 @@ struct TJobWindow {
   std::function<void(unsigned)> showStatus;  // a status code in the status bar
   std::function<void()> reloadFiles;         // after a job that finished
   std::function<void()> close;               // closes the window once its job ended
+  // A job at least this long that ends while the window is in the
+  // background is told to the desktop.
+  std::chrono::milliseconds noticeAfter{10000};
 };
 
 class TJobHost final : private engine::TUserCalls {
+  Q_DECLARE_TR_FUNCTIONS(TJobHost)
+
  public:
   TJobHost(TJobWindow window, TPrompt& prompt, platform::FileSystem& fs);
   // A job still running holds references to the window; it is let end first.
@@ -57,6 +65,8 @@ class TJobHost final : private engine::TUserCalls {
   void ThreadFinished(const engine::TJobOutcome& outcome);
   void ReportOutcome(const engine::TJobOutcome& outcome);
   void RestoreJobCursor();
+  // The desktop's notification of a long job that ended in the background.
+  void NotifyDesktop(const engine::TJobOutcome& outcome, unsigned status);
 
   // The worker's calls, run on this thread.
   void SetProgressMax(std::int64_t blocks) override;
@@ -79,6 +89,8 @@ class TJobHost final : private engine::TUserCalls {
   // The stop question is open; the outcome of a job that ended meanwhile.
   bool askingToStop_ = false;
   std::optional<engine::TJobOutcome> endedWhileAsked_;
+  TDesktopNotices notices_;
+  std::chrono::steady_clock::time_point started_;
 };
 
 }  // namespace corvelle::ui
