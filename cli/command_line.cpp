@@ -87,6 +87,7 @@ CLI::App* AddCommand(CLI::App& app, const TCommandInfo& command, TRawOptions& ra
       sub->add_option("-s,--size", raw.size);
       sub->add_option("-b,--blocks", raw.blocks);
       sub->add_option("--checksum", raw.checksum);
+      sub->add_option("--name", raw.name);
       [[fallthrough]];
     case TCommandKind::Restore:
       sub->add_option("-m,--method", raw.method);

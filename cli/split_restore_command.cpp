@@ -16,6 +16,7 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/size_text.h"
+#include "cli/stream_split.h"
 #include "cli/terminal_user.h"
 #include "engine/errors.h"
 #include "engine/queue_hand_over.h"
@@ -23,6 +24,7 @@
 #include "engine/volume_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/stream_files.h"
 #include "program/command_input.h"
 #include "program/job_outcome.h"
 #include "program/output_name.h"
@@ -68,6 +70,8 @@ void AsBadInput(const std::function<void()>& tests) {
 }  // namespace
 
 int RunSplitCommand(TJobOptions options) {
+  if (platform::IsStreamPath(options.input))
+    return RunJobFromTerminal(StreamSplitJob(options), options);
   options.input = program::AbsolutePath(options.input);
   options.output = program::AbsolutePath(options.output);
 
@@ -99,6 +103,7 @@ int RunSplitCommand(TJobOptions options) {
             .value_or(options.customBlocks);
   job.SecureMode = options.secureMode;
   job.Checksum = options.checksum;
+  if (options.recordName) job.SourceName = *options.recordName;
   return RunJobFromTerminal(job, options);
 }
 

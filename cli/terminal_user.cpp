@@ -65,8 +65,13 @@ void TTerminalUser::DrawProgress(Clock::time_point now) {
   const int percent = max_ > 0 ? static_cast<int>(shown * 100 / max_) : 0;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   char line[96];
-  std::snprintf(line, sizeof line, "\rcorvelle-cli: %lld/%lld blocks %3d%% ",
-                static_cast<long long>(shown), static_cast<long long>(max_), percent);
+  // A stream's length is known only at its end: the blocks so far.
+  if (max_ <= 0)
+    std::snprintf(line, sizeof line, "\rcorvelle-cli: %lld blocks ",
+                  static_cast<long long>(steps_));
+  else
+    std::snprintf(line, sizeof line, "\rcorvelle-cli: %lld/%lld blocks %3d%% ",
+                  static_cast<long long>(shown), static_cast<long long>(max_), percent);
   err_ << line << RateText(static_cast<double>(steps_) * engine::kBlockSize, seconds) << std::flush;
   lineShown_ = true;
 }

@@ -1,37 +1,65 @@
 #include <cerrno>
+#include <cstdint>
 
 #include "engine/errors.h"
 #include "engine/largest_file.h"
 #include "engine/split_checksums.h"
 #include "engine/split_rules.h"
+#include "engine/split_stream.h"
 #include "engine/split_support.h"
 #include "engine/volume_set.h"
 
 namespace corvelle::engine {
+namespace {
+
+// Sizes a volume of a stream against the destination's largest file as if
+// the stream were larger than any volume.
+constexpr std::int64_t kLargestStream = INT64_MAX;
+// The record's room for a stream's name is planned for streams of up to 13
+// digits (9 TiB); a larger one may have its name shortened at its end.
+constexpr std::int64_t kLargestPlannedStream = 9999999999999;
+
+std::string StreamName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+}  // namespace
 
 void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRules& rules) {
   const TSplitJob& job = ctx.Job();
   platform::FileSystem& fs = ctx.Fs();
   const TMethod method = rules.method;
+  const bool stream = job.FromStream;
+  TRecordlessVolumes recordless;  // a stream's volumes until it has ended
   try {
     // The plan: the source, the volume size, and what every record carries.
-    const std::optional<TSplitSource> source = PrepareSplitSource(ctx);
+    // A stream's size and count are known at its end; its age is the split's.
+    const std::optional<TSplitSource> source =
+        stream ? std::optional<TSplitSource>({0, job.StreamAge}) : PrepareSplitSource(ctx);
     if (!source) return;
     if (!CheckSizePreset(ctx, preset)) return;
     std::optional<TVolumeSizing> sizing = rules.sizeVolumes(ctx, *preset);
     if (!sizing) return;
-    const std::int64_t size = source->size;
-    if (!KeepVolumesWithinLargestFile(ctx, method, size, sizing->volumeSize)) return;
-    const std::int64_t count = rules.recordCount(job, size, sizing->volumeSize);
-    // Disks that fill early add volumes, up to one a block.
-    const std::optional<std::string> name = RecordableSourceName(
-        ctx,
-        SourceNameBudget(method, DecimalDigits(count), DecimalDigits(size),
-                         DecimalDigits(LargestVolumeNumber(size)), DecimalDigits(source->age)));
+    std::int64_t size = source->size;
+    if (!KeepVolumesWithinLargestFile(ctx, method, stream ? kLargestStream : size,
+                                      sizing->volumeSize))
+      return;
+    std::int64_t count = rules.recordCount(job, size, sizing->volumeSize);
+    // Disks that fill early add volumes, up to one a block. A stream's name
+    // is fitted to the digits of the largest stream planned for, and at its
+    // end to its own, as a split of a file of its size fits it.
+    const auto nameBudget = [&](std::int64_t sourceSize, std::int64_t recordCount) {
+      return SourceNameBudget(method, DecimalDigits(recordCount), DecimalDigits(sourceSize),
+                              DecimalDigits(LargestVolumeNumber(sourceSize)),
+                              DecimalDigits(source->age));
+    };
+    std::optional<std::string> name = RecordableSourceName(
+        ctx, stream ? nameBudget(kLargestPlannedStream,
+                                 rules.recordCount(job, kLargestPlannedStream, sizing->volumeSize))
+                    : nameBudget(size, count));
     if (!name) return;
 
-    ctx.SetProgressMax(rules.progressMax(size));
-    std::unique_ptr<platform::File> input = fs.OpenRead(job.InputPath);
+    ctx.SetProgressMax(stream ? 0 : rules.progressMax(size));
+    std::unique_ptr<platform::File> input =
+        stream ? fs.OpenStream(job.InputPath) : fs.OpenRead(job.InputPath);
     if (!input) {
       ctx.SetFailure(job.InputPath, errno);
       ctx.SetResultCode(kResultSplitFailed);
@@ -40,6 +68,8 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
     const auto inputId = input->Identity();
     TSourceWatch watch(*input, job.InputPath);
     TSplitChecksums checksums(ctx);
+    std::optional<TStreamSource> streamSource;
+    if (stream) streamSource.emplace(std::move(input));
 
     TSplitCursor at;
     // Volume 1 stays locked while the set is written to its disk, so that a
@@ -47,6 +77,10 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
     // A disk change lets it go: the disk must be free to leave.
     std::unique_ptr<platform::LockHold> setLock;
     const auto anotherDisk = [&] {
+      if (stream) {
+        RefuseStreamDiskChange(ctx, "The destination disk is full.");
+        return false;
+      }
       setLock.reset();
       return AskForAnotherDisk(ctx, checksums, rules.diskQuestion) == TAnswer::Ok;
     };
@@ -56,8 +90,10 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         while (fs.DriveFreeBytes(job.OutputPath) < rules.minimumFree)
           if (!anotherDisk()) return;
       }
+      // A stream's volumes take their records once it has ended.
       const std::optional<std::string> record =
-          ComposeVolumeRecord(method, *name, size, source->age, at.volume, count);
+          stream ? std::optional<std::string>("")
+                 : ComposeVolumeRecord(method, *name, size, source->age, at.volume, count);
       if (!record) throw EUnHandled("record too long");
 
       TVolumeWriter writer(fs, VolumeFileName(job.OutputPath, at.volume, method), *record);
@@ -70,6 +106,37 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
       }
       if (at.volume == 1) setLock = writer.HoldLock();
       checksums.VolumeOpened(at.volume);
+      if (stream) {
+        const TFillEnd filled = streamSource->Fill(ctx, writer, method, sizing->volumeSize);
+        const int error = writer.LastError();
+        if (filled.ending == TVolumeEnding::WriteFailed || !writer.Finish(true)) {
+          RefuseStreamDiskChange(ctx, "The volume " + writer.Path() + " cannot be written: " +
+                                          platform::SystemErrorText(error != 0 ? error : ENOSPC) +
+                                          ".");
+          return;
+        }
+        recordless.Add(writer.Path(), writer.Identity(), writer.DataLength());
+        ctx.AddKept(writer.DataLength());
+        at.position += writer.DataLength();
+        ++at.volume;
+        if (!rules.sourceEnded(filled)) {
+          ctx.SetJobState(kSplitContinuing);
+          continue;
+        }
+        // A stream that ended because its writer was stopped with this
+        // split (Ctrl-C on a pipeline) is no whole source.
+        ctx.StopPoint();
+        size = streamSource->Total();
+        count = rules.recordCount(job, size, sizing->volumeSize);
+        name = FitSourceName(*name, nameBudget(size, count));
+        const auto recordFor = [&](std::int64_t volume) {
+          return ComposeVolumeRecord(method, *name, size, source->age, volume, count);
+        };
+        if (!recordless.WriteRecords(ctx, recordFor, checksums)) return;
+        checksums.WriteList();
+        ctx.SetJobState(kJobComplete);
+        return;
+      }
       const TFillEnd filled = ctx.Loops().fill(
           ctx, writer,
           {method, *input, size, at.position, sizing->volumeSize, sizing->floppyPause});
@@ -94,13 +161,19 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
   } catch (const ENoOverwrite&) {
     ctx.SetResultCode(kResultSplitExists);
   } catch (const TJobStopped&) {
+    if (const std::string note = recordless.Note(); !note.empty()) ctx.SetFailure(note);
     throw;  // the worker reports it
   } catch (const std::exception& e) {
-    ctx.SetFailure(job.InputPath + ": " + e.what());
+    const std::string note = recordless.Note();
+    ctx.SetFailure((stream ? StreamName(job.InputPath) : job.InputPath) + ": " + e.what() +
+                   (note.empty() ? "" : "; " + note));
     ctx.SetResultCode(kResultSplitFailed);
   } catch (...) {
     ctx.SetResultCode(kResultSplitFailed);
   }
+  // Told with the outcome: a stream that broke off leaves volumes no
+  // restore takes for whole.
+  if (const std::string note = recordless.Note(); !note.empty()) ctx.SetFailure(note);
 }
 
 }  // namespace corvelle::engine

@@ -50,9 +50,6 @@ void TSplitChecksums::VolumeOpened(std::int64_t volume) {
 
 void TSplitChecksums::VolumeClosed(TVolumeWriter& writer) {
   if (kind_ == TChecksumKind::None) return;
-  const std::string name = platform::FileNamePart(writer.Path());
-  if (!CanListName(name)) complete_ = false;
-  names_.push_back(name);
   // Opened here, on the job's own thread; only the reads happen on the pool's.
   TVolumeSum sum;
   sum.volume = writer.OpenForReading();
@@ -67,6 +64,20 @@ void TSplitChecksums::VolumeClosed(TVolumeWriter& writer) {
     sum.record = writer.Record();
     sum.sourceStamp = writer.RunSourceStamp();
   }
+  Keep(writer.Path(), std::move(sum));
+}
+
+void TSplitChecksums::VolumeKept(const std::string& path, std::unique_ptr<platform::File> file) {
+  if (kind_ == TChecksumKind::None) return;
+  TVolumeSum sum;
+  sum.volume = std::move(file);
+  Keep(path, std::move(sum));
+}
+
+void TSplitChecksums::Keep(const std::string& path, TVolumeSum sum) {
+  const std::string name = platform::FileNamePart(path);
+  if (!CanListName(name)) complete_ = false;
+  names_.push_back(name);
   hashing_.Add(std::move(sum));
 }
 

@@ -27,6 +27,9 @@ class TSplitChecksums {
   // A volume kept on its disk, with its record: read back and summed while
   // the split goes on.
   void VolumeClosed(TVolumeWriter& writer);
+  // The same for a volume opened for reading by the caller (nullptr: it
+  // could not be, and the list cannot name it).
+  void VolumeKept(const std::string& path, std::unique_ptr<platform::File> file);
   // Before the disk may leave: every volume on it is summed. A stop request
   // is seen while it waits.
   void BeforeDiskChange();
@@ -36,6 +39,7 @@ class TSplitChecksums {
   void WriteList();
 
  private:
+  void Keep(const std::string& path, TVolumeSum sum);
   bool Tell(const std::string& text);
   void ClearOlderLists();
   // True when `path` names the file being split, through any link.

@@ -65,7 +65,9 @@ std::int64_t LargestVolumeNumber(std::int64_t size) {
 }
 
 std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t budget) {
-  const std::string name = platform::FileNamePart(ctx.Job().InputPath);
+  const std::string name = ctx.Job().SourceName.empty()
+                               ? platform::FileNamePart(ctx.Job().InputPath)
+                               : ctx.Job().SourceName;
   std::string fitted = FitSourceName(name, budget);
   if (fitted == name) return fitted;
   const std::string question =

@@ -85,6 +85,10 @@ class TVolumeWriter {
   platform::File* RunSource() const { return runSource_; }
   std::int64_t RunSourceOffset() const { return runSourceOffset_; }
   const std::optional<platform::FileStamp>& RunSourceStamp() const { return runSourceStamp_; }
+  // The system's error number of the open volume's last failed call.
+  int LastError() const { return file_ ? file_->LastError() : 0; }
+  // The file Open created.
+  const std::optional<platform::FileIdentity>& Identity() const { return identity_; }
   // After a Finish that kept the volume: the volume opened again for
   // reading; nullptr when it cannot be, or when its name no longer leads to
   // the file this writer wrote.

@@ -148,6 +148,12 @@ class FileSystem {
   // Opens for reading; others may read the file but not write it. On
   // failure errno says why.
   virtual std::unique_ptr<File> OpenRead(const std::string& path) = 0;
+  // Opens a stream for reading once, in order ("-": standard input); see
+  // stream_files.h. nullptr with errno set on failure.
+  virtual std::unique_ptr<File> OpenStream(const std::string& /*path*/) { return nullptr; }
+  // Opens an existing regular file for writing, as it is (nothing cut, no
+  // link followed, nothing created); nullptr with errno set on failure.
+  virtual std::unique_ptr<File> OpenToExtend(const std::string& /*path*/) { return nullptr; }
   // Creates an output file, empty, for writing, with an exclusive advisory
   // lock held while it is open. The file is opened before anything is cut, so
   // that an existing file is left whole when it is one of `inputs` or locked

@@ -21,22 +21,16 @@ class StreamFile final : public File {
   StreamFile(const StreamFile&) = delete;
   StreamFile& operator=(const StreamFile&) = delete;
 
-  // Fills `count` bytes unless the stream ends first: a pipe hands out what
-  // its writer wrote so far, so one read is seldom enough.
+  // What the writer has written so far, up to `count` bytes: one read, so
+  // that a caller can look for a stop request between the pieces.
   std::int64_t Read(void* buffer, std::int64_t count) override {
-    auto* out = static_cast<char*>(buffer);
-    std::int64_t done = 0;
-    while (done < count) {
-      const ssize_t n = ::read(fd_.Get(), out + done, static_cast<size_t>(count - done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error_ = errno;
-        return done > 0 ? done : -1;
-      }
-      if (n == 0) break;
-      done += n;
+    for (;;) {
+      const ssize_t n = ::read(fd_.Get(), buffer, static_cast<size_t>(count));
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return -1;
     }
-    return done;
   }
 
   std::int64_t Write(const void* buffer, std::int64_t count) override {

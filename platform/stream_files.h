@@ -20,8 +20,8 @@ bool IsStreamPath(const std::string& path);
 
 // Opens the stream for reading ("-": standard input, which stays open for
 // the process). nullptr with errno set when it cannot be opened. Read returns
-// fewer bytes than asked only at the stream's end; WaitReadable waits for
-// data without reading.
+// what the writer has written so far (waiting for a first byte), 0 at the
+// stream's end; WaitReadable waits for data without reading.
 std::unique_ptr<File> OpenInputStream(const std::string& path);
 
 // Standard output as a file to write to. A reader that went away shows as a

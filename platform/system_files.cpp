@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/removable_media.h"
+#include "platform/stream_files.h"
 
 namespace corvelle::platform {
 namespace {
@@ -304,6 +305,19 @@ class PosixFileSystem final : public FileSystem {
         RegularFileOnly(FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)));
     if (!fd) return nullptr;
     return std::make_unique<PosixFile>(std::move(fd));
+  }
+
+  std::unique_ptr<File> OpenStream(const std::string& path) override {
+    return OpenInputStream(path);
+  }
+
+  std::unique_ptr<File> OpenToExtend(const std::string& path) override {
+    FileDescriptor fd = RegularFileOnly(
+        FileDescriptor(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)));
+    if (!fd) return nullptr;
+    auto file = std::make_unique<PosixFile>(std::move(fd));
+    file->MarkWritable();
+    return file;
   }
 
   // Non-blocking for the same reason as OpenRead: a pipe named like the

@@ -402,8 +402,10 @@ TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
       {{"split", w.dir.File("missing.bin"), w.Out()},
        "Error - Specified input file is not available"},
       {{"split", w.dir.File("adir"), w.Out()}, "Error - Specified input file is not available"},
-      {{"split", w.dir.File("pipe"), w.Out()}, "Error - Specified input file is not available"},
-      {{"split", "/dev/null", w.Out()}, "Error - Specified input file is not available"},
+      // A pipe or a device is a stream: refused where it could not be
+      // finished, before it is opened (this FIFO has no writer).
+      {{"split", w.dir.File("pipe"), w.Out()}, "a split from a stream needs the volumes' file name"},
+      {{"split", w.dir.File("pipe"), w.Out() + "x.vol"}, "a split from a stream needs --size"},
       {{"split", source, ""}, "Error - No output path specified"},
       {{"split", source, w.dir.File("nowhere") + "/"},
        "Error - Specified output path not available"},

@@ -35,6 +35,12 @@ class ForwardingSystem : public platform::FileSystem {
   std::unique_ptr<platform::File> OpenRead(const std::string& p) override {
     return Real().OpenRead(p);
   }
+  std::unique_ptr<platform::File> OpenStream(const std::string& p) override {
+    return Real().OpenStream(p);
+  }
+  std::unique_ptr<platform::File> OpenToExtend(const std::string& p) override {
+    return Real().OpenToExtend(p);
+  }
   platform::CreatedFile CreateOutput(const std::string& p, platform::CreateMode m,
                                      std::span<const platform::FileIdentity> in) override {
     return Real().CreateOutput(p, m, in);

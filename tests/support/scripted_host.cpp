@@ -56,6 +56,7 @@ JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::Fi
         outcome.stopped = ended.Stopped;
         outcome.volumesClosed = ended.VolumesClosed;
         outcome.checksumList = ended.ChecksumList;
+        outcome.failureText = ended.FailureText;
         outcome.checksumsChecked = ended.ChecksumsChecked;
         finished = true;
       },

@@ -57,6 +57,7 @@ struct JobOutcome {
   bool stopped = false;
   std::int64_t volumesClosed = 0;
   std::string checksumList;  // the list a restore checked against
+  std::string failureText;
   bool checksumsChecked = false;
 };
 
