@@ -90,6 +90,7 @@ CLI::App* AddCommand(CLI::App& app, const TCommandInfo& command, TRawOptions& ra
       sub->add_option("--name", raw.name);
       [[fallthrough]];
     case TCommandKind::Restore:
+      if (command.kind == TCommandKind::Restore) sub->add_flag("--keep-time", raw.keepTime);
       sub->add_option("-m,--method", raw.method);
       sub->add_option("--mode", raw.mode);
       sub->add_flag("-y,--yes", raw.yes);

@@ -1,6 +1,9 @@
 #include "cli/split_restore_command.h"
 
+#include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 
@@ -108,8 +111,11 @@ int RunSplitCommand(TJobOptions options) {
 }
 
 int RunRestoreCommand(TJobOptions options) {
+  const bool toStream = options.output == platform::kStandardStream;
+  if (toStream && options.keepTime)
+    throw EUsage("--keep-time needs a DESTDIR: standard output has no last-write time");
   options.input = program::AbsolutePath(options.input);
-  options.output = program::AbsolutePath(options.output);
+  if (!toStream) options.output = program::AbsolutePath(options.output);
 
   // A missing volume is left to the job, which asks for its disk.
   platform::FileSystem& fs = platform::SystemFileSystem();
@@ -138,6 +144,12 @@ int RunRestoreCommand(TJobOptions options) {
       engine::MethodTextOf(recorded.value_or(options.method.value_or(engine::TMethod::SingleFile)));
   job.SecureMode = options.secureMode;
   job.KeepTime = options.keepTime;
+  if (toStream) {
+    job.ToStream = true;
+    job.DestDirectory.clear();
+    job.OutputPath = platform::kStandardStream;
+    return RunJobFromTerminal(job, options);
+  }
   // Made once the arguments are known to be good; taken back, as far as it
   // stays empty, when the restore does not complete.
   TDestinationDirectory destination(options.output);
@@ -148,6 +160,20 @@ int RunRestoreCommand(TJobOptions options) {
 }
 
 namespace {
+
+// True when standard output is a pipe whose reading end was closed.
+bool StandardOutputReaderGone() {
+  struct pollfd out {
+    STDOUT_FILENO, 0, 0
+  };
+  return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+}
+
+[[noreturn]] void EndAsBrokenPipe() {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::raise(SIGPIPE);
+  std::_Exit(128 + SIGPIPE);
+}
 
 std::string QuotedFailure(std::string_view failure) {
   // "path: reason": the reason holds no "/", so the path ends at the first
@@ -188,11 +214,15 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
   user.EndProgress();
 
   const program::TOutcomeWords words = program::OutcomeWords(job, *outcome, Quoted);
+  // Standard output carries a restore's data and nothing else.
+  std::ostream& closing = job.ToStream ? std::cerr : std::cout;
   if (words.exitStatus == program::kExitCompleted) {
     if (!options.quiet)
-      for (const std::string& line : words.closingWords) std::cout << TerminalText(line) << '\n';
+      for (const std::string& line : words.closingWords) closing << TerminalText(line) << '\n';
     return words.exitStatus;
   }
+  // A reader that left early ends a writer as a pipe ends any: quietly.
+  if (job.ToStream && StandardOutputReaderGone()) EndAsBrokenPipe();
   // The file and the system's reason, as split and cat name them, end the
   // line that tells the failure; a failure the job told itself gets no
   // second, vaguer line, only that reason.
@@ -205,6 +235,8 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
     else
       lines.front() = FailureLine(lines.front(), failure);
   }
+  if (job.ToStream && shared.BlocksKept > 0)
+    lines.push_back("the output on standard output is incomplete: the restore did not end");
   for (const std::string& line : lines) WriteError(line);
   return words.exitStatus;
 }

@@ -36,14 +36,18 @@ inline constexpr std::string_view kSplitUsage =
 
 inline constexpr std::string_view kRestoreUsage =
     "restore VOLUME DESTDIR [-m|--method single|multi] [--mode secure|overwrite]\n"
-    "      [-y|--yes] [-q|--quiet]\n"
+    "      [--keep-time] [-y|--yes] [-q|--quiet]\n"
     "    Joins the set that VOLUME belongs to into DESTDIR, made when it does not\n"
     "    exist, under the name its volumes record, by the method VOLUME's record\n"
     "    names; a --method that does not match it is refused. The multi method\n"
     "    asks before each next volume. Each volume is checked against the\n"
     "    checksum list beside the volumes, when there is one; a volume that does\n"
-    "    not match ends the restore. --quiet drops the progress line and the\n"
-    "    closing message.\n";
+    "    not match ends the restore. --keep-time gives the file the last-write\n"
+    "    time the records carry (to two seconds). --quiet drops the progress line\n"
+    "    and the closing message.\n"
+    "    DESTDIR - writes the data to standard output and nothing else there;\n"
+    "    with a checksum list on a fixed disk, each volume's data leave only once\n"
+    "    the volume matched it.\n";
 
 int RunSplitCommand(TJobOptions options);
 int RunRestoreCommand(TJobOptions options);

@@ -81,15 +81,17 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
         first = std::get<TWantedVolume>(wanted).fields;
         // Shared data take no room: only what will be allocated is asked for,
         // and none is set aside for the rest.
-        const bool shared = ctx.Copier().Shares(fs, *volume, directory.prefix);
+        // Standard output takes no room of a drive.
+        const bool shared = !job.ToStream && ctx.Copier().Shares(fs, *volume, directory.prefix);
         const std::int64_t room = RoomToAllocate(first->sourceSize, record.DataLength(), shared);
-        if (fs.DriveFreeBytes(directory.tested) < room &&
+        if (!job.ToStream && fs.DriveFreeBytes(directory.tested) < room &&
             ctx.AskUser(rules.noRoomQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
           return;
         ctx.SetProgressMax(std::max<std::int64_t>(first->sourceSize / kBlockSize, 1));
         if (!output.Create(directory.prefix + first->sourceName, set, job.InputPath,
                            shared ? 0 : first->sourceSize))
           return;
+        output.SetRecordedAge(static_cast<std::int32_t>(first->age));
       }
 
       // Every byte before the record is data.

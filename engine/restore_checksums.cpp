@@ -88,7 +88,10 @@ bool TRestoreChecksums::CheckFirst(platform::File& volume, const std::string& pa
   if (list_.status != TListStatus::Ok) return true;
   if (!checksFirst_) {
     const bool sha = list_.list.kind != TChecksumKind::Xxh128;
-    checksFirst_ = !Removable() && (sha || ctx_.Copier().Shares(ctx_.Fs(), volume, destination_));
+    // Standard output cannot take back what left it: there every volume is
+    // checked before any of it moves.
+    checksFirst_ = !Removable() && (sha || ctx_.Job().ToStream ||
+                                    ctx_.Copier().Shares(ctx_.Fs(), volume, destination_));
     // Two threads keep ahead of a shared or copied volume with XXH3 and
     // read a cold disk nearly in order; SHA-256 takes more to keep pace.
     if (*checksFirst_)

@@ -6,7 +6,9 @@
 #include "engine/checksum_list.h"
 #include "engine/errors.h"
 #include "engine/split_support.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/stream_files.h"
 
 namespace corvelle::engine {
 
@@ -30,8 +32,10 @@ TRestoreOutput::~TRestoreOutput() { Discard(); }
 
 void TRestoreOutput::Discard() {
   if (!file_) return;
-  ctx_.Fs().DiscardPending(pending_);
   file_ = nullptr;
+  // What reached standard output has left: nothing to take back.
+  if (stream_) return stream_.reset();
+  ctx_.Fs().DiscardPending(pending_);
 }
 
 bool TRestoreOutput::Fail(const std::string& text) {
@@ -42,7 +46,7 @@ bool TRestoreOutput::Fail(const std::string& text) {
 }
 
 bool TRestoreOutput::CheckDirectory(const std::string& directory) {
-  if (ctx_.Fs().DirectoryExists(directory)) return true;
+  if (ctx_.Job().ToStream || ctx_.Fs().DirectoryExists(directory)) return true;
   return Fail("The destination directory " +
               (directory.empty() ? std::string("(none)") : directory) + " does not exist.");
 }
@@ -58,9 +62,29 @@ std::int64_t RoomToAllocate(std::int64_t sourceSize, std::int64_t firstDataLengt
   return std::min(sourceSize, std::max<std::int64_t>(volumes, 1) * kBlockSize);
 }
 
+bool TRestoreOutput::CreateStream(const TVolumeSetName& set, const std::string& pickedPath) {
+  platform::FileSystem& fs = ctx_.Fs();
+  path_ = "standard output";
+  stream_ = platform::OpenStandardOutput();
+  if (!stream_)
+    return Fail("Standard output cannot be written: " + platform::SystemErrorText(errno));
+  // Standard output sent into one of the set's own files (>> a_#2.vol).
+  const auto identity = stream_->Identity();
+  bool isVolume = identity && identity == fs.Identity(pickedPath);
+  for (std::int64_t v = 1; identity && !isVolume && fs.FileExists(set.PathOf(v)); ++v)
+    isVolume = identity == fs.Identity(set.PathOf(v));
+  if (isVolume) {
+    stream_.reset();
+    return Fail("Standard output is a volume of the set.");
+  }
+  file_ = stream_.get();
+  return true;
+}
+
 bool TRestoreOutput::Create(const std::string& path, const TVolumeSetName& set,
                             const std::string& pickedPath, std::int64_t size) {
   platform::FileSystem& fs = ctx_.Fs();
+  if (ctx_.Job().ToStream) return CreateStream(set, pickedPath);
   const bool secure = ctx_.Job().SecureMode;
   // Any entry at the name counts, a dangling link included. Told now, before
   // anything is copied; the final rename tests again in the same step.
@@ -141,18 +165,34 @@ TRunResult TRestoreOutput::CopyIn(TRunCopier& copier, const TRunSource& from, st
 
 bool TRestoreOutput::WriteFailed() {
   const int error = file_->LastError();
+  // A reader that left (| head) wants no more: the restore ends without a word.
+  if (stream_ && error == EPIPE) {
+    Discard();
+    ctx_.SetResultCode(kResultRestoreFailed);
+    return false;
+  }
   return Fail("The restored file " + path_ + " cannot be written: " +
               platform::SystemErrorText(error != 0 ? error : ENOSPC) + ".");
 }
 
 bool TRestoreOutput::Close() {
   if (!file_) return true;
+  if (stream_) {
+    if (!file_->Close()) return WriteFailed();
+    file_ = nullptr;
+    return true;
+  }
   // Only media a user can take away are written out before the restore
   // reports its end; a fixed disk is left to the kernel's write-back.
   platform::FileSystem& fs = ctx_.Fs();
   const bool removable = fs.IsRemovable(path_);
   // Room set aside that the data did not take is given back.
   if (written_ < reserved_ && !file_->Truncate(written_)) return WriteFailed();
+  // Set last, once no write can move the time on. An age the split could not
+  // read (-1) leaves the time of the restore.
+  if (ctx_.Job().KeepTime)
+    if (const auto moment = platform::FromDosDateTime(age_))
+      if (!file_->SetLastWriteTime(*moment)) return WriteFailed();
   if (removable && !file_->Flush()) return WriteFailed();
   const bool secure = ctx_.Job().SecureMode;
   // Named while still open: the name goes to the file written, never to one

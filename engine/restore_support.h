@@ -45,6 +45,9 @@ class TRestoreOutput {
   TRunResult CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count);
   // Tells the user that the output could not take its data; false.
   bool WriteFailed();
+  // The age the records carry (packed), which the file takes as its
+  // last-write time when it is completed, if the job asks for that.
+  void SetRecordedAge(std::int32_t age) { age_ = age; }
   // Completes the file: flushed, closed, and given its name (in secure mode
   // only if nothing has taken the name meanwhile: ENoOverwrite).
   bool Close();
@@ -55,15 +58,19 @@ class TRestoreOutput {
  private:
   bool Fail(const std::string& text);
   void Discard();
+  // Standard output in place of a file: nothing to name, reserve or remove.
+  bool CreateStream(const TVolumeSetName& set, const std::string& pickedPath);
 
   TJobContext& ctx_;
   std::string path_;  // the restored file's own name
   // The file written, unnamed or under a hidden name until it is complete.
   platform::PendingFile pending_;
-  platform::File* file_ = nullptr;  // pending_'s file while it is being written
+  platform::File* file_ = nullptr;          // pending_'s file while it is being written
+  std::unique_ptr<platform::File> stream_;  // standard output, for a restore to it
   std::optional<platform::FileIdentity> identity_;
   std::int64_t written_ = 0;   // the output's length so far
   std::int64_t reserved_ = 0;  // the room set aside when it was created
+  std::int32_t age_ = -1;
 };
 
 // The room a restore of `sourceSize` bytes takes on its destination. Where

@@ -26,7 +26,10 @@ class StreamFile final : public File {
   std::int64_t Read(void* buffer, std::int64_t count) override {
     for (;;) {
       const ssize_t n = ::read(fd_.Get(), buffer, static_cast<size_t>(count));
-      if (n >= 0) return n;
+      if (n >= 0) {
+        position_ += n;
+        return n;
+      }
       if (errno == EINTR) continue;
       error_ = errno;
       return -1;
@@ -41,11 +44,12 @@ class StreamFile final : public File {
       if (n < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
-        return done > 0 ? done : -1;
+        break;
       }
       done += n;
     }
-    return done;
+    position_ += done;
+    return done > 0 || count == 0 ? done : -1;
   }
 
   bool WaitReadable(int milliseconds) override {
@@ -56,7 +60,8 @@ class StreamFile final : public File {
     return ready != 0;  // data, the end, an error, or a failed poll: a read will tell
   }
 
-  bool SeekTo(std::int64_t) override { return false; }
+  // A stream is only ever where it is.
+  bool SeekTo(std::int64_t offset) override { return offset == position_; }
   bool SeekFromEnd(std::int64_t) override { return false; }
   bool Truncate(std::int64_t) override { return false; }
   std::int64_t Size() override { return -1; }
@@ -81,6 +86,7 @@ class StreamFile final : public File {
  private:
   FileDescriptor fd_;
   int error_ = 0;
+  std::int64_t position_ = 0;  // bytes read or written so far
 };
 
 }  // namespace

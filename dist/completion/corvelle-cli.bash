@@ -57,7 +57,7 @@ _corvelle_cli()
         local options
         case $command in
             split) options='--method --size --blocks --mode --checksum --name --yes --quiet --help' ;;
-            restore) options='--method --mode --yes --quiet --help' ;;
+            restore) options='--method --mode --keep-time --yes --quiet --help' ;;
             stat) options='--json --help' ;;
             verify) options='--data --json --status --quiet --help' ;;
         esac

@@ -84,5 +84,27 @@ TEST(CliRestoreDestination, AFileInTheWayIsBadInput) {
   EXPECT_NE(onFile.err.find(dir.File("afile")), std::string::npos) << onFile.err;
 }
 
+TEST(CliRestoreDestination, KeepTimeTakesTheRecordedAgeToTwoSeconds) {
+  struct Case {
+    std::time_t written;
+    std::time_t restored;  // the record holds seconds / 2
+  };
+  const Case cases[] = {
+      {LocalMoment(2020, 5, 17, 10, 20, 30), LocalMoment(2020, 5, 17, 10, 20, 30)},
+      {LocalMoment(1999, 12, 31, 23, 59, 59), LocalMoment(1999, 12, 31, 23, 59, 58)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string volume = SplitSource(dir, c.written);
+    const CliResult kept = RunCli({"restore", volume, dir.File("kept"), "--keep-time"});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(ModifiedAt(dir.File("kept/data.bin")), c.restored);
+    // Off by default: the file keeps the time of its writing.
+    const CliResult plain = RunCli({"restore", volume, dir.File("plain")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_GT(ModifiedAt(dir.File("plain/data.bin")), c.written + 3600);
+  }
+}
+
 }  // namespace
 }  // namespace corvelle::test

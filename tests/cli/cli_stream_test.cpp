@@ -1,6 +1,7 @@
 // corvelle-cli split from a stream: standard input, a FIFO, a real pipe from
 // tar. The finished set equals a split of the same bytes from a file with the
 // same name and age; a set whose stream broke off is never taken for whole.
+#include <signal.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -178,6 +179,81 @@ TEST(CliStream, WhatCannotBeFinishedIsRefusedBeforeReading) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_TRUE(FileNames(dir.Path()).empty());
+}
+
+// A set of a tar of a small tree, cut through a pipe.
+struct TarSet {
+  TarSet() {
+    fs::create_directories(dir.Path() / "tree/sub");
+    WriteFile(dir.File("tree/a.txt"), PatternBytes(60000, 3));
+    WriteFile(dir.File("tree/sub/b.bin"), PatternBytes(90000, 4));
+    EXPECT_EQ(Shell("tar c -C " + dir.File("tree") + " . | tee " + dir.File("src.tar") + " | " +
+                    kCli + " split - " + dir.File("set.tar.vol") + " -s custom -b 4 -q"),
+              0);
+  }
+  std::string Volume(int v) const { return dir.File("set.tar_#" + std::to_string(v) + ".vol"); }
+  TempDir dir;
+};
+
+TEST(CliStream, ARestoreToStandardOutputGivesTheDataAndNothingElse) {
+  TarSet set;
+  const CliResult r = RunCli({"restore", set.Volume(3), "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::vector<char>(r.out.begin(), r.out.end()), ReadFile(set.dir.File("src.tar")));
+  EXPECT_EQ(r.err, "Finished sucessfuly\nChecksums checked against set.tar.xxh128.\n");
+
+  // Through a real pipe into tar, which lists what it was given.
+  ASSERT_EQ(Shell("set -o pipefail; " + kCli + " restore " + set.Volume(1) + " - -q | tar t > " +
+                  set.dir.File("listed") + " && tar tf " + set.dir.File("src.tar") + " > " +
+                  set.dir.File("expected")),
+            0);
+  EXPECT_EQ(ReadText(set.dir.File("listed")), ReadText(set.dir.File("expected")));
+  EXPECT_NE(ReadText(set.dir.File("listed")).find("sub/b.bin"), std::string::npos);
+}
+
+TEST(CliStream, AReaderThatStopsEarlyEndsTheRestoreQuietly) {
+  TarSet set;
+  const std::string err = set.dir.File("err");
+  // The status of the restore, as a pipe's writer ends: by SIGPIPE.
+  EXPECT_EQ(Shell(kCli + " restore " + set.Volume(1) + " - 2>" + err +
+                  " | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}"),
+            128 + SIGPIPE);
+  EXPECT_EQ(ReadText(err), "");
+}
+
+TEST(CliStream, DamageBeforeAnyByteLeftGivesNoOutputAndLaterDamageSaysSo) {
+  struct Case {
+    int damaged;     // the volume with a changed byte
+    bool withList;   // the checksum list stays beside the volumes
+    bool anyOutput;  // bytes reached standard output before the damage was found
+  };
+  const Case cases[] = {{1, true, false}, {4, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damaged);
+    TarSet set;
+    FlipByteFromEnd(set.Volume(c.damaged), 5000);
+    const CliResult r = RunCli({"restore", set.Volume(1), "-"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.empty(), !c.anyOutput);
+    EXPECT_NE(r.err.find("does not match its checksum"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("incomplete") != std::string::npos, c.anyOutput) << r.err;
+  }
+  // No list, a volume missing: what came before it is out, and said to be partial.
+  TarSet set;
+  fs::remove(set.dir.File("set.tar.xxh128"));
+  fs::remove(set.Volume(3));
+  const CliResult r = RunCli({"restore", set.Volume(1), "-"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out.size(), 2u * 3 * 8192);
+  EXPECT_NE(r.err.find("the output on standard output is incomplete"), std::string::npos) << r.err;
+}
+
+TEST(CliStream, StandardOutputIntoAVolumeOfTheSetIsRefused) {
+  TarSet set;
+  const std::vector<char> before = ReadFile(set.Volume(2));
+  EXPECT_EQ(Shell(kCli + " restore " + set.Volume(1) + " - >> " + set.Volume(2) + " 2>/dev/null"),
+            1);
+  EXPECT_EQ(ReadFile(set.Volume(2)), before);
 }
 
 }  // namespace
