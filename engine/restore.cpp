@@ -113,7 +113,8 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
       ctx.SetJobState(kRestoreContinuing);
       ++index;
       if ((rules.nextAskedAlways || !fs.FileExists(set.PathOf(index))) &&
-          ctx.AskUser(rules.nextQuestion, TAskKind::Confirmation) == TAnswer::Cancel)
+          ctx.AskUser(AskingFor(rules.nextQuestion, set.PathOf(index)), TAskKind::Confirmation) ==
+              TAnswer::Cancel)
         return;
     }
   } catch (const ENoOverwrite&) {

@@ -23,11 +23,12 @@ TRestoreDirectory Directory(TJobContext& ctx) {
   return {directory, directory};
 }
 
-bool Refused(TJobContext& ctx, const TRefusedVolume&) {
-  return ctx.AskUser(
-             "This is not the right volume in the sequence.\n\r Please insert a new disk "
-             "and click OK\n\rto continue or cancel to exit.",
-             TAskKind::Confirmation) == TAnswer::Ok;
+bool Refused(TJobContext& ctx, const TRefusedVolume& volume) {
+  return ctx.AskUser(AskingFor("This is not the right volume in the sequence.\n\r Please "
+                               "insert a new disk and click OK\n\rto continue or cancel to "
+                               "exit.",
+                               volume.path),
+                     TAskKind::Confirmation) == TAnswer::Ok;
 }
 
 // A read that failed part way would leave a hole in the file.

@@ -21,12 +21,12 @@ TRestoreDirectory Directory(TJobContext& ctx) {
 bool Refused(TJobContext& ctx, const TRefusedVolume& volume) {
   switch (volume.why) {
     case TRefusal::Missing:
-      return ctx.AskUser(
-                 "This is not the right volume in the sequence.\n\rPlease insert the disk "
-                 "with volume #" +
-                     std::to_string(volume.index) +
-                     "\n\r and click on OK to continue or Cancel to stop.",
-                 TAskKind::Confirmation) == TAnswer::Ok;
+      return ctx.AskUser(AskingFor("This is not the right volume in the sequence.\n\rPlease "
+                                   "insert the disk with volume #" +
+                                       std::to_string(volume.index) +
+                                       "\n\r and click on OK to continue or Cancel to stop.",
+                                   volume.path),
+                         TAskKind::Confirmation) == TAnswer::Ok;
     case TRefusal::Unreadable:
       if (volume.error != 0) ctx.SetFailure(volume.path, volume.error);
       throw EUnHandled(kUnhandledMessage);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/volume_format.h"
 #include "platform/files.h"
@@ -42,6 +43,18 @@ inline constexpr const char* kUnhandledMessage = "Unhandled system level error";
 inline constexpr const char* kSplitExistsMessage =
     "Error - File exists in destination path and mode is secure";
 inline constexpr const char* kRestoreExistsMessage = "Overwrite not allowed.";
+// A question for a volume of the set, with a last line that names the
+// volume's file (the question's own words name only its number, or nothing).
+inline std::string AskingFor(std::string_view question, std::string_view volumePath) {
+  const std::size_t slash = volumePath.rfind('/');
+  const std::string_view name =
+      slash == std::string_view::npos ? volumePath : volumePath.substr(slash + 1);
+  std::string text(question);
+  text += "\n\rVolume file: ";
+  text += name;
+  return text;
+}
+
 // Asked by the multi-file split and restore alike when a volume ends.
 inline constexpr const char* kMultiFileEndOfVolumeQuestion =
     "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or cancel to "

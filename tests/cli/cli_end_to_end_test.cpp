@@ -169,8 +169,9 @@ TEST(CliRoundTrip, MultiFileSetsGiveBackTheSourceByteForByte) {
     EXPECT_EQ(restore.status, 0) << restore.err;
     EXPECT_EQ(Count(restore.err,
                     "corvelle-cli: Reached the end of volume. Please insert next and answer OK to "
-                    "continue or cancel to exit. (--yes: OK)\n"),
+                    "continue or cancel to exit. Volume file: src"),
               c.volumes - 1);
+    EXPECT_EQ(Count(restore.err, ".vol (--yes: OK)\n"), c.volumes - 1);
     EXPECT_TRUE(restore.out.ends_with("Checksums checked against " + std::string(c.list) + ".\n"))
         << restore.out;
     EXPECT_EQ(FileNames(w.Back()), std::vector<std::string>{"src.bin"});
@@ -219,8 +220,8 @@ TEST(CliQuestions, WithoutATerminalTheyAreAnsweredCancel) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "corvelle-cli: Reached the end of volume. Please insert the next disk and answer OK to "
-            "continue or Cancel to Stop. (no terminal to answer: Cancel)\ncorvelle-cli: Stopped "
-            "before the job completed.\n");
+            "continue or Cancel to Stop. Volume file: src_#2.vol (no terminal to answer: "
+            "Cancel)\ncorvelle-cli: Stopped before the job completed.\n");
 }
 
 TEST(CliQuestions, YesEndsAQuestionThatComesBackWithNothingCopied) {

@@ -59,7 +59,9 @@ TEST(MixedSet, AVolumeOfAnotherVersionIsTheWrongVolume) {
     const auto outcome = test::RunJob(restore, user);
     EXPECT_NE(outcome.jobState, kJobComplete);
     ASSERT_FALSE(user.questions.empty());
-    EXPECT_EQ(user.questions.back().text, c.single ? kCorrupt : test::kMultiWrongVolume);
+    EXPECT_TRUE(
+        user.questions.back().text.starts_with(c.single ? kCorrupt : test::kMultiWrongVolume))
+        << user.questions.back().text;
     EXPECT_TRUE(fs::is_empty(tmp.File("r")));
   }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/job.h"
 #include "engine/volume_format.h"
+#include "engine/volume_set.h"
 #include "tests/engine/multi_volumes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
@@ -94,8 +95,10 @@ TEST_F(MultiRestore, RoundTripsFromAnyVolume) {
     // The end-of-volume question after every volume but the last, although
     // all are present.
     EXPECT_EQ(user.questions.size(), static_cast<std::size_t>(c.volumesRead - 1));
-    for (const auto& q : user.questions) {
-      EXPECT_EQ(q.text, kMultiEndOfVolume);
+    for (std::size_t i = 0; i < user.questions.size(); ++i) {
+      const auto& q = user.questions[i];
+      // Each names the volume it wants: from volume 2 on, whichever was picked.
+      EXPECT_EQ(q.text, AskingFor(kMultiEndOfVolume, "set" + std::to_string(i + 2) + ".vol"));
       EXPECT_EQ(q.kind, TAskKind::Confirmation);
     }
   }
@@ -117,15 +120,17 @@ TEST_F(MultiRestore, MissingVolumeIsAskedForUntilItIsThere) {
   user.fallback = TAnswer::Ok;
   int wrongAsked = 0;
   user.onAnswer = [&](const test::Question& q, TAnswer) {
-    if (q.text == kMultiWrongVolume && ++wrongAsked == 2)
+    if (q.text.starts_with(kMultiWrongVolume) && ++wrongAsked == 2)
       fs::rename(tmp_.File("shelf/set2.vol"), Vol(2));
   };
   const auto outcome = test::RunJob(test::MultiRestoreJob(Vol(1), Out()), user);
   EXPECT_EQ(outcome.jobState, kJobComplete);
   std::vector<std::string> asked;
   for (const auto& q : user.questions) asked.push_back(q.text);
-  EXPECT_EQ(asked, (std::vector<std::string>{kMultiEndOfVolume, kMultiWrongVolume,
-                                             kMultiWrongVolume, kMultiEndOfVolume}));
+  EXPECT_EQ(asked, (std::vector<std::string>{AskingFor(kMultiEndOfVolume, "set2.vol"),
+                                             AskingFor(kMultiWrongVolume, "set2.vol"),
+                                             AskingFor(kMultiWrongVolume, "set2.vol"),
+                                             AskingFor(kMultiEndOfVolume, "set3.vol")}));
   EXPECT_EQ(test::ReadFile(Out() + "src.bin"), original);
 }
 
@@ -179,14 +184,14 @@ TEST_F(MultiRestore, WrongDiskIsRefusedUntilTheRightOneComes) {
     EXPECT_EQ(stopped.resultCode, kResultNone);
     EXPECT_EQ(stopped.jobState, kRestoreContinuing);
     ASSERT_EQ(cancels.questions.size(), 2u);
-    EXPECT_EQ(cancels.questions[1].text, kMultiWrongVolume);
+    EXPECT_EQ(cancels.questions[1].text, AskingFor(kMultiWrongVolume, "set2.vol"));
     EXPECT_FALSE(fs::exists(Out() + "src.bin"));
 
     // OK after the right disk: volume 2 follows volume 1, nothing else.
     ScriptedUser user;
     user.fallback = TAnswer::Ok;
     user.onAnswer = [&](const test::Question& q, TAnswer) {
-      if (q.text == kMultiWrongVolume) {
+      if (q.text.starts_with(kMultiWrongVolume)) {
         fs::remove(Vol(2));
         fs::rename(tmp_.File("shelf/set2.vol"), Vol(2));
       }

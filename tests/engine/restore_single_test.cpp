@@ -6,6 +6,7 @@
 
 #include "engine/job.h"
 #include "engine/volume_format.h"
+#include "engine/volume_set.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -171,9 +172,10 @@ TEST_F(SingleRestore, VolumesOnSeparateDisks) {
   const auto outcome = test::RunJob(Job(In() + "set_#1.vol"), user, drive);
   EXPECT_EQ(outcome.jobState, kJobComplete);
   ASSERT_EQ(user.questions.size(), 3u);
-  EXPECT_EQ(user.questions[0].text, kEndOfVolume);
-  EXPECT_EQ(user.questions[1].text, WrongVolume(2));
-  EXPECT_EQ(user.questions[2].text, kEndOfVolume);
+  // Each names the volume it wants.
+  EXPECT_EQ(user.questions[0].text, AskingFor(kEndOfVolume, "set_#2.vol"));
+  EXPECT_EQ(user.questions[1].text, AskingFor(WrongVolume(2), "set_#2.vol"));
+  EXPECT_EQ(user.questions[2].text, AskingFor(kEndOfVolume, "set_#3.vol"));
   EXPECT_EQ(test::ReadFile(Out() + "data.bin"), source);
 }
 
@@ -189,7 +191,7 @@ TEST_F(SingleRestore, PickedVolumeThreeStartsAtOne) {
   };
   test::RunJob(Job(paths[2]), user);
   ASSERT_GE(user.questions.size(), 1u);
-  EXPECT_EQ(user.questions[0].text, WrongVolume(1));
+  EXPECT_EQ(user.questions[0].text, AskingFor(WrongVolume(1), "set_#1.vol"));
   EXPECT_EQ(test::ReadFile(Out() + "data.bin"), source);
 }
 

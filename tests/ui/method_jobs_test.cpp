@@ -57,9 +57,11 @@ TEST_F(MethodJobsTest, SingleFileAndTheEmptyEntryBothSplitAndRestore) {
     ASSERT_EQ(prompt.shown.size(), static_cast<std::size_t>(c.questions));
     for (const ShownBox& box : prompt.shown) {
       EXPECT_EQ(box.kind, ui::TBoxKind::Question);
-      EXPECT_EQ(box.text.toStdString(),
-                "Reached the end of volume.\n\rPlease insert next and click OK\n\rto continue or "
-                "cancel to exit.");
+      EXPECT_TRUE(
+          box.text.startsWith("Reached the end of volume.\n\rPlease insert next and "
+                              "click OK\n\rto continue or cancel to exit.\n\rVolume "
+                              "file: source"))
+          << box.text.toStdString();
     }
   }
 }
