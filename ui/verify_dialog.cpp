@@ -35,19 +35,19 @@ QString AgeText(std::int64_t age) {
 
 QString BytesText(std::int64_t bytes) {
   const QLocale locale;
-  return QDialog::tr("%1 bytes (%2)")
+  return TVerifyDialog::tr("%1 bytes (%2)")
       .arg(locale.toString(static_cast<qlonglong>(bytes)), locale.formattedDataSize(bytes));
 }
 
 QString StateText(const engine::TSeenVolume& v) {
   switch (v.state) {
     case engine::TSeenState::Present:
-      return QDialog::tr("present");
+      return TVerifyDialog::tr("present");
     case engine::TSeenState::Foreign:
-      return v.reason.empty() ? QDialog::tr("foreign")
-                              : QDialog::tr("foreign: %1").arg(Native(v.reason));
+      return v.reason.empty() ? TVerifyDialog::tr("foreign")
+                              : TVerifyDialog::tr("foreign: %1").arg(Native(v.reason));
     case engine::TSeenState::Extra:
-      return QDialog::tr("past the set's end");
+      return TVerifyDialog::tr("past the set's end");
   }
   return {};
 }
@@ -55,36 +55,36 @@ QString StateText(const engine::TSeenVolume& v) {
 QString HashText(engine::THashState hash) {
   switch (hash) {
     case engine::THashState::NotChecked:
-      return QDialog::tr("not checked");
+      return TVerifyDialog::tr("not checked");
     case engine::THashState::Match:
-      return QDialog::tr("matches");
+      return TVerifyDialog::tr("matches");
     case engine::THashState::Mismatch:
-      return QDialog::tr("does not match");
+      return TVerifyDialog::tr("does not match");
     case engine::THashState::Unlisted:
-      return QDialog::tr("not in the list");
+      return TVerifyDialog::tr("not in the list");
     case engine::THashState::Unreadable:
-      return QDialog::tr("unreadable");
+      return TVerifyDialog::tr("unreadable");
   }
   return {};
 }
 
 QString ChecksumText(const TSetCheck& check) {
   if (check.listStatus == engine::TListStatus::Absent)
-    return check.dataRead ? QDialog::tr(
+    return check.dataRead ? TVerifyDialog::tr(
                                 "not checked: no checksum list beside the volumes "
                                 "(every volume was read)")
-                          : QDialog::tr("not checked: no checksum list beside the volumes");
+                          : TVerifyDialog::tr("not checked: no checksum list beside the volumes");
   if (check.listStatus != engine::TListStatus::Ok)
-    return QDialog::tr("not checked: %1 is unusable").arg(Native(check.listName));
+    return TVerifyDialog::tr("not checked: %1 is unusable").arg(Native(check.listName));
   return check.hashesChecked
-             ? QDialog::tr("every volume checked against %1").arg(Native(check.listName))
-             : QDialog::tr("partly checked against %1").arg(Native(check.listName));
+             ? TVerifyDialog::tr("every volume checked against %1").arg(Native(check.listName))
+             : TVerifyDialog::tr("partly checked against %1").arg(Native(check.listName));
 }
 
 QString RangeText(const engine::TMissingRange& range) {
-  if (!range.last) return QDialog::tr("%1 and later").arg(range.first);
+  if (!range.last) return TVerifyDialog::tr("%1 and later").arg(range.first);
   if (*range.last == range.first) return QString::number(range.first);
-  return QDialog::tr("%1 to %2").arg(range.first).arg(*range.last);
+  return TVerifyDialog::tr("%1 to %2").arg(range.first).arg(*range.last);
 }
 
 // A label that wraps and can be selected, for texts that name files.
