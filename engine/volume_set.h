@@ -7,6 +7,7 @@
 
 #include "engine/volume_format.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace corvelle::engine {
 
@@ -46,13 +47,7 @@ inline constexpr const char* kRestoreExistsMessage = "Overwrite not allowed.";
 // A question for a volume of the set, with a last line that names the
 // volume's file (the question's own words name only its number, or nothing).
 inline std::string AskingFor(std::string_view question, std::string_view volumePath) {
-  const std::size_t slash = volumePath.rfind('/');
-  const std::string_view name =
-      slash == std::string_view::npos ? volumePath : volumePath.substr(slash + 1);
-  std::string text(question);
-  text += "\n\rVolume file: ";
-  text += name;
-  return text;
+  return std::string(question) + "\n\rVolume file: " + platform::FileNamePart(volumePath);
 }
 
 // Asked by the multi-file split and restore alike when a volume ends.
