@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "app/program_start.h"
+#include "app/translations.h"
+#include "platform/translation.h"
 #include "program/title.h"
 
 namespace {
@@ -33,12 +35,14 @@ int AnswerShellQuestion(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0) return -1;
+  corvelle::platform::StartTranslations();
   std::printf(
       "usage: corvelle [FILE]\n"
-      "       corvelle --help | --version\n\n"
-      "Opens the window that cuts a file into a numbered set of volume files and\n"
-      "joins such a set back. FILE, a volume or any file, goes into the In: box.\n"
-      "From a terminal or a script: corvelle-cli --help. See man corvelle.\n");
+      "       corvelle --help | --version\n\n%s",
+      corvelle::platform::Translate(
+          "Opens the window that cuts a file into a numbered set of volume files and\n"
+          "joins such a set back. FILE, a volume or any file, goes into the In: box.\n"
+          "From a terminal or a script: corvelle-cli --help. See man corvelle.\n"));
   return 0;
 }
 
@@ -47,13 +51,15 @@ int AnswerShellQuestion(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const int status = AnswerShellQuestion(argc, argv); status >= 0) return status;
   if (!DisplayAvailable()) {
-    std::fputs(
-        "corvelle: no display is available, so the window cannot open.\n"
-        "Use the terminal program instead: corvelle-cli --help\n",
-        stderr);
+    corvelle::platform::StartTranslations();
+    std::fputs(corvelle::platform::Translate(
+                   "corvelle: no display is available, so the window cannot open.\n"
+                   "Use the terminal program instead: corvelle-cli --help\n"),
+               stderr);
     return 1;
   }
   QApplication app(argc, argv);
+  corvelle::app::InstallTranslations(app, QLocale::system());
   // The installed desktop entry: a Wayland desktop takes the windows' icon and
   // their place in its task list from it.
   QGuiApplication::setDesktopFileName("corvelle");

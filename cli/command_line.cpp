@@ -13,6 +13,7 @@
 #include "cli/split_restore_command.h"
 #include "cli/stat_command.h"
 #include "cli/verify_command.h"
+#include "platform/translation.h"
 #include "program/title.h"
 
 namespace corvelle::cli {
@@ -42,7 +43,7 @@ class THelpFormatter final : public CLI::FormatterBase {
  public:
   std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
     if (const TCommandInfo* command = app->get_parent() ? CommandNamed(app->get_name()) : nullptr)
-      return "usage: corvelle-cli " + std::string(command->usage);
+      return "usage: corvelle-cli " + platform::Translate(std::string(command->usage));
     return ProgramHelp();
   }
 };
@@ -211,14 +212,17 @@ TParseEnd UsageError(std::string_view command, const std::string& message) {
 }  // namespace
 
 std::string ProgramHelp() {
-  std::string text = std::string(program::kProgramTitle) +
-                     ": cuts a file into a numbered set of volume files\n"
-                     "and joins such a set back.\n\n"
+  std::string text = std::string(program::kProgramTitle) + ": " +
+                     platform::Translate(
+                         "cuts a file into a numbered set of volume files\n"
+                         "and joins such a set back.") +
+                     "\n\n"
                      "usage: corvelle-cli COMMAND ARGUMENTS...\n"
                      "       corvelle-cli COMMAND --help\n"
                      "       corvelle-cli --help | --version\n\n";
-  for (const TCommandInfo& command : kCommands) text += "  " + std::string(command.usage) + '\n';
-  text +=
+  for (const TCommandInfo& command : kCommands)
+    text += "  " + platform::Translate(std::string(command.usage)) + '\n';
+  text += platform::Translate(
       "Options may stand before, between or after the file names; \"--\" ends them,\n"
       "so that a file name that begins with \"-\" can follow.\n"
       "Questions are asked on the terminal (answer o or y for OK, c or n for Cancel);\n"
@@ -226,7 +230,7 @@ std::string ProgramHelp() {
       "one comes back before anything was copied.\n\n"
       "Exit status: 0 completed, 1 failed, 2 bad arguments or input, 3 stopped before\n"
       "completing (Cancel, the job's own error message, or SIGINT, SIGTERM or SIGHUP,\n"
-      "which stop the job at its next block; a second SIGINT ends at once).\n";
+      "which stop the job at its next block; a second SIGINT ends at once).\n");
   return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/exit_status.h"
 #include "platform/files.h"
+#include "platform/translation.h"
 
 namespace corvelle::cli {
 namespace {
@@ -67,11 +68,15 @@ std::string ReasonLast(std::string_view text) {
 std::string WithUsageHint(std::string_view message, std::string_view command) {
   const std::string program =
       command.empty() ? "corvelle-cli" : "corvelle-cli " + std::string(command);
-  return std::string(message) + "; try '" + program + " --help'";
+  std::string hint = platform::Translate("try '%s --help'");
+  if (const auto at = hint.find("%s"); at != std::string::npos) hint.replace(at, 2, program);
+  return platform::TranslateLines(OneLine(message)) + "; " + hint;
 }
 
 std::string ErrorLine(std::string_view message) {
-  return std::string(kErrorPrefix) + OneLine(message);
+  // Translated in its one-line form: the catalog holds the terminal's
+  // wording of the texts the window shows in its boxes.
+  return std::string(kErrorPrefix) + platform::TranslateLines(OneLine(message));
 }
 
 void WriteError(std::ostream& err, std::string_view message) {

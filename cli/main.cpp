@@ -13,6 +13,7 @@
 #include "cli/split_restore_command.h"
 #include "cli/stat_command.h"
 #include "cli/verify_command.h"
+#include "platform/translation.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int Run(const TCommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  corvelle::platform::StartTranslations();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto parsed = ParseCommandLine(args);
   if (const auto* end = std::get_if<TParseEnd>(&parsed)) {

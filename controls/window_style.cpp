@@ -1,6 +1,7 @@
 #include "controls/window_style.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
@@ -62,6 +63,27 @@ void WidenToShow(QLineEdit& field, const QString& text, int minLeft, int maxRigh
   frame.setRight(right);
   frame.setLeft(std::max(frame.left() - missing, std::min(minLeft, frame.left())));
   field.setGeometry(frame);
+}
+
+void FitLabelsToText(QWidget& form) {
+  for (QLabel* label : form.findChildren<QLabel*>()) {
+    const int missing = label->sizeHint().width() - label->width();
+    if (missing <= 0 || label->wordWrap()) continue;
+    QWidget* parent = label->parentWidget();
+    if (!parent) continue;
+    // The free room: up to the nearest sibling on the label's rows to its left.
+    const QRect place = label->geometry();
+    int left = 2;
+    for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const QRect other = sibling->geometry();
+      if (sibling == label || other.right() >= place.left() || other.bottom() < place.top() ||
+          other.top() > place.bottom())
+        continue;
+      left = std::max(left, other.right() + 3);
+    }
+    const int grow = std::min(missing, place.left() - left);
+    if (grow > 0) label->setGeometry(place.adjusted(-grow, 0, 0, 0));
+  }
 }
 
 }  // namespace corvelle::controls

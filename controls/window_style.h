@@ -31,6 +31,12 @@ QString WidestText(const QLineEdit& field, const QString& characters, int count)
 // coordinates, both included).
 void WidenToShow(QLineEdit& field, const QString& text, int minLeft, int maxRight);
 
+// A translated caption longer than its place: every label of the form whose
+// one-line text does not fit grows to the left (the control it names is on
+// its right), into the free room before it, up to what its text needs; a
+// label whose text fits keeps the form's geometry.
+void FitLabelsToText(QWidget& form);
+
 // The hourglass for as long as the object lives, also when a step throws.
 class TWaitCursor {
  public:

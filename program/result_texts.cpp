@@ -1,10 +1,12 @@
 #include "program/result_texts.h"
 
 #include "engine/job.h"
+#include "platform/translation.h"
 
 namespace corvelle::program {
+namespace {
 
-const char* ResultBoxText(std::int32_t resultCode) {
+const char* UntranslatedResultBoxText(std::int32_t resultCode) {
   // The texts are shown as they stand, spelling and line breaks included.
   switch (resultCode) {
     case engine::kResultSplitExists:
@@ -20,6 +22,12 @@ const char* ResultBoxText(std::int32_t resultCode) {
     default:
       return nullptr;
   }
+}
+
+}  // namespace
+
+const char* ResultBoxText(std::int32_t resultCode) {
+  return platform::Translate(UntranslatedResultBoxText(resultCode));
 }
 
 }  // namespace corvelle::program

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/errors.h"
+#include "platform/translation.h"
 
 namespace corvelle::program {
 
@@ -27,7 +28,7 @@ std::string StatusText(unsigned code) {
       "Nothing selected",
       "Stopped before the job completed",
   };
-  return code < kTexts.size() ? kTexts[code] : "Unknow error occurred.";
+  return platform::Translate(code < kTexts.size() ? kTexts[code] : "Unknow error occurred.");
 }
 
 unsigned StatusCodeFor(const std::exception& error) {

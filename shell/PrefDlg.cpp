@@ -40,6 +40,7 @@ TPrefDialog::TPrefDialog(const QString& programTitle, program::TSettings& settin
       settingsFile_(std::move(settingsFile)),
       errorBox_(std::move(errorBox)) {
   ui_->setupUi(this);
+  controls::FitLabelsToText(*this);
   controls::SetDialogFrame(*this);
   // The lists start with nothing chosen. A typed text stays as typed, letter
   // case included: without a completer, leaving the field does not swap it

@@ -58,6 +58,7 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
       webHost_(program::ReadWebHost(settingsSource_)),
       beep_([] { QApplication::beep(); }) {
   ui_->setupUi(this);
+  controls::FitLabelsToText(*this);
   host_ =
       std::make_unique<TJobHost>(TJobWindow{.window = this,
                                             .bar = ui_->ProgressBar,

@@ -9,6 +9,7 @@
 #include "engine/errors.h"
 #include "engine/split_thread.h"
 #include "platform/paths.h"
+#include "platform/translation.h"
 #include "program/job_outcome.h"
 #include "program/status_codes.h"
 
@@ -170,7 +171,9 @@ void TJobHost::StepProgressBy(std::int64_t blocks) {
 engine::TAnswer TJobHost::AskUser(const std::string& text, engine::TAskKind kind) {
   const bool question = kind == engine::TAskKind::Confirmation;
   return prompt_.Show(window_.window, question ? TBoxKind::Question : TBoxKind::Error,
-                      question ? "Confirm" : "Error", QString::fromStdString(text));
+                      question ? QCoreApplication::translate("TJobHost", "Confirm")
+                               : QCoreApplication::translate("TJobHost", "Error"),
+                      QString::fromStdString(platform::TranslateLines(text)));
 }
 
 }  // namespace corvelle::ui

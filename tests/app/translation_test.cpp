@@ -1,0 +1,81 @@
+// The window program in the user's language: its windows' texts, and the
+// texts it shares with the terminal program, in German under a German
+// locale; the combo boxes' items, which the program reads back, unchanged.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTranslator>
+#include <clocale>
+
+#include "app/program_start.h"
+#include "app/program_windows.h"
+#include "app/translations.h"
+#include "program/status_codes.h"
+#include "tests/support/german_locale.h"
+#include "tests/ui/main_window_fixture.h"
+
+namespace corvelle::test {
+namespace {
+
+QStringList MenuTitles(QWidget& window) {
+  QStringList titles;
+  for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+    for (QAction* action : bar->actions()) titles << action->text();
+  return titles;
+}
+
+class WindowLanguageTest : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    // The translators belong to the application: take them out again.
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+      QCoreApplication::removeTranslator(translator);
+      delete translator;
+    }
+    std::setlocale(LC_MESSAGES, "C");
+    MainWindowTest::TearDown();
+  }
+};
+
+TEST_F(WindowLanguageTest, GermanMenusAndStatusTextsTheComboItemsAsTheyAre) {
+  if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
+  TGermanLocale locale;
+  ASSERT_TRUE(app::InstallTranslations(*QCoreApplication::instance(), QLocale("de_DE")));
+  ui::TStartOptions options;
+  options.settingsFile = home.File("Corvelle.dat");
+  options.prompt = &prompt;
+  options.askDesktopForBrowser = false;
+  app::TProgramWindows windows = app::CreateProgramWindows(options);
+  windows.mainDialog->show();
+  EXPECT_TRUE(MenuTitles(*windows.mainDialog).contains("&Ausführen"))
+      << MenuTitles(*windows.mainDialog).join(", ").toStdString();
+  EXPECT_EQ(program::StatusText(program::kStatusFinished), "Erfolgreich beendet");
+  for (QComboBox* combo : windows.mainDialog->findChildren<QComboBox*>())
+    for (int i = 0; i < combo->count(); ++i)
+      EXPECT_FALSE(combo->itemText(i).contains(QString::fromUtf8("ä")))
+          << combo->itemText(i).toStdString();
+  // The windows keep their geometry: every German label fits its place.
+  for (QLabel* label : windows.mainDialog->findChildren<QLabel*>()) {
+    if (label->text().isEmpty() || label->wordWrap()) continue;
+    EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+  }
+  const QByteArray dir = qgetenv("CORVELLE_SCREENSHOT_DIR");
+  if (!dir.isEmpty())
+    windows.mainDialog->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("main_de.png"));
+}
+
+TEST(WindowProgramLanguage, TheProgramItselfAnswersInGerman) {
+  if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
+  TGermanLocale locale;
+  QProcess program;
+  program.start(QStringLiteral(CORVELLE_PATH), {"--help"});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(QString::fromUtf8(program.readAllStandardOutput()).contains("Öffnet das Fenster"));
+}
+
+}  // namespace
+}  // namespace corvelle::test
