@@ -139,6 +139,34 @@
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
+    <message>
+        <source>Split finished</source>
+        <translation>Teilen beendet</translation>
+    </message>
+    <message>
+        <source>Restore finished</source>
+        <translation>Wiederherstellen beendet</translation>
+    </message>
+    <message>
+        <source>Split stopped</source>
+        <translation>Teilen angehalten</translation>
+    </message>
+    <message>
+        <source>Restore stopped</source>
+        <translation>Wiederherstellen angehalten</translation>
+    </message>
+    <message>
+        <source>Split failed</source>
+        <translation>Teilen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Restore failed</source>
+        <translation>Wiederherstellen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TMainDialog</name>
