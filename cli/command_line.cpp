@@ -89,6 +89,8 @@ CLI::App* AddCommand(CLI::App& app, const TCommandInfo& command, TRawOptions& ra
       sub->add_option("-b,--blocks", raw.blocks);
       sub->add_option("--checksum", raw.checksum);
       sub->add_option("--name", raw.name);
+      sub->add_flag("--resume", raw.resume);
+      sub->add_option("--resume-at", raw.resumeAt);
       [[fallthrough]];
     case TCommandKind::Restore:
       if (command.kind == TCommandKind::Restore) sub->add_flag("--keep-time", raw.keepTime);

@@ -107,6 +107,21 @@ int RunSplitCommand(TJobOptions options) {
   job.SecureMode = options.secureMode;
   job.Checksum = options.checksum;
   if (options.recordName) job.SourceName = *options.recordName;
+  if (options.resume) {
+    // The volumes are checked where they are; earlier disks have left the drive.
+    if (fs.IsRemovable(directory))
+      throw EBadInput("--resume checks the volumes where they are, and " + Quoted(directory) +
+                      " is on removable media: give --resume-at N, the first volume to write");
+    job.ResumeAt = engine::kResumeFind;
+  } else if (options.resumeAt) {
+    // A single-file volume ends where its size does, and the next begins on a
+    // new disk; a multi-file set goes on filling each disk as far as it takes.
+    if (options.method == engine::TMethod::MultiFile)
+      throw EBadInput(
+          "--resume-at needs the single method: multi-file volumes fill each disk as far as it "
+          "takes, so where volume N begins does not follow from the source");
+    job.ResumeAt = *options.resumeAt;
+  }
   return RunJobFromTerminal(job, options);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 #include "engine/largest_file.h"
 #include "engine/split_checksums.h"
+#include "engine/split_resume.h"
 #include "engine/split_rules.h"
 #include "engine/split_stream.h"
 #include "engine/split_support.h"
@@ -72,6 +73,23 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
     if (stream) streamSource.emplace(std::move(input));
 
     TSplitCursor at;
+    if (job.ResumeAt != 0 && !stream) {
+      // A stopped set of this source goes on where it is no longer whole.
+      const TSetPlan plan{method, sizing->volumeSize, size, *name, source->age, count};
+      const std::optional<TResumePoint> point =
+          job.ResumeAt == kResumeFind ? FindResumePoint(ctx, plan, *input, checksums)
+                                      : ResumeAt(ctx, plan, job.ResumeAt, *input, checksums);
+      if (!point) return;
+      at = point->at;
+      checksums.ReplaceOlderLists();
+      if (point->complete) {
+        checksums.WriteList();
+        ctx.SetJobState(kJobComplete);
+        return;
+      }
+      ClearStaleVolumes(ctx, plan, at.volume);
+      if (at.volume > 1) ctx.SetJobState(kSplitContinuing);
+    }
     // Volume 1 stays locked while the set is written to its disk, so that a
     // second split onto the same names stops at once instead of mixing sets.
     // A disk change lets it go: the disk must be free to leave.

@@ -29,6 +29,27 @@ bool TSplitChecksums::IsSource(const std::string& path) {
   return identity && identity == source_;
 }
 
+void TSplitChecksums::ReplaceOlderLists() {
+  platform::FileSystem& fs = ctx_.Fs();
+  for (const TChecksumKind kind : {TChecksumKind::Xxh128, TChecksumKind::Sha256}) {
+    const std::string path = ChecksumListPath(ctx_.Job().OutputPath, kind);
+    if (fs.EntryIdentity(path) && !IsSource(path)) fs.Remove(path);
+  }
+}
+
+void TSplitChecksums::VolumeFromSource(const std::string& path, platform::File& source,
+                                       std::int64_t offset, std::int64_t dataLength,
+                                       std::string record) {
+  if (kind_ == TChecksumKind::None) return;
+  TVolumeSum sum;
+  sum.source = &source;
+  sum.sourceOffset = offset;
+  sum.dataLength = dataLength;
+  sum.record = std::move(record);
+  sum.sourceStamp = source.Stamp();
+  Keep(path, std::move(sum));
+}
+
 void TSplitChecksums::ClearOlderLists() {
   platform::FileSystem& fs = ctx_.Fs();
   for (const TChecksumKind kind : {TChecksumKind::Xxh128, TChecksumKind::Sha256}) {

@@ -30,6 +30,12 @@ class TSplitChecksums {
   // The same for a volume opened for reading by the caller (nullptr: it
   // could not be, and the list cannot name it).
   void VolumeKept(const std::string& path, std::unique_ptr<platform::File> file);
+  // A volume that is not at hand (on an earlier disk), summed from the bytes
+  // of `source` it holds and its record.
+  void VolumeFromSource(const std::string& path, platform::File& source, std::int64_t offset,
+                        std::int64_t dataLength, std::string record);
+  // A resumed split writes the list anew: the set's older list goes in either mode.
+  void ReplaceOlderLists();
   // Before the disk may leave: every volume on it is summed. A stop request
   // is seen while it waits.
   void BeforeDiskChange();

@@ -127,12 +127,15 @@ void TVolumeHashing::Run(std::stop_token stop) {
     lock.unlock();
     THashed hashed;
     std::optional<std::string> shared;
-    if (sum.source && sum.volume) shared = HashShared(sum, hasher, buffer.Data(), stop);
+    // A volume on an earlier disk (a resumed split) is summed from the source alone.
+    if (sum.source) shared = HashShared(sum, hasher, buffer.Data(), stop);
     if (shared) {
       hashed.hex = std::move(*shared);
       hashed.read = true;
-      hashed.identity = sum.volume->Identity();
-      hashed.stamp = sum.volume->Stamp();
+      if (sum.volume) {
+        hashed.identity = sum.volume->Identity();
+        hashed.stamp = sum.volume->Stamp();
+      }
     } else {
       hashed = HashFile(sum.volume.get(), hasher, buffer.Data(), stop);
     }

@@ -11,7 +11,7 @@ _corvelle_cli_values()
         --mode) echo 'secure overwrite' ;;
         --size | -s) echo 'automatic 720k 1.4m custom' ;;
         --checksum) echo 'xxh128 sha256 none' ;;
-        --blocks | -b | --name) echo '' ;;
+        --blocks | -b | --name | --resume-at) echo '' ;;
         *) return 1 ;;
     esac
 }
@@ -56,7 +56,7 @@ _corvelle_cli()
     if [[ $cur == -* ]]; then
         local options
         case $command in
-            split) options='--method --size --blocks --mode --checksum --name --yes --quiet --help' ;;
+            split) options='--method --size --blocks --mode --checksum --name --resume --resume-at --yes --quiet --help' ;;
             restore) options='--method --mode --keep-time --yes --quiet --help' ;;
             stat) options='--json --help' ;;
             verify) options='--data --json --status --quiet --help' ;;

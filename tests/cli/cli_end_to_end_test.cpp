@@ -405,8 +405,13 @@ TEST(CliBadInput, IsRefusedWithStatusTwoAndWritesNothing) {
       {{"split", w.dir.File("adir"), w.Out()}, "Error - Specified input file is not available"},
       // A pipe or a device is a stream: refused where it could not be
       // finished, before it is opened (this FIFO has no writer).
-      {{"split", w.dir.File("pipe"), w.Out()}, "a split from a stream needs the volumes' file name"},
+      {{"split", w.dir.File("pipe"), w.Out()},
+       "a split from a stream needs the volumes' file name"},
       {{"split", w.dir.File("pipe"), w.Out() + "x.vol"}, "a split from a stream needs --size"},
+      {{"split", "-", w.Out() + "x.vol", "-s", "1.4m", "--resume"}, "cannot be resumed"},
+      {{"split", source, w.Out(), "-m", "multi", "--resume-at", "2"},
+       "--resume-at needs the single method"},
+      {{"split", source, w.Out(), "--resume", "--resume-at", "2"}, "exclude each other"},
       {{"split", source, ""}, "Error - No output path specified"},
       {{"split", source, w.dir.File("nowhere") + "/"},
        "Error - Specified output path not available"},
