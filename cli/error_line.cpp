@@ -75,8 +75,19 @@ std::string WithUsageHint(std::string_view message, std::string_view command) {
 
 std::string ErrorLine(std::string_view message) {
   // Translated in its one-line form: the catalog holds the terminal's
-  // wording of the texts the window shows in its boxes.
-  return std::string(kErrorPrefix) + platform::TranslateLines(OneLine(message));
+  // wording of the texts the window shows in its boxes. A line added after
+  // such a text (the volume a question asks for) follows it untranslated.
+  for (std::size_t end = message.size(); end > 0;) {
+    const std::string head = OneLine(message.substr(0, end));
+    const std::string translated = platform::Translate(head);
+    if (translated != head) {
+      const std::string rest = OneLine(message.substr(end));
+      return std::string(kErrorPrefix) + translated + (rest.empty() ? "" : " " + rest);
+    }
+    end = message.rfind('\n', end - 1);
+    if (end == std::string_view::npos) break;
+  }
+  return std::string(kErrorPrefix) + OneLine(message);
 }
 
 void WriteError(std::ostream& err, std::string_view message) {

@@ -8,6 +8,7 @@
 #include "engine/volume_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/translation.h"
 
 namespace corvelle::engine {
 
@@ -47,7 +48,8 @@ inline constexpr const char* kRestoreExistsMessage = "Overwrite not allowed.";
 // A question for a volume of the set, with a last line that names the
 // volume's file (the question's own words name only its number, or nothing).
 inline std::string AskingFor(std::string_view question, std::string_view volumePath) {
-  return std::string(question) + "\n\rVolume file: " + platform::FileNamePart(volumePath);
+  return std::string(question) + "\n\r" + platform::Translate("Volume file:") + " " +
+         platform::FileNamePart(volumePath);
 }
 
 // Asked by the multi-file split and restore alike when a volume ends.

@@ -2,9 +2,13 @@
 // the English source texts elsewhere and for what has no translation.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
+#include "cli/error_line.h"
+#include "engine/volume_set.h"
+#include "platform/translation.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/german_locale.h"
 
@@ -44,6 +48,22 @@ TEST(CliLanguage, GermanUnderAGermanLocaleEnglishOtherwise) {
     EXPECT_NE((english.out + english.err).find(c.english), std::string::npos)
         << english.out << english.err;
   }
+}
+
+// A question for a volume, as the terminal shows it: the specified words in
+// their one-line German form, then the volume's file.
+TEST(CliLanguage, AQuestionForAVolumeReadsInGerman) {
+  if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
+  const std::string before = std::setlocale(LC_MESSAGES, nullptr);
+  {
+    TGermanLocale locale;
+    platform::StartTranslations();
+    EXPECT_EQ(cli::ErrorLine(engine::AskingFor(engine::kMultiFileEndOfVolumeQuestion, "/m/a2.vol")),
+              "corvelle-cli: Das Ende des Volumes ist erreicht. Bitte legen Sie das nächste ein "
+              "und antworten Sie OK, um fortzufahren, oder Abbrechen, um zu beenden. "
+              "Volume-Datei: a2.vol");
+  }
+  std::setlocale(LC_MESSAGES, before.c_str());
 }
 
 }  // namespace
