@@ -21,8 +21,8 @@ std::int64_t VolumeSizeWithin(TMethod method, std::int64_t volumeSize, std::int6
 // Keeps `volumeSize` within the largest file of the output path's drive, and
 // tells the user once when that changes the set of a source of `sourceSize`
 // bytes. False when the user stops there (Cancel).
-bool KeepVolumesWithinLargestFile(TJobContext& ctx, TMethod method, std::int64_t sourceSize,
-                                  std::int64_t& volumeSize);
+[[nodiscard]] bool KeepVolumesWithinLargestFile(TJobContext& ctx, TMethod method,
+                                                std::int64_t sourceSize, std::int64_t& volumeSize);
 
 // True when the volume's last write failed because the file would pass the
 // filesystem's largest file, not because the disk is full.

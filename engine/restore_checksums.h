@@ -41,24 +41,24 @@ class TRestoreChecksums {
   // Before a volume is read: looks for the list while none was found, and
   // checks the volumes read so far once it appears. False when the list is
   // unusable or a volume read earlier does not match (told, result 1110).
-  bool BeforeVolume();
+  [[nodiscard]] bool BeforeVolume();
   // Once the volume numbered `index` is open as `volume` at `path`, before
   // its record is read: where volumes are checked first, false when it does
   // not match the list or the list does not name it (told, result 1110).
-  bool CheckFirst(platform::File& volume, const std::string& path, std::int64_t index);
+  [[nodiscard]] bool CheckFirst(platform::File& volume, const std::string& path, std::int64_t index);
   // Takes the bytes of the volume being read, from its first byte on;
   // nullptr while the volume need not be hashed (or was checked first).
   THasher* Hasher() { return hashing_ && !checkedFirst_ ? &hasher_ : nullptr; }
   // After the volume at `path` was read to its end: false when it does not
   // match the list, or the list does not name it (told, result 1110).
-  bool AfterVolume(const std::string& path);
+  [[nodiscard]] bool AfterVolume(const std::string& path);
   // For a volume whose record the restore refuses: true when the list names
   // it and its bytes no longer match (told, result 1110), so that the
   // volume's damage is named rather than the record's.
-  bool ExplainRefused(const std::string& path);
+  [[nodiscard]] bool ExplainRefused(const std::string& path);
 
  private:
-  bool Check(const std::string& name, const std::string& hex);
+  [[nodiscard]] bool Check(const std::string& name, const std::string& hex);
   bool Fail(const std::string& text);
   bool Removable();
   // Opens and queues the listed volumes from `index` on, a pool's width ahead.

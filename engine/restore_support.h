@@ -29,31 +29,31 @@ class TRestoreOutput {
   TRestoreOutput& operator=(const TRestoreOutput&) = delete;
 
   // The destination directory must exist; tells the user otherwise.
-  bool CheckDirectory(const std::string& directory);
+  [[nodiscard]] bool CheckDirectory(const std::string& directory);
   // Starts the output, unless its name exists in any form in secure mode
   // (throws ENoOverwrite "Overwrite not allowed.") or could be one of the
   // set's own volumes: one by name form, present or not, or by identity.
   // Room for its `size` bytes is set aside from the start.
   // The directory the output is written in, with its trailing separator.
   std::string Directory() const;
-  bool Create(const std::string& path, const TVolumeSetName& set, const std::string& pickedPath,
-              std::int64_t size);
+  [[nodiscard]] bool Create(const std::string& path, const TVolumeSetName& set,
+                            const std::string& pickedPath, std::int64_t size);
   // Appends to the output; tells the user when not all was stored.
-  bool Write(const char* data, std::int64_t count);
+  [[nodiscard]] bool Write(const char* data, std::int64_t count);
   // Appends `count` bytes of `from` to the output. A short store is not told
   // here: the caller counts what was done first, then calls WriteFailed.
   TRunResult CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count);
   // Tells the user that the output could not take its data; false.
-  bool WriteFailed();
+  [[nodiscard]] bool WriteFailed();
   // The age the records carry (packed), which the file takes as its
   // last-write time when it is completed, if the job asks for that.
   void SetRecordedAge(std::int32_t age) { age_ = age; }
   // Completes the file: flushed, closed, and given its name (in secure mode
   // only if nothing has taken the name meanwhile: ENoOverwrite).
-  bool Close();
+  [[nodiscard]] bool Close();
   // A volume opened after the output was created must not be the output
   // itself; tells the user.
-  bool CheckNotOutput(platform::File& volume, const std::string& volumePath);
+  [[nodiscard]] bool CheckNotOutput(platform::File& volume, const std::string& volumePath);
 
  private:
   bool Fail(const std::string& text);

@@ -86,9 +86,13 @@ bool IsDiskError(int error) {
 
 namespace {
 
-TVolumeOpen RefuseVolume(TJobContext& ctx, const std::string& text) {
+void TellSplitCanceled(TJobContext& ctx, const std::string& text) {
   ctx.AskUser(text + "\n\rSplit canceled.", TAskKind::Error);
   ctx.SetResultCode(kResultSplitFailed);
+}
+
+TVolumeOpen RefuseVolume(TJobContext& ctx, const std::string& text) {
+  TellSplitCanceled(ctx, text);
   return TVolumeOpen::Refused;
 }
 
@@ -182,7 +186,7 @@ bool TVolumeWriter::DiskFull(TJobContext& ctx) {
   const int error = file_ ? file_->LastError() : 0;
   // A write that stored less without an error number ran out of room.
   if (error == 0 || IsDiskError(error)) return true;
-  RefuseVolume(
+  TellSplitCanceled(
       ctx, "The volume " + path_ + " cannot be written: " + platform::SystemErrorText(error) + ".");
   return false;
 }

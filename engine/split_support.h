@@ -19,16 +19,16 @@ struct TSplitSource {
 
 // Takes the source's age and size from its directory entry. A source that
 // cannot be read sets result 1010. nullopt when the split cannot go on.
-std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx);
+[[nodiscard]] std::optional<TSplitSource> PrepareSplitSource(TJobContext& ctx);
 
 // The size text must name one of the four presets; tells the user and sets
 // result 1010 when it does not.
-bool CheckSizePreset(TJobContext& ctx, std::optional<TSizePreset> preset);
+[[nodiscard]] bool CheckSizePreset(TJobContext& ctx, std::optional<TSizePreset> preset);
 
 // A volume must have room for more than one block; tells the user and sets
 // result 1010 when it has not.
-bool CheckVolumeSize(TJobContext& ctx, std::int64_t volumeSize, TSizePreset preset,
-                     std::int64_t capacity);
+[[nodiscard]] bool CheckVolumeSize(TJobContext& ctx, std::int64_t volumeSize, TSizePreset preset,
+                                   std::int64_t capacity);
 
 // The largest number a volume of a set of `size` bytes can carry, however
 // early its disks fill: every volume holds a block at the least, and a last
@@ -37,13 +37,13 @@ std::int64_t LargestVolumeNumber(std::int64_t size);
 
 // The source name as the records will carry it. A name that must be changed
 // to fit is shown to the user, who may stop (nullopt, result unchanged).
-std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t budget);
+[[nodiscard]] std::optional<std::string> RecordableSourceName(TJobContext& ctx, std::size_t budget);
 
 // How opening a volume went.
-enum class TVolumeOpen {
-  Opened,
-  NoDisk,   // the disk is full or gone: ask for another and try the same number
-  Refused,  // told to the user, result 1010: the split ends
+enum class [[nodiscard]] TVolumeOpen{
+    Opened,
+    NoDisk,   // the disk is full or gone: ask for another and try the same number
+    Refused,  // told to the user, result 1010: the split ends
 };
 
 // Writes one volume: data blocks, then the record. A volume that is not
@@ -68,7 +68,7 @@ class TVolumeWriter {
   bool Append(const char* data, std::int64_t count);
   // After a failed Append: true when the disk is full (the block goes to the
   // next disk); otherwise the failure is told to the user, with result 1010.
-  bool DiskFull(TJobContext& ctx);
+  [[nodiscard]] bool DiskFull(TJobContext& ctx);
   // True when the last write failed at the filesystem's largest file (EFBIG).
   bool AtLargestFile() const;
   // Appends `count` bytes of `source` from `sourceOffset`. Of a run the disk
@@ -130,7 +130,7 @@ class TSourceWatch {
  public:
   TSourceWatch(platform::File& source, std::string path)
       : source_(source), path_(std::move(path)), start_(source.Stamp()) {}
-  bool CheckUnchanged(TJobContext& ctx);
+  [[nodiscard]] bool CheckUnchanged(TJobContext& ctx);
 
  private:
   platform::File& source_;
@@ -145,7 +145,8 @@ class TSplitChecksums;
 // written out: whatever the device, the disk may leave once the user
 // answers. When the write fails the user is told, the result is 1010 and the
 // answer is Cancel.
-TAnswer AskForAnotherDisk(TJobContext& ctx, TSplitChecksums& checksums, const char* question);
+[[nodiscard]] TAnswer AskForAnotherDisk(TJobContext& ctx, TSplitChecksums& checksums,
+                                        const char* question);
 
 // At the end of a split, however it ended: on removable media, writes out
 // what the job put on the destination. A failure is told and fails a job that
@@ -165,10 +166,10 @@ struct TSplitCursor {
 };
 
 // Where a split goes once a volume has ended.
-enum class TVolumeEnd {
-  Stop,      // the split ends here: told, result set
-  SameDisk,  // the next volume goes to the same disk
-  NextDisk,  // blocks meant for this volume move on: ask for another disk
+enum class [[nodiscard]] TVolumeEnd{
+    Stop,      // the split ends here: told, result set
+    SameDisk,  // the next volume goes to the same disk
+    NextDisk,  // blocks meant for this volume move on: ask for another disk
 };
 
 // Ends the volume `writer` holds once its block loop stopped, the same way for

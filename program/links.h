@@ -40,6 +40,7 @@ std::string ReadWebHost(const std::string& settingsFilePath);
 
 // Opens the page when a browser was found at start-up and returns true;
 // otherwise opens nothing and returns false (the caller reports it).
-bool OpenWebPage(TLauncher& launcher, bool browserFound, std::string_view host, TWebPage page);
+[[nodiscard]] bool OpenWebPage(TLauncher& launcher, bool browserFound, std::string_view host,
+                               TWebPage page);
 
 }  // namespace corvelle::program
