@@ -48,7 +48,6 @@ void TTerminalUser::SetProgressMax(std::int64_t blocks) {
   if (settings_.progress) DrawProgress(start_);
 }
 
-void TTerminalUser::StepProgress() { StepProgressBy(1); }
 
 void TTerminalUser::StepProgressBy(std::int64_t blocks) {
   if (blocks <= 0) return;

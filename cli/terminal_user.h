@@ -29,7 +29,6 @@ class TTerminalUser final : public engine::TUserCalls {
   TTerminalUser(std::istream& in, std::ostream& err, TTerminalSettings settings);
 
   void SetProgressMax(std::int64_t blocks) override;
-  void StepProgress() override;
   void StepProgressBy(std::int64_t blocks) override;
   engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
 

@@ -131,12 +131,8 @@ class TUserCalls {
  public:
   virtual ~TUserCalls() = default;
   virtual void SetProgressMax(std::int64_t blocks) = 0;
-  // One block's step.
-  virtual void StepProgress() = 0;
-  // `blocks` steps at once; a user that can show them in one update says so.
-  virtual void StepProgressBy(std::int64_t blocks) {
-    for (std::int64_t i = 0; i < blocks; ++i) StepProgress();
-  }
+  // `blocks` progress steps at once.
+  virtual void StepProgressBy(std::int64_t blocks) = 0;
   // Confirmation: OK and Cancel. Error: OK alone. Closing the box is Cancel.
   virtual TAnswer AskUser(const std::string& text, TAskKind kind) = 0;
 };

@@ -158,7 +158,6 @@ void TJobHost::SetProgressMax(std::int64_t blocks) {
   notices_.Progress(0);
 }
 
-void TJobHost::StepProgress() { StepProgressBy(1); }
 
 void TJobHost::StepProgressBy(std::int64_t blocks) {
   // One update for the whole batch; the bar never passes its maximum.

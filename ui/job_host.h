@@ -70,7 +70,6 @@ class TJobHost final : private engine::TUserCalls {
 
   // The worker's calls, run on this thread.
   void SetProgressMax(std::int64_t blocks) override;
-  void StepProgress() override;
   void StepProgressBy(std::int64_t blocks) override;
   engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
 

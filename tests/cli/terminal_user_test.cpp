@@ -78,7 +78,7 @@ TEST(TerminalUser, YesAnswersOkUntilAQuestionComesBackWithNothingKeptSince) {
     EXPECT_EQ(t.user.AskUser(kOther, TAskKind::Confirmation), TAnswer::Ok);  // another question
     EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
     EXPECT_EQ(t.user.AskUser(kOther, TAskKind::Confirmation), TAnswer::Cancel);
-    t.user.StepProgress();  // a block was copied, but is not kept (yet)
+    t.user.StepProgressBy(1);  // a block was copied, but is not kept (yet)
     EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Cancel);
     ++kept;  // a block stayed: OK is worth trying again
     EXPECT_EQ(t.user.AskUser(kQuestion, TAskKind::Confirmation), TAnswer::Ok);
@@ -91,13 +91,13 @@ TEST(TerminalUser, YesAnswersOkUntilAQuestionComesBackWithNothingKeptSince) {
 TEST(TerminalUser, ProgressOnlyWhenStderrIsATerminal) {
   Terminal quiet({.interactive = false, .progress = false, .yes = false});
   quiet.user.SetProgressMax(100);
-  for (int i = 0; i < 100; ++i) quiet.user.StepProgress();
+  for (int i = 0; i < 100; ++i) quiet.user.StepProgressBy(1);
   quiet.user.EndProgress();
   EXPECT_EQ(quiet.err.str(), "");
 
   Terminal shown({.interactive = false, .progress = true, .yes = false});
   shown.user.SetProgressMax(100);
-  for (int i = 0; i < 101; ++i) shown.user.StepProgress();  // one step past the maximum
+  for (int i = 0; i < 101; ++i) shown.user.StepProgressBy(1);  // one step past the maximum
   shown.user.EndProgress();
   const std::string text = shown.err.str();
   EXPECT_NE(text.find("\rcorvelle-cli: 0/100 blocks   0%"), std::string::npos) << text;
@@ -133,7 +133,7 @@ TEST(TerminalUser, ABatchOfStepsThatReachesTheEndDrawsItAtOnce) {
 TEST(TerminalUser, AQuestionStartsOnALineOfItsOwn) {
   Terminal t({.interactive = false, .progress = true, .yes = false});
   t.user.SetProgressMax(10);
-  t.user.StepProgress();
+  t.user.StepProgressBy(1);
   t.user.AskUser(kOther, TAskKind::Error);
   const std::string text = t.err.str();
   EXPECT_NE(text.find("blocks"), std::string::npos);

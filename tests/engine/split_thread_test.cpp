@@ -93,7 +93,7 @@ TEST(SplitThread, EscapingFailureBecomesTheOperationsCode) {
   // A user interface that fails is "anything else" for Execute.
   struct Failing : TUserCalls {
     void SetProgressMax(std::int64_t) override { throw std::runtime_error("boom"); }
-    void StepProgress() override {}
+    void StepProgressBy(std::int64_t) override {}
     TAnswer AskUser(const std::string&, TAskKind) override { return TAnswer::Ok; }
   } failing;
   TempDir dir;

@@ -11,7 +11,6 @@ void ScriptedUser::SetProgressMax(std::int64_t blocks) {
   log.push_back("max:" + std::to_string(blocks));
 }
 
-void ScriptedUser::StepProgress() { StepProgressBy(1); }
 
 void ScriptedUser::StepProgressBy(std::int64_t blocks) {
   ++stepBatches;

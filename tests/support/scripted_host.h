@@ -43,7 +43,6 @@ class ScriptedUser final : public engine::TUserCalls {
   std::vector<std::string> log;
 
   void SetProgressMax(std::int64_t blocks) override;
-  void StepProgress() override;
   void StepProgressBy(std::int64_t blocks) override;
   engine::TAnswer AskUser(const std::string& text, engine::TAskKind kind) override;
 };

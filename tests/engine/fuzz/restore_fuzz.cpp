@@ -57,7 +57,7 @@ class FuzzUser final : public engine::TUserCalls {
  public:
   explicit FuzzUser(std::uint8_t answers) : answers_(answers) {}
   void SetProgressMax(std::int64_t) override {}
-  void StepProgress() override {}
+  void StepProgressBy(std::int64_t) override {}
   engine::TAnswer AskUser(const std::string&, engine::TAskKind) override {
     const bool ok = asked_ < 8 && ((answers_ >> asked_) & 1) != 0;
     ++asked_;
