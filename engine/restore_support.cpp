@@ -151,12 +151,6 @@ bool TRestoreOutput::CheckNotOutput(platform::File& volume, const std::string& v
   return Fail("The volume " + volumePath + " is the restored file itself.");
 }
 
-bool TRestoreOutput::Write(const char* data, std::int64_t count) {
-  const std::int64_t stored = file_->SeekTo(written_) ? file_->Write(data, count) : -1;
-  if (stored > 0) written_ += stored;
-  return stored == count || WriteFailed();
-}
-
 TRunResult TRestoreOutput::CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count) {
   const TRunResult moved = copier.Copy(from, {*file_, written_}, count);
   written_ += moved.stored;

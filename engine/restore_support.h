@@ -38,8 +38,6 @@ class TRestoreOutput {
   std::string Directory() const;
   [[nodiscard]] bool Create(const std::string& path, const TVolumeSetName& set,
                             const std::string& pickedPath, std::int64_t size);
-  // Appends to the output; tells the user when not all was stored.
-  [[nodiscard]] bool Write(const char* data, std::int64_t count);
   // Appends `count` bytes of `from` to the output. A short store is not told
   // here: the caller counts what was done first, then calls WriteFailed.
   TRunResult CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count);

@@ -63,10 +63,10 @@ class TVolumeWriter {
   // one the system refuses for a reason other than a full or missing disk is
   // told to the user with result 1010.
   TVolumeOpen Open(TJobContext& ctx, const std::optional<platform::FileIdentity>& source);
-  // True when all bytes were stored. Bytes of a partly stored block do not
-  // count as data and are cut off by Finish.
+  // Appends bytes already read (a stream's): true when all were stored. Bytes
+  // of a partly stored block do not count as data and are cut off by Finish.
   bool Append(const char* data, std::int64_t count);
-  // After a failed Append: true when the disk is full (the block goes to the
+  // After a failed Append or AppendRun: true when the disk is full (the block goes to the
   // next disk); otherwise the failure is told to the user, with result 1010.
   [[nodiscard]] bool DiskFull(TJobContext& ctx);
   // True when the last write failed at the filesystem's largest file (EFBIG).
@@ -115,7 +115,7 @@ class TVolumeWriter {
   platform::File* runSource_ = nullptr;
   std::int64_t runSourceOffset_ = 0;
   std::optional<platform::FileStamp> runSourceStamp_;
-  bool otherData_ = false;  // bytes came through Append
+  bool otherData_ = false;  // bytes through Append, or no one stretch of one source
 };
 
 // True for the errors a disk change can mend: no room, no quota left, or the
