@@ -9,7 +9,6 @@ namespace corvelle {
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-  std::string Message() const { return what(); }
 };
 
 }  // namespace corvelle

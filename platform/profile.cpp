@@ -151,12 +151,6 @@ std::vector<ProfileEntry> ProfileFile::SectionEntries(const std::string& section
   return entries;
 }
 
-std::vector<std::string> ProfileFile::SectionKeys(const std::string& section) const {
-  std::vector<std::string> keys;
-  for (auto& entry : SectionEntries(section)) keys.push_back(std::move(entry.key));
-  return keys;
-}
-
 void ProfileFile::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
   std::error_code error;

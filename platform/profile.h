@@ -46,7 +46,6 @@ class ProfileFile {
                            std::int32_t fallback) const;
   // The section's lines, in file order (duplicate keys included).
   std::vector<ProfileEntry> SectionEntries(const std::string& section) const;
-  std::vector<std::string> SectionKeys(const std::string& section) const;
 
   // Throw EProfileError "Unable to write to <full path>" when the file cannot
   // be written, or when a name or value could not be read back as written

@@ -60,7 +60,6 @@ struct RegistryValue {
 // An open key. It holds nothing open: closing is destruction.
 class RegistryKey {
  public:
-  Hive GetHive() const { return hive_; }
   // The key's path from the root, without a leading "\" ("" for the root).
   const std::string& Path() const { return path_; }
 

@@ -173,7 +173,7 @@ TEST_F(StatReading, BothNotSplitFileMessages) {
     try {
       ReadStatInfo(dir_.File("m.vol"), platform::SystemFileSystem(), std::locale::classic());
     } catch (const ENotSplitFile& e) {
-      return e.Message();
+      return std::string(e.what());
     }
     return std::string("no ENotSplitFile");
   };

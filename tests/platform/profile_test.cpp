@@ -20,6 +20,12 @@ std::vector<std::string> Values(const std::vector<ProfileEntry>& entries) {
   return values;
 }
 
+std::vector<std::string> Keys(const std::vector<ProfileEntry>& entries) {
+  std::vector<std::string> keys;
+  for (const auto& e : entries) keys.push_back(e.key);
+  return keys;
+}
+
 TEST(Profile, ReadsByTheProfileRules) {
   TempDir dir;
   const std::string path = dir.File("Corvelle.dat");
@@ -46,10 +52,10 @@ TEST(Profile, ReadsByTheProfileRules) {
   EXPECT_EQ(file.ReadInteger("Settings", "Size", 9), 3);
   EXPECT_EQ(file.ReadInteger("Settings", "Quoted", 9), 9) << "not a number";
   EXPECT_EQ(file.ReadInteger("Settings", "Missing", 9), 9);
-  EXPECT_EQ(file.SectionKeys("filters"), (std::vector<std::string>{"b", "a", "B"}));
+  EXPECT_EQ(Keys(file.SectionEntries("filters")), (std::vector<std::string>{"b", "a", "B"}));
   EXPECT_EQ(Values(file.SectionEntries("Filters")), (std::vector<std::string>{"*.vol", "", "*.*"}));
   // A line without "=" is a name without a value: listed, read as missing.
-  EXPECT_EQ(file.SectionKeys("Settings"),
+  EXPECT_EQ(Keys(file.SectionEntries("Settings")),
             (std::vector<std::string>{"Size", "Quoted", "no equals sign", "size"}));
   EXPECT_EQ(file.SectionEntries("Settings")[2].value, std::nullopt);
   EXPECT_EQ(file.Read("Settings", "no equals sign"), std::nullopt);
@@ -57,7 +63,7 @@ TEST(Profile, ReadsByTheProfileRules) {
 
   const ProfileFile missing(dir.File("none.dat"));
   EXPECT_EQ(missing.ReadString("Settings", "Size", "d"), "d");
-  EXPECT_TRUE(missing.SectionKeys("Filters").empty());
+  EXPECT_TRUE(missing.SectionEntries("Filters").empty());
   const ProfileFile directory(dir.Dir());
   EXPECT_EQ(directory.ReadInteger("Settings", "Size", 5), 5) << "unreadable reads as empty";
 }
