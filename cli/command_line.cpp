@@ -56,18 +56,18 @@ std::int64_t ParseBlocks(const std::string& value, bool singleFile) {
   std::int64_t blocks = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), blocks);
   if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
-      blocks < smallest || blocks > kLargestCustomBlocks)
+      blocks < smallest || blocks > engine::kLargestCustomBlocks)
     throw EUsage(
         "--blocks needs a whole number from " + std::to_string(smallest) + " to " +
-        std::to_string(kLargestCustomBlocks) +
+        std::to_string(engine::kLargestCustomBlocks) +
         (singleFile ? " (a single-file volume holds more than one block of 8192 bytes)" : "") +
         ", not \"" + value + "\"");
   return blocks;
 }
 
 std::string SizeTooLarge(const std::string& size) {
-  return "--size " + size + " is too large; the largest is " + std::to_string(kLargestVolumeBytes) +
-         " bytes";
+  return "--size " + size + " is too large; the largest is " +
+         std::to_string(engine::kLargestVolumeBytes) + " bytes";
 }
 
 // What CLI11 fills in; checked and turned into the options afterwards, so
@@ -171,13 +171,13 @@ TJobOptions JobOptionsFrom(const TRawOptions& raw, bool split) {
   if (raw.blocks)
     options.customBlocks = ParseBlocks(*raw.blocks, method == engine::TMethod::SingleFile);
   if (size && size->bytes) {
-    const auto blocks = CustomBlocksForVolumeBytes(*size->bytes, method);
+    const auto blocks = engine::CustomBlocksForVolumeBytes(*size->bytes, method);
     if (!blocks) {
-      if (*size->bytes >= kSmallestVolumeBytes) throw EUsage(SizeTooLarge(*raw.size));
+      if (*size->bytes >= engine::kSmallestVolumeBytes) throw EUsage(SizeTooLarge(*raw.size));
       throw EUsage("--size " + *raw.size +
                    " leaves room for less than two blocks of 8192 bytes and a record; "
                    "the smallest size is " +
-                   std::to_string(kSmallestVolumeBytes));
+                   std::to_string(engine::kSmallestVolumeBytes));
     }
     options.customBlocks = *blocks;
     options.volumeBytes = size->bytes;

@@ -94,24 +94,4 @@ std::optional<TSizeValue> ParseSizeValue(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<std::int64_t> CustomBlocksForVolumeBytes(std::int64_t bytes, engine::TMethod method,
-                                                       std::optional<std::int64_t> sourceSize) {
-  if (bytes < kSmallestVolumeBytes) return std::nullopt;
-  const std::int64_t block = engine::kBlockSize;
-  std::int64_t dataBlocks = (bytes - engine::kMaxRecordLength) / block;
-  if (dataBlocks >= kLargestCustomBlocks) return std::nullopt;
-  if (method == engine::TMethod::MultiFile) return dataBlocks;
-
-  // A single-file volume's data stays below count blocks: count - 1 whole
-  // blocks, and the source's last, shorter block joins a volume that holds
-  // count - 1 whole ones. That volume is the only one that can pass the size.
-  if (sourceSize && *sourceSize > 0) {
-    const std::int64_t wholeBlocks = *sourceSize / block, tail = *sourceSize % block;
-    const bool tailJoinsAFullVolume = tail > 0 && wholeBlocks > 0 && wholeBlocks % dataBlocks == 0;
-    if (tailJoinsAFullVolume && dataBlocks * block + tail + engine::kMaxRecordLength > bytes)
-      --dataBlocks;
-  }
-  return dataBlocks + 1;
-}
-
 }  // namespace corvelle::cli

@@ -100,9 +100,9 @@ int RunSplitCommand(TJobOptions options) {
   job.CustomBlocks = options.customBlocks;
   if (options.volumeBytes)
     job.CustomBlocks =
-        CustomBlocksForVolumeBytes(*options.volumeBytes,
-                                   options.method.value_or(engine::TMethod::SingleFile),
-                                   fs.FileSize(options.input))
+        engine::CustomBlocksForVolumeBytes(*options.volumeBytes,
+                                           options.method.value_or(engine::TMethod::SingleFile),
+                                           fs.FileSize(options.input))
             .value_or(options.customBlocks);
   job.SecureMode = options.secureMode;
   job.Checksum = options.checksum;

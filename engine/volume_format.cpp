@@ -153,6 +153,25 @@ std::int64_t VolumeSizeFor(TMethod method, TSizePreset preset, std::int64_t capa
   return custom == INT64_MIN ? custom : custom - kBlockSize;
 }
 
+std::optional<std::int64_t> CustomBlocksForVolumeBytes(std::int64_t bytes, TMethod method,
+                                                       std::optional<std::int64_t> sourceSize) {
+  if (bytes < kSmallestVolumeBytes) return std::nullopt;
+  const std::int64_t block = kBlockSize;
+  std::int64_t dataBlocks = (bytes - kMaxRecordLength) / block;
+  if (dataBlocks >= kLargestCustomBlocks) return std::nullopt;
+  if (method == TMethod::MultiFile) return dataBlocks;
+
+  // A single-file volume's data stays below count blocks: count - 1 whole
+  // blocks, and the source's last, shorter block joins a volume that holds
+  // count - 1 whole ones. That volume is the only one that can pass the size.
+  if (sourceSize && *sourceSize > 0) {
+    const std::int64_t wholeBlocks = *sourceSize / block, tail = *sourceSize % block;
+    const bool tailJoinsAFullVolume = tail > 0 && wholeBlocks > 0 && wholeBlocks % dataBlocks == 0;
+    if (tailJoinsAFullVolume && dataBlocks * block + tail + kMaxRecordLength > bytes) --dataBlocks;
+  }
+  return dataBlocks + 1;
+}
+
 const std::string& TVolumeRecord::Field(std::size_t n) const {
   static const std::string kEmpty;
   return n >= 1 && n <= fields.size() ? fields[n - 1] : kEmpty;

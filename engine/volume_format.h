@@ -57,6 +57,30 @@ std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view 
 std::int64_t VolumeSizeFor(TMethod method, TSizePreset preset, std::int64_t capacity,
                            std::int64_t customBlocks);
 
+// The custom block count whose volumes are each at most `bytes` long, their
+// record included: the largest whole number of data blocks that leaves room
+// for the longest record a set can need (kMaxRecordLength), counted as the
+// method counts its custom size (a single-file volume holds one block less
+// than its count). A single-file volume also takes the source's last,
+// shorter block when it fits below the volume size; given the source's size,
+// a count whose last volume would then pass `bytes` loses one block.
+// nullopt when that is less than two data blocks or more than a block count
+// can hold.
+std::optional<std::int64_t> CustomBlocksForVolumeBytes(
+    std::int64_t bytes, TMethod method, std::optional<std::int64_t> sourceSize = std::nullopt);
+
+// The largest custom block count: the largest whose volume size fits 64 bits.
+inline constexpr std::int64_t kLargestCustomBlocks = INT64_MAX / kBlockSize;
+
+// The largest byte count CustomBlocksForVolumeBytes accepts: a block count
+// below kLargestCustomBlocks and the longest record.
+inline constexpr std::int64_t kLargestVolumeBytes =
+    kLargestCustomBlocks * kBlockSize + kMaxRecordLength - 1;
+
+// The smallest byte count CustomBlocksForVolumeBytes accepts: two blocks
+// and the longest record.
+inline constexpr std::int64_t kSmallestVolumeBytes = 2 * kBlockSize + kMaxRecordLength;
+
 // The source name as a record can carry it: ":" (the field separator) becomes
 // "_", and a name longer than `budget` keeps its extension and loses the end of
 // its stem. Returns the name unchanged when it fits.

@@ -221,20 +221,5 @@ TEST(CommandLine, HelpForTheProgramAndEachCommandNeedsNoPaths) {
             "missing command (split, restore, stat or verify); try 'corvelle-cli --help'");
 }
 
-// The single-file method's last volume also takes the source's shorter last
-// block: a size that would let it pass the limit costs that set one block.
-TEST(CommandLine, ByteSizesFitTheLastSingleFileVolumeToo) {
-  const std::int64_t limit = 20000;  // two data blocks: 16384, and 3552 bytes to spare
-  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single), 3);
-  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single, 4 * 8192 + 3000), 3)
-      << "3000 + a record fits";
-  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single, 4 * 8192 + 4000), 2)
-      << "4000 + a record would not";
-  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Single, 5 * 8192 + 4000), 3)
-      << "the tail begins a volume of its own";
-  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, Multi, 4 * 8192 + 4000), 2)
-      << "a multi-file volume never takes more";
-}
-
 }  // namespace
 }  // namespace corvelle::cli

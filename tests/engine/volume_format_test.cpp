@@ -238,6 +238,21 @@ TEST_F(RecordReader, TypedFieldsOrTheFirstFieldThatIsWrong) {
   EXPECT_EQ(shown.fields.volume, 7);
 }
 
+// The single-file method's last volume also takes the source's shorter last
+// block: a size that would let it pass the limit costs that set one block.
+TEST(CustomBlocksForVolumeBytes, FitTheLastSingleFileVolumeToo) {
+  const std::int64_t limit = 20000;  // two data blocks: 16384, and 3552 bytes to spare
+  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, TMethod::SingleFile), 3);
+  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, TMethod::SingleFile, 4 * 8192 + 3000), 3)
+      << "3000 + a record fits";
+  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, TMethod::SingleFile, 4 * 8192 + 4000), 2)
+      << "4000 + a record would not";
+  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, TMethod::SingleFile, 5 * 8192 + 4000), 3)
+      << "the tail begins a volume of its own";
+  EXPECT_EQ(CustomBlocksForVolumeBytes(limit, TMethod::MultiFile, 4 * 8192 + 4000), 2)
+      << "a multi-file volume never takes more";
+}
+
 TEST(ParseRecordNumber, StrictWithin64Bits) {
   const std::pair<const char*, std::int64_t> good[] = {
       {"0", 0},
