@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
 #include "tests/cli/cli_process.h"
 #include "tests/support/mounted_disk.h"
@@ -45,13 +44,12 @@ struct Workspace {
   std::vector<char> source;
 };
 
-// The checking tool, when it is installed, checks the list in the volumes'
-// folder as a user would run it there.
+// The checking tool checks the list in the volumes' folder as a user would
+// run it there. Without the tool the test is reported skipped (what ran
+// before still counts: a failure stays a failure).
 void CheckWithTool(const std::string& tool, const std::string& folder, const std::string& list) {
-  if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) {
-    std::cout << "[ SKIPPED  ] " << tool << " is not installed\n";
-    return;
-  }
+  if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << tool << " is not installed";
   const std::string command =
       "cd '" + folder + "' && " + tool + " --strict -c '" + list + "' >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;

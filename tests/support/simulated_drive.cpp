@@ -7,7 +7,6 @@
 
 namespace corvelle::test {
 namespace fs = std::filesystem;
-using platform::SystemFileSystem;
 
 namespace {
 
@@ -122,7 +121,7 @@ void SimulatedDrive::Read(std::int64_t bytes) {
 }
 
 std::unique_ptr<platform::File> SimulatedDrive::OpenRead(const std::string& path) {
-  auto real = SystemFileSystem().OpenRead(path);
+  auto real = Real().OpenRead(path);
   if (!real || !OnDrive(path)) return real;
   return std::make_unique<DriveFile>(std::move(real), *this);
 }
@@ -130,60 +129,36 @@ std::unique_ptr<platform::File> SimulatedDrive::OpenRead(const std::string& path
 platform::CreatedFile SimulatedDrive::CreateOutput(const std::string& path,
                                                    platform::CreateMode mode,
                                                    std::span<const platform::FileIdentity> inputs) {
-  platform::CreatedFile created = SystemFileSystem().CreateOutput(path, mode, inputs);
+  platform::CreatedFile created = Real().CreateOutput(path, mode, inputs);
   if (created.file && OnDrive(path))
     created.file = std::make_unique<DriveFile>(std::move(created.file), *this);
   return created;
 }
 
-int SimulatedDrive::MoveIntoPlace(const std::string& from, const std::string& to,
-                                  platform::CreateMode mode) {
-  return SystemFileSystem().MoveIntoPlace(from, to, mode);
-}
-
-std::optional<platform::FileIdentity> SimulatedDrive::EntryIdentity(const std::string& p) {
-  return SystemFileSystem().EntryIdentity(p);
-}
-
-bool SimulatedDrive::FileExists(const std::string& p) { return SystemFileSystem().FileExists(p); }
-bool SimulatedDrive::DirectoryExists(const std::string& p) {
-  return SystemFileSystem().DirectoryExists(p);
-}
-std::int64_t SimulatedDrive::FileSize(const std::string& p) {
-  return SystemFileSystem().FileSize(p);
-}
-std::optional<std::time_t> SimulatedDrive::LastWriteTime(const std::string& p) {
-  return SystemFileSystem().LastWriteTime(p);
-}
-std::optional<platform::FileIdentity> SimulatedDrive::Identity(const std::string& p) {
-  return SystemFileSystem().Identity(p);
-}
-bool SimulatedDrive::Remove(const std::string& p) { return SystemFileSystem().Remove(p); }
-
 std::int64_t SimulatedDrive::DriveCapacity(const std::string& path) {
-  if (!OnDrive(path)) return SystemFileSystem().DriveCapacity(path);
+  if (!OnDrive(path)) return Real().DriveCapacity(path);
   return noMedia_ ? -1 : capacity_;
 }
 
 std::int64_t SimulatedDrive::DriveFreeBytes(const std::string& path) {
-  if (!OnDrive(path)) return SystemFileSystem().DriveFreeBytes(path);
+  if (!OnDrive(path)) return Real().DriveFreeBytes(path);
   if (noMedia_) return -1;
   return std::max<std::int64_t>(capacity_ - UsedBytes(), 0);
 }
 
 std::optional<std::int64_t> SimulatedDrive::LargestFileSize(const std::string& path) {
-  if (!OnDrive(path)) return SystemFileSystem().LargestFileSize(path);
+  if (!OnDrive(path)) return Real().LargestFileSize(path);
   return std::nullopt;
 }
 
 int SimulatedDrive::FlushDrive(const std::string& path) {
-  if (!OnDrive(path)) return SystemFileSystem().FlushDrive(path);
+  if (!OnDrive(path)) return Real().FlushDrive(path);
   drivesFlushed_.push_back(current_);
   return flushError_;
 }
 
 bool SimulatedDrive::IsRemovable(const std::string& path) {
-  return OnDrive(path) ? removable_ : SystemFileSystem().IsRemovable(path);
+  return OnDrive(path) ? removable_ : Real().IsRemovable(path);
 }
 
 void SimulatedDrive::Sleep(std::int32_t ms) {

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/recording_system.h"
 
 namespace corvelle::test {
 
-class SimulatedDrive final : public platform::FileSystem {
+class SimulatedDrive final : public ForwardingSystem {
  public:
   // `root` is the drive's mount point (an existing, empty directory); `shelf`
   // an existing directory where disks wait while out of the drive.
@@ -62,15 +63,6 @@ class SimulatedDrive final : public platform::FileSystem {
   std::unique_ptr<platform::File> OpenRead(const std::string& path) override;
   platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
                                      std::span<const platform::FileIdentity> inputs) override;
-  int MoveIntoPlace(const std::string& from, const std::string& to,
-                    platform::CreateMode mode) override;
-  std::optional<platform::FileIdentity> EntryIdentity(const std::string& path) override;
-  bool FileExists(const std::string& path) override;
-  bool DirectoryExists(const std::string& path) override;
-  std::int64_t FileSize(const std::string& path) override;
-  std::optional<std::time_t> LastWriteTime(const std::string& path) override;
-  std::optional<platform::FileIdentity> Identity(const std::string& path) override;
-  bool Remove(const std::string& path) override;
   std::int64_t DriveCapacity(const std::string& path) override;
   std::int64_t DriveFreeBytes(const std::string& path) override;
   std::optional<std::int64_t> LargestFileSize(const std::string& path) override;
