@@ -7,6 +7,7 @@
 #include "engine/largest_file.h"
 #include "engine/volume_format.h"
 #include "platform/clock.h"
+#include "tests/engine/multi_volumes.h"
 #include "tests/support/pattern_drive.h"
 #include "tests/support/scripted_host.h"
 
@@ -50,15 +51,9 @@ void Stock(PatternDrive& drive, std::int64_t sourceSize, const std::string& name
 }
 
 TSplitJob SplitJob(const BigSet& set) {
-  TSplitJob job;
-  job.Operation = kSplitRequested;
-  job.InputPath = std::string(kRoot) + "big.iso";
-  job.OutputPath = std::string(kRoot) + "out/big.vol";
-  job.MethodText = set.method == TMethod::SingleFile ? "Single-File" : "";
-  job.SizeText = set.preset;
-  job.CustomBlocks = set.blocks;
+  TSplitJob job = test::SplitJob(set.method, std::string(kRoot) + "big.iso",
+                                 std::string(kRoot) + "out/big.vol", set.preset, set.blocks);
   job.SelectedCount = set.method == TMethod::SingleFile ? 0 : static_cast<std::int32_t>(set.count);
-  job.SecureMode = true;
   return job;
 }
 

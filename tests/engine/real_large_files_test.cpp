@@ -16,6 +16,7 @@
 #include "engine/job.h"
 #include "engine/largest_file.h"
 #include "engine/volume_format.h"
+#include "tests/engine/multi_volumes.h"
 #include "tests/support/mounted_disk.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
@@ -81,27 +82,6 @@ std::string DataChecksum(const std::vector<std::string>& volumes) {
   return hasher.HexDigest();
 }
 
-TSplitJob Split(const std::string& source, const std::string& output, const char* method,
-                const char* size, std::int64_t blocks = 0) {
-  TSplitJob job;
-  job.Operation = kSplitRequested;
-  job.InputPath = source;
-  job.OutputPath = output;
-  job.MethodText = method;
-  job.SizeText = size;
-  job.CustomBlocks = blocks;
-  return job;
-}
-
-TSplitJob Restore(const std::string& volume, const std::string& destination, const char* method) {
-  TSplitJob job;
-  job.Operation = kRestoreRequested;
-  job.InputPath = volume;
-  job.OutputPath = job.DestDirectory = destination;
-  job.MethodText = method;
-  return job;
-}
-
 TEST(RealLargeFiles, SparseFiveGigabytesSplitAndRestoredExactly) {
   TempDir tmp;
   const std::int64_t free = FreeBytes(tmp.Path());
@@ -117,7 +97,8 @@ TEST(RealLargeFiles, SparseFiveGigabytesSplitAndRestoredExactly) {
   // Volumes of 2^31 bytes less a block: three of them, the last past 2^32.
   ScriptedUser splitter;
   const auto split = test::RunJob(
-      Split(source, tmp.File("vols/disc.vol"), "Single-File", "Custom", 262144), splitter);
+      test::SplitJob(TMethod::SingleFile, source, tmp.File("vols/disc.vol"), "Custom", 262144),
+      splitter);
   ASSERT_EQ(split.resultCode, kResultNone);
   ASSERT_EQ(split.jobState, kJobComplete);
   EXPECT_TRUE(splitter.questions.empty());
@@ -128,7 +109,8 @@ TEST(RealLargeFiles, SparseFiveGigabytesSplitAndRestoredExactly) {
 
   ScriptedUser restorer;
   const auto restored = test::RunJob(
-      Restore(tmp.File("vols/disc_#1.vol"), tmp.Dir() + "back/", "Single-File"), restorer);
+      test::RestoreJob(TMethod::SingleFile, tmp.File("vols/disc_#1.vol"), tmp.Dir() + "back/"),
+      restorer);
   ASSERT_EQ(restored.resultCode, kResultNone);
   EXPECT_EQ(restored.jobState, kJobComplete);
   EXPECT_TRUE(restorer.questions.empty());
@@ -161,7 +143,8 @@ TEST_F(RealFat32, VolumesAreKeptUnderFourGigabytesAndTheUserIsToldOnce) {
   ScriptedUser splitter;
   splitter.fallback = TAnswer::Ok;
   const auto split = test::RunJob(
-      Split(source_, disk_->Dir() + "image.vol", "Single-File", "Automatic"), splitter);
+      test::SplitJob(TMethod::SingleFile, source_, disk_->Dir() + "image.vol", "Automatic"),
+      splitter);
   ASSERT_EQ(split.resultCode, kResultNone);
   ASSERT_EQ(split.jobState, kJobComplete);
   ASSERT_EQ(splitter.questions.size(), 1u);
@@ -177,8 +160,8 @@ TEST_F(RealFat32, VolumesAreKeptUnderFourGigabytesAndTheUserIsToldOnce) {
   // The set restores onto the real filesystem, byte for byte.
   fs::create_directories(tmp_.Path() / "back");
   ScriptedUser restorer;
-  const auto restored =
-      test::RunJob(Restore(volumes[0], tmp_.Dir() + "back/", "Single-File"), restorer);
+  const auto restored = test::RunJob(
+      test::RestoreJob(TMethod::SingleFile, volumes[0], tmp_.Dir() + "back/"), restorer);
   ASSERT_EQ(restored.jobState, kJobComplete);
   EXPECT_EQ(Checksum(tmp_.File("back/image.bin")), Checksum(source_));
 }
@@ -187,8 +170,9 @@ TEST_F(RealFat32, MultiFileVolumesToo) {
   // Custom volumes of 5 GiB would pass the largest file: kept under it.
   ScriptedUser splitter;
   splitter.fallback = TAnswer::Ok;
-  const auto split =
-      test::RunJob(Split(source_, disk_->Dir() + "image.vol", "", "Custom", 655360), splitter);
+  const auto split = test::RunJob(
+      test::SplitJob(TMethod::MultiFile, source_, disk_->Dir() + "image.vol", "Custom", 655360),
+      splitter);
   ASSERT_EQ(split.resultCode, kResultNone);
   ASSERT_EQ(split.jobState, kJobComplete);
   ASSERT_FALSE(splitter.questions.empty());

@@ -7,6 +7,7 @@
 #include "engine/job.h"
 #include "engine/volume_format.h"
 #include "engine/volume_set.h"
+#include "tests/engine/multi_volumes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -71,14 +72,7 @@ class SingleRestore : public ::testing::Test {
   std::string In() const { return tmp_.Dir() + "in.dir/"; }
   std::string Out() const { return tmp_.Dir() + "out/"; }
   TSplitJob Job(const std::string& picked) const {
-    TSplitJob job;
-    job.Operation = kRestoreRequested;
-    job.InputPath = picked;
-    job.OutputPath = Out();
-    job.DestDirectory = Out();
-    job.MethodText = "Single-File";
-    job.SecureMode = true;
-    return job;
+    return test::RestoreJob(TMethod::SingleFile, picked, Out());
   }
   TempDir tmp_;
 };

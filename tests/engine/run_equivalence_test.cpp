@@ -11,6 +11,7 @@
 
 #include "engine/job.h"
 #include "tests/engine/block_loops.h"
+#include "tests/engine/multi_volumes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -79,15 +80,8 @@ class RunEquivalence : public ::testing::Test {
   }
 
   TSplitJob SplitJob(const std::string& output, bool single, std::int32_t blocks) const {
-    TSplitJob job;
-    job.Operation = kSplitRequested;
-    job.InputPath = tmp_.File("source.bin");
-    job.OutputPath = output;
-    job.MethodText = single ? "Single-File" : "";
-    job.SizeText = "Custom";
-    job.CustomBlocks = blocks;
-    job.SecureMode = true;
-    return job;
+    return test::SplitJob(single ? TMethod::SingleFile : TMethod::MultiFile,
+                          tmp_.File("source.bin"), output, "Custom", blocks);
   }
 
   // Splits into a fresh directory on the real filesystem (where the system
@@ -137,12 +131,8 @@ class RunEquivalence : public ::testing::Test {
     fs::create_directories(out);
     SimulatedDrive drive(root / "drive", root / "shelf", 2 * 1024 * 1024 + 999);
     if (trouble == Trouble::ReadFails) drive.FailReadsAfter(readBudget);
-    TSplitJob job;
-    job.Operation = kRestoreRequested;
-    job.InputPath = picked;
-    job.DestDirectory = job.OutputPath = out.string() + "/";
-    job.MethodText = single ? "Single-File" : "";
-    job.SecureMode = true;
+    const TSplitJob job = test::RestoreJob(single ? TMethod::SingleFile : TMethod::MultiFile,
+                                           picked, out.string() + "/");
     ScriptedUser user;
     user.fallback = TAnswer::Ok;
     // A volume that can never be read is asked for again and again.

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "engine/job.h"
+#include "tests/engine/multi_volumes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -133,13 +134,9 @@ TEST(PinnedSets, VolumesAreByteIdenticalToEarlierReleases) {
     const timespec times[2] = {{kSourceTime, 0}, {kSourceTime, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
 
-    TSplitJob job;
-    job.Operation = kSplitRequested;
-    job.InputPath = source;
-    job.OutputPath = dir.File("drive/out.vol");
-    job.MethodText = set.method;
-    job.SizeText = set.preset;
-    job.CustomBlocks = set.blocks;
+    TSplitJob job = test::SplitJob(TMethod::SingleFile, source, dir.File("drive/out.vol"),
+                                   set.preset, set.blocks);
+    job.MethodText = set.method;  // the text as the window would record it
     job.SelectedCount = set.selected;
     test::ScriptedUser user;
     const auto outcome = test::RunJob(job, user, drive);

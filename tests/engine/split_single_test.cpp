@@ -4,6 +4,7 @@
 
 #include "engine/job.h"
 #include "engine/volume_format.h"
+#include "tests/engine/multi_volumes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -35,15 +36,7 @@ class SingleSplit : public ::testing::Test {
     return path;
   }
   TSplitJob Job(const std::string& source, const char* size, std::int32_t blocks = 0) {
-    TSplitJob job;
-    job.Operation = kSplitRequested;
-    job.InputPath = source;
-    job.OutputPath = Drive() + "report.vol";
-    job.MethodText = "Single-File";
-    job.SizeText = size;
-    job.CustomBlocks = blocks;
-    job.SecureMode = true;
-    return job;
+    return test::SplitJob(TMethod::SingleFile, source, Drive() + "report.vol", size, blocks);
   }
   // Data part of a volume file and its record.
   static std::pair<std::vector<char>, std::string> Split(const std::vector<char>& bytes) {
