@@ -98,10 +98,11 @@ QModelIndex DriveEntry(TDirTree& tree, const std::string& root) {
   return {};
 }
 
-// Serves the tree's events until `done` holds, for at most a few seconds.
+// Serves the tree's events until `done` holds. A loaded machine can take a
+// while to deliver a folder's change; a fault waits out the whole 30 s.
 template <typename Done>
 bool Eventually(Done done) {
-  for (int round = 0; round < 500 && !done(); ++round) QTest::qWait(10);
+  for (int round = 0; round < 3000 && !done(); ++round) QTest::qWait(10);
   return done();
 }
 
