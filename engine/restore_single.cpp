@@ -6,6 +6,7 @@
 #include "engine/operations.h"
 #include "engine/restore_rules.h"
 #include "engine/volume_set.h"
+#include "platform/output_places.h"
 #include "platform/paths.h"
 
 namespace corvelle::engine {
@@ -28,7 +29,10 @@ bool Refused(TJobContext& ctx, const TRefusedVolume& volume) {
                                    volume.path),
                          TAskKind::Confirmation) == TAnswer::Ok;
     case TRefusal::Unreadable:
-      if (volume.error != 0) ctx.SetFailure(volume.path, volume.error);
+      if (const std::string kind = platform::SpecialFileKind(volume.path); !kind.empty())
+        ctx.SetFailure(volume.path + ": " + kind + ", not a volume file");
+      else if (volume.error != 0)
+        ctx.SetFailure(volume.path, volume.error);
       throw EUnHandled(kUnhandledMessage);
     case TRefusal::NotRecord:
       throw ENotSplitFile(kNotSplitFileMessage);

@@ -9,6 +9,7 @@
 #include "engine/errors.h"
 #include "engine/volume_hashing.h"
 #include "engine/volume_set.h"
+#include "platform/output_places.h"
 #include "platform/paths.h"
 
 namespace corvelle::engine {
@@ -170,7 +171,8 @@ TSeenVolume Examine(platform::FileSystem& fs, const TVolumeSetName& set,
         seen.reason = "its data passes the end of the source";
       break;
     case TReadOutcome::Unreadable:
-      seen.reason = "cannot be read";
+      seen.reason = platform::SpecialFileKind(set.PathOf(number));
+      seen.reason = seen.reason.empty() ? "cannot be read" : seen.reason + ", not a volume file";
       break;
     case TReadOutcome::NoRecord:
       seen.reason = "holds no valid volume record";

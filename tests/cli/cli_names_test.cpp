@@ -161,5 +161,66 @@ TEST(CliNames, LongNamesKeepTheirList) {
   }
 }
 
+// An OUTPUT that is not for files is refused as bad arguments before anything
+// is written: standard output, a device, a pipe, the system's device folder.
+TEST(CliNames, OutputsThatAreNotFilesAreRefused) {
+  Dirs d;
+  WriteFile(d.In("a.bin"), PatternBytes(50000));
+  ASSERT_EQ(::mkfifo(d.Out("pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string output;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"-", "'-' (standard output) cannot be its OUTPUT"},
+      {"/dev/null", "is not a file or a directory"},
+      {d.Out("pipe"), "is not a file or a directory"},
+      {"/dev/", "holds the system's devices or state"},
+      {"/dev/a.vol", "holds the system's devices or state"},
+      {"/proc/a.vol", "holds the system's devices or state"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const CliResult split = RunCli({"split", d.In("a.bin"), c.output}, "", d.Out());
+    EXPECT_EQ(split.status, 2);
+    EXPECT_TRUE(Contains(split.err, c.told)) << split.err;
+    EXPECT_EQ(FileNames(d.Out()), std::vector<std::string>{}) << "nothing written";
+    EXPECT_FALSE(fs::exists("/dev/a_#1.vol"));
+    EXPECT_FALSE(fs::exists("/dev/null_#1.vol"));
+  }
+}
+
+// What stands at a volume's name is said when it is no file: a pipe, a
+// device; and a directory given to stat is called one.
+TEST(CliNames, ANonFileAtAVolumesNameIsCalledWhatItIs) {
+  struct Case {
+    const char* what;
+    const char* told;
+  };
+  for (const Case c : {Case{"pipe", "a pipe, not a volume file"},
+                       Case{"device", "a character device, not a volume file"}}) {
+    SCOPED_TRACE(c.what);
+    Dirs d;
+    WriteFile(d.In("a.bin"), PatternBytes(100000));
+    ASSERT_EQ(RunCli({"split", d.In("a.bin"), d.Out(), "-s", "40000"}).status, 0);
+    fs::remove(d.Out("a_#2.vol"));
+    if (std::string(c.what) == "pipe")
+      ASSERT_EQ(::mkfifo(d.Out("a_#2.vol").c_str(), 0600), 0);
+    else
+      fs::create_symlink("/dev/null", d.Out("a_#2.vol"));
+    const CliResult restore = RunCli({"restore", d.Out("a_#1.vol"), d.Dest()});
+    EXPECT_EQ(restore.status, 1);
+    EXPECT_TRUE(Contains(restore.err, c.told)) << restore.err;
+    EXPECT_FALSE(Contains(restore.err, "Invalid argument")) << restore.err;
+    EXPECT_TRUE(fs::is_empty(d.Dest()));
+    const CliResult verify = RunCli({"verify", d.Out("a_#1.vol")});
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_TRUE(Contains(verify.out, c.told)) << verify.out;
+  }
+  const CliResult stat = RunCli({"stat", "/tmp"});
+  EXPECT_EQ(stat.status, 1);
+  EXPECT_TRUE(Contains(stat.err, "Is a directory")) << stat.err;
+}
+
 }  // namespace
 }  // namespace corvelle::test
