@@ -10,6 +10,7 @@
 #include "app/program_start.h"
 #include "app/translations.h"
 #include "platform/translation.h"
+#include "platform/process.h"
 #include "program/title.h"
 
 namespace {
@@ -49,6 +50,7 @@ int AnswerShellQuestion(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  corvelle::platform::IgnoreFileSizeSignal();
   if (const int status = AnswerShellQuestion(argc, argv); status >= 0) return status;
   if (!DisplayAvailable()) {
     corvelle::platform::StartTranslations();

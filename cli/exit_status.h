@@ -14,7 +14,7 @@ using program::kExitStopped;
 using program::kExitUsage;
 
 // Message texts break lines with "\n\r"; a terminal wants "\n". Any other
-// control character is shown as "?".
+// control character (C0, DEL, C1 as a byte or in UTF-8) is shown as "?".
 std::string TerminalText(std::string_view text);
 
 }  // namespace corvelle::cli

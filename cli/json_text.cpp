@@ -3,9 +3,7 @@
 #include <cstdio>
 
 namespace corvelle::cli {
-namespace {
 
-// Length of the valid UTF-8 sequence starting at `at`, 0 when there is none.
 std::size_t Utf8Length(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
@@ -34,7 +32,10 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
   return length;
 }
 
-}  // namespace
+bool IsUtf8C1(std::string_view text, std::size_t at) {
+  return Utf8Length(text, at) == 2 && static_cast<unsigned char>(text[at]) == 0xC2 &&
+         static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
 
 std::string JsonQuoted(std::string_view text) {
   std::string out = "\"";
@@ -49,6 +50,13 @@ std::string JsonQuoted(std::string_view text) {
       out += escape;
     } else if (c < 0x80) {
       out += text[i];
+    } else if (IsUtf8C1(text, i)) {
+      // U+0080 to U+009F: valid JSON as they stand, but commands to a
+      // terminal that shows the text.
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
+      out += escape;
+      ++i;
     } else if (const std::size_t length = Utf8Length(text, i); length > 0) {
       out.append(text.substr(i, length));
       i += length - 1;

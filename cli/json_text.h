@@ -25,4 +25,10 @@ std::string JsonTime(std::optional<std::time_t> moment);
 // A number, or null.
 std::string JsonNumber(std::optional<std::int64_t> value);
 
+// Length of the valid UTF-8 sequence starting at `at`, 0 when there is none.
+std::size_t Utf8Length(std::string_view text, std::size_t at);
+
+// True when a C1 control character (U+0080 to U+009F) in UTF-8 starts at `at`.
+bool IsUtf8C1(std::string_view text, std::size_t at);
+
 }  // namespace corvelle::cli

@@ -11,9 +11,11 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/split_restore_command.h"
+#include "cli/standard_output.h"
 #include "cli/stat_command.h"
 #include "cli/verify_command.h"
 #include "platform/translation.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -51,16 +53,17 @@ int Run(const TCommandLine& line) {
 
 int main(int argc, char** argv) {
   corvelle::platform::StartTranslations();
+  corvelle::platform::IgnoreFileSizeSignal();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto parsed = ParseCommandLine(args);
   if (const auto* end = std::get_if<TParseEnd>(&parsed)) {
     std::cout << end->out;
     if (!end->err.empty()) WriteError(end->err);
-    return end->status;
+    return FinishStandardOutput(end->status);
   }
   const TCommandLine& line = std::get<TCommandLine>(parsed);
   try {
-    return Run(line);
+    return FinishStandardOutput(Run(line));
   } catch (const EBadInput& e) {
     WriteError(e.what());
     return kExitUsage;

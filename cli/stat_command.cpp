@@ -20,9 +20,10 @@ namespace corvelle::cli {
 
 std::string PrintableText(std::string_view text) {
   std::string printable(text);
+  // One value a line: line breaks are shown as "?" too.
   for (char& c : printable)
-    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = '?';
-  return printable;
+    if (c == '\n' || c == '\r') c = '?';
+  return TerminalText(printable);
 }
 
 void PrintStatJson(std::ostream& out, const std::string& volume, const inspect::TStatInfo* info,

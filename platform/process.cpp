@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <vector>
 
 #include "platform/paths.h"
@@ -16,5 +17,7 @@ std::string ExecutablePath() {
 }
 
 std::string ExecutableDirectory() { return DirectoryPrefix(ExecutablePath()); }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace corvelle::platform
