@@ -449,14 +449,22 @@ TEST(CliFailure, APlainFileIsNotASplitArchive) {
 }
 
 TEST(CliFailure, AFailureTheJobToldGetsNoSecondMessage) {
-  // A filesystem that reports no capacity: the split says so itself, and the
+  // A drive too small for any volume: the split says so itself, and the
   // generic "unhandled system error" line would only contradict it.
   Workspace w;
-  const CliResult r = RunCli({"split", w.Source(20000), "/proc/"});
+  const fs::path at = w.dir.Path() / "tiny";
+  fs::create_directory(at);
+  MountedDisk disk = MountedDisk::Tmpfs(at, "8k");
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const CliResult r = RunCli({"split", w.Source(20000), disk.Dir()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "corvelle-cli: Split canceled: The destination drive holds 0 bytes, too few for a "
-            "volume of more than one block of 8192 bytes\n");
+  EXPECT_TRUE(r.err.starts_with("corvelle-cli: Split canceled: The destination drive holds "))
+      << r.err;
+  EXPECT_TRUE(
+      r.err.ends_with(" bytes, too few for a volume of more than one block of 8192 "
+                      "bytes\n"))
+      << r.err;
+  EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
   EXPECT_EQ(r.out, "");
 }
 
