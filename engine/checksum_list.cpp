@@ -210,6 +210,19 @@ TFoundList FindChecksumList(platform::FileSystem& fs, const TVolumeSetName& set,
   return found;
 }
 
+std::vector<std::string> ListEntriesNotInSet(const TChecksumList& list, std::string_view listName,
+                                             const TVolumeSetName& set,
+                                             std::optional<std::int64_t> last) {
+  std::vector<std::string> problems;
+  for (const TChecksumEntry& entry : list.entries) {
+    const std::optional<std::int64_t> number = VolumeNumberOfName(set, entry.name);
+    if (!number || (last && *number > *last))
+      problems.push_back(std::string(listName) + " names " + entry.name +
+                         ", which is not a volume of this set");
+  }
+  return problems;
+}
+
 std::string ChecksumMismatchMessage(std::string_view volumeName, std::string_view listName) {
   return "Volume " + std::string(volumeName) + " does not match its checksum in " +
          std::string(listName) + ": the disk or the copy is damaged.";

@@ -74,6 +74,14 @@ TFoundList FindChecksumList(platform::FileSystem& fs, const TVolumeSetName& set,
 // Reads the list at `path`; Absent when no file is there.
 TFoundList ReadChecksumList(platform::FileSystem& fs, const std::string& path, TChecksumKind kind);
 
+// What a set's list may contain, the one rule for restores and checks: an
+// entry for each of the set's volumes and nothing else. Every entry that
+// names no volume of the set, or, once the set is known to end at `last`, a
+// volume past it, gives a sentence naming the list and the entry.
+std::vector<std::string> ListEntriesNotInSet(const TChecksumList& list, std::string_view listName,
+                                             const TVolumeSetName& set,
+                                             std::optional<std::int64_t> last);
+
 // The message for a volume whose bytes do not give its listed checksum.
 std::string ChecksumMismatchMessage(std::string_view volumeName, std::string_view listName);
 // The message for a volume the list does not name.

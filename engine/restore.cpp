@@ -106,7 +106,7 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
       if (!checksums.AfterVolume(path)) return;
 
       if (!incomplete) {
-        if (!output.Close()) return;
+        if (!checksums.AfterLastVolume(index) || !output.Close()) return;
         ctx.SetJobState(kJobComplete);
         return;
       }

@@ -129,6 +129,13 @@ bool TRestoreChecksums::AfterVolume(const std::string& path) {
   return Check(name, hasher_.HexDigest());
 }
 
+bool TRestoreChecksums::AfterLastVolume(std::int64_t last) {
+  if (list_.status != TListStatus::Ok) return true;
+  const std::vector<std::string> problems =
+      ListEntriesNotInSet(list_.list, list_.FileName(), set_, last);
+  return problems.empty() || Fail(problems.front());
+}
+
 bool TRestoreChecksums::ExplainRefused(const std::string& path) {
   // A volume checked first matches its list: its record is what is wrong.
   if (list_.status != TListStatus::Ok || checkedFirst_) return false;

@@ -52,6 +52,10 @@ class TRestoreChecksums {
   // After the volume at `path` was read to its end: false when it does not
   // match the list, or the list does not name it (told, result 1110).
   [[nodiscard]] bool AfterVolume(const std::string& path);
+  // Once volume `last` completed the file: false when the list names
+  // anything but the volumes read (told, result 1110), by the rule a check
+  // of the set applies (ListEntriesNotInSet).
+  [[nodiscard]] bool AfterLastVolume(std::int64_t last);
   // For a volume whose record the restore refuses: true when the list names
   // it and its bytes no longer match (told, result 1110), so that the
   // volume's damage is named rather than the record's.

@@ -26,6 +26,7 @@ struct TSetIdentity {
 
 struct TReadVolume {
   TSetIdentity identity;
+  TRecordFields fields;
   std::int64_t number = 0;
   std::int64_t dataLength = 0;
 };
@@ -44,6 +45,7 @@ TReadOutcome ReadVolume(platform::FileSystem& fs, const std::string& path, TRead
   const TRecordFields& fields = parsed.fields;
   out.identity = TSetIdentity{fields.method, fields.sourceName, fields.sourceSize, fields.age,
                               fields.volumeCount};
+  out.fields = fields;
   out.number = fields.volume;
   out.dataLength = read.record.DataLength();
   return TReadOutcome::Ok;
@@ -58,20 +60,6 @@ std::string ForeignReason(const TReadVolume& volume, const TSetIdentity& set, st
   if (volume.identity.count != set.count) return "another volume count";
   if (volume.number != number) return "its record says volume " + std::to_string(volume.number);
   return "";
-}
-
-// The number a file name of the set's form carries: stem, a number of at
-// least 1 without leading zeros, extension.
-std::optional<std::int64_t> VolumeNumberOfName(const TVolumeSetName& set, const std::string& name) {
-  const std::string prefix = platform::FileNamePart(set.stem);
-  if (name.size() <= prefix.size() + set.extension.size() || !name.starts_with(prefix) ||
-      !name.ends_with(set.extension))
-    return std::nullopt;
-  const std::string digits =
-      name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
-  const std::optional<std::int64_t> number = ParseRecordNumber(digits);
-  if (!number || *number < 1 || digits.front() == '-') return std::nullopt;
-  return number;
 }
 
 // The numbers of the files in the set's folder named like its volumes.
@@ -156,9 +144,12 @@ std::optional<TVolumeSetName> NameTheSet(platform::FileSystem& fs, const std::st
 }
 
 // A file at volume `number`'s name, and why a restore would refuse it there
-// ("" when it would not), after `dataBefore` bytes of the volumes before it.
+// ("" when it would not), after `dataBefore` bytes of the volumes before it;
+// `inOrder` false when a volume before it is missing or foreign, so that its
+// place in the source is not known.
 TSeenVolume Examine(platform::FileSystem& fs, const TVolumeSetName& set,
-                    const TSetIdentity& identity, std::int64_t number, std::int64_t dataBefore) {
+                    const TSetIdentity& identity, std::int64_t number, std::int64_t dataBefore,
+                    bool inOrder) {
   TSeenVolume seen;
   seen.number = number;
   seen.fileName = NameOf(set, number);
@@ -169,6 +160,11 @@ TSeenVolume Examine(platform::FileSystem& fs, const TVolumeSetName& set,
       seen.reason = ForeignReason(volume, identity, number);
       if (seen.reason.empty() && dataBefore + volume.dataLength > identity.sourceSize)
         seen.reason = "its data passes the end of the source";
+      // As the restore tests it (BelongsAt), after the data of the volumes before.
+      if (seen.reason.empty())
+        seen.reason =
+            PlanMismatch(volume.fields, volume.dataLength,
+                         inOrder ? std::optional<std::int64_t>(dataBefore) : std::nullopt);
       break;
     case TReadOutcome::Unreadable:
       seen.reason = platform::SpecialFileKind(set.PathOf(number));
@@ -206,7 +202,7 @@ std::optional<std::int64_t> SortVolumesFound(platform::FileSystem& fs, const TVo
       continue;
     }
     const bool within = inSpan(number);
-    TSeenVolume seen = Examine(fs, set, identity, number, check.dataTotal);
+    TSeenVolume seen = Examine(fs, set, identity, number, check.dataTotal, !gap);
     if (!seen.reason.empty()) {
       seen.state = TSeenState::Foreign;
       if (within) {
@@ -315,12 +311,8 @@ void CheckAgainstList(platform::FileSystem& fs, const TVolumeSetName& set,
   if (!hashing) return;
   const std::optional<std::int64_t> last =
       check.lengthsAddUp ? lastInPlace : std::optional<std::int64_t>{};
-  for (const TChecksumEntry& entry : list.list.entries) {
-    const std::optional<std::int64_t> number = VolumeNumberOfName(set, entry.name);
-    if (!number || (last && *number > *last))
-      check.problems.push_back(check.listName + " names " + entry.name +
-                               ", which is not a volume of this set");
-  }
+  for (std::string& problem : ListEntriesNotInSet(list.list, check.listName, set, last))
+    check.problems.push_back(std::move(problem));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/largest_file.h"
@@ -29,7 +30,8 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
   platform::FileSystem& fs = ctx.Fs();
   const TMethod method = rules.method;
   const bool stream = job.FromStream;
-  TRecordlessVolumes recordless;  // a stream's volumes until it has ended
+  TRecordlessVolumes recordless;      // a stream's volumes until it has ended
+  std::vector<std::int64_t> offsets;  // where each of them begins in the stream
   try {
     // The plan: the source, the volume size, and what every record carries.
     // A stream's size and count are known at its end; its age is the split's.
@@ -111,7 +113,8 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
       // A stream's volumes take their records once it has ended.
       const std::optional<std::string> record =
           stream ? std::optional<std::string>("")
-                 : ComposeVolumeRecord(method, *name, size, source->age, at.volume, count);
+                 : ComposeVolumeRecord(method, *name, size, source->age, at.volume, count,
+                                       at.position);
       if (!record) throw EUnHandled("record too long");
 
       TVolumeWriter writer(fs, VolumeFileName(job.OutputPath, at.volume, method), *record);
@@ -135,6 +138,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         }
         recordless.Add(writer.Path(), writer.Identity(), writer.DataLength());
         ctx.AddKept(writer.DataLength());
+        offsets.push_back(at.position);
         at.position += writer.DataLength();
         ++at.volume;
         if (!rules.sourceEnded(filled)) {
@@ -148,7 +152,8 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         count = rules.recordCount(job, size, sizing->volumeSize);
         name = FitSourceName(*name, nameBudget(size, count));
         const auto recordFor = [&](std::int64_t volume) {
-          return ComposeVolumeRecord(method, *name, size, source->age, volume, count);
+          return ComposeVolumeRecord(method, *name, size, source->age, volume, count,
+                                     offsets[static_cast<std::size_t>(volume - 1)]);
         };
         if (!recordless.WriteRecords(ctx, recordFor, checksums)) return;
         checksums.WriteList();

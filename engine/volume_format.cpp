@@ -35,12 +35,16 @@ std::string VolumeFileName(std::string_view outputPath, std::int64_t volume, TMe
 
 std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view sourceName,
                                                std::int64_t sourceSize, std::int32_t age,
-                                               std::int64_t volume, std::int64_t count) {
+                                               std::int64_t volume, std::int64_t count,
+                                               std::optional<std::int64_t> dataOffset) {
   std::string text = method == TMethod::SingleFile ? ":s:1:" : ":m:";
   if (method == TMethod::SingleFile) {
     text += std::to_string(count) + ":";
   } else {
-    text += std::to_string(count) + "::";
+    // Field 3, which holds the count in a single-file record, holds the data
+    // offset in a multi-file one: readers that know nothing of it show and
+    // compare nothing there, and the record's end keeps the age before L.
+    text += std::to_string(count) + ":" + (dataOffset ? std::to_string(*dataOffset) : "") + ":";
   }
   text += std::to_string(sourceSize) + ":" + std::to_string(volume) + ":";
   text.append(sourceName);
@@ -56,7 +60,8 @@ std::size_t SourceNameBudget(TMethod method, std::size_t countDigits, std::size_
   // Fixed characters: the type prefix, the colons and the two length digits.
   const std::size_t fixed = (method == TMethod::SingleFile ? 5 : 3) + 1 +
                             (method == TMethod::SingleFile ? 0 : 1) + 1 + 1 + 1 + 1 + 2;
-  const std::size_t used = fixed + countDigits + sizeDigits + volumeDigits + ageDigits;
+  const std::size_t offset = method == TMethod::SingleFile ? 0 : sizeDigits;
+  const std::size_t used = fixed + countDigits + sizeDigits + volumeDigits + ageDigits + offset;
   return used >= static_cast<std::size_t>(kMaxRecordLength) ? 0 : kMaxRecordLength - used;
 }
 
@@ -275,7 +280,8 @@ TParsedRecord ParseRecordFields(const TVolumeRecord& record, TFieldReading readi
   const std::optional<TMethod> method = MethodOfType(record.Field(1));
   if (!method) return fail(TRecordFault::Type);
   fields.method = *method;
-  fields.countText = record.Field(3);
+  // A multi-file record has no count; its field 3 is the data offset.
+  if (fields.method == TMethod::SingleFile) fields.countText = record.Field(3);
   fields.sourceName = record.Field(6);
   if (reading == TFieldReading::Shown) {
     // Digits past 64 bits are no size or number any split wrote.
@@ -299,6 +305,11 @@ TParsedRecord ParseRecordFields(const TVolumeRecord& record, TFieldReading readi
   const auto age = ParseRecordNumber(record.Field(7));
   if (!age) return fail(TRecordFault::Age);
   if (record.DataLength() > *size) return fail(TRecordFault::PastSource);
+  if (fields.method == TMethod::MultiFile && !record.Field(3).empty()) {
+    fields.dataOffset = ParseRecordNumber(record.Field(3));
+    if (!fields.dataOffset || *fields.dataOffset < 0 || *fields.dataOffset > *size)
+      return fail(TRecordFault::Offset);
+  }
   fields.sourceSize = *size;
   fields.volume = *volume;
   fields.age = *age;

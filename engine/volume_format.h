@@ -46,11 +46,16 @@ std::string VolumeFileName(std::string_view outputPath, std::int64_t volume, TMe
 
 // The record text of one volume, length digits included. `count` is the volume
 // count for the single-file method and the file count for the multi-file
-// method. Numbers take as many digits as they need. nullopt when the text
-// would pass 64 characters.
+// method. A multi-file record given `dataOffset` (where the volume's data
+// begins in the source) carries it in field 3, which is empty in earlier
+// multi-file sets (they still read): what tells two multi-file sets of one
+// file apart, since they carry no count. Single-file records never carry it.
+// Numbers take as many digits as they need. nullopt when the text would pass
+// 64 characters.
 std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view sourceName,
                                                std::int64_t sourceSize, std::int32_t age,
-                                               std::int64_t volume, std::int64_t count);
+                                               std::int64_t volume, std::int64_t count,
+                                               std::optional<std::int64_t> dataOffset = {});
 
 // VS in bytes for a size preset. A custom count too large for 64 bits gives
 // the largest size.
@@ -87,7 +92,8 @@ inline constexpr std::int64_t kSmallestVolumeBytes = 2 * kBlockSize + kMaxRecord
 std::string FitSourceName(std::string_view name, std::size_t budget);
 
 // Characters left for the source name in a record whose numbers have at most
-// the given digit counts (a sign counts as a digit).
+// the given digit counts (a sign counts as a digit); a multi-file record's
+// data offset takes at most the size's digits.
 std::size_t SourceNameBudget(TMethod method, std::size_t countDigits, std::size_t sizeDigits,
                              std::size_t volumeDigits, std::size_t ageDigits);
 
@@ -126,14 +132,17 @@ TRecordRead ReadVolumeRecord(platform::File& volume);
 // What a record's fields say, typed.
 struct TRecordFields {
   TMethod method = TMethod::SingleFile;
-  // Field 3 as it stands: the planned volume count of a single-file record,
-  // empty in a multi-file one.
+  // Field 3 as it stands in a single-file record, the planned volume count;
+  // empty for a multi-file record, whose field 3 is its data offset.
   std::string countText;
   std::optional<std::int64_t> volumeCount;  // field 3 read strictly; single-file records only
   std::int64_t sourceSize = 0;
   std::int64_t volume = 0;
   std::string sourceName;
   std::int64_t age = -1;  // Strict only; never set by a Shown reading
+  // A multi-file record's field 3, where the volume's data begins in the
+  // source; none in single-file records and in earlier multi-file sets.
+  std::optional<std::int64_t> dataOffset;
 };
 
 // Why a record found at the end of a volume holds no volume's fields.
@@ -146,6 +155,7 @@ enum class TRecordFault {
   Name,        // the source name is no plain file name
   Age,         // the age is no number
   PastSource,  // the volume holds more data than the source has
+  Offset,      // a multi-file data offset that is no number of at least 0
 };
 
 // How closely a record's fields are read.

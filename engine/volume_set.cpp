@@ -20,12 +20,41 @@ TRecordFields ReadFieldsOrThrow(platform::File& volume) {
 
 }  // namespace
 
+std::string PlanMismatch(const TRecordFields& fields, std::int64_t dataLength,
+                         std::optional<std::int64_t> before) {
+  if (fields.dataOffset && before && *fields.dataOffset != *before)
+    return "its data belongs at byte " + std::to_string(*fields.dataOffset) +
+           " of the source, not at " + std::to_string(*before);
+  // A single-file volume's data stays below the volume size VS, and C, the
+  // planned count, is S / VS rounded up, so (C - 1) * VS < S: a volume with
+  // more data than that was cut at a larger size than its record plans.
+  if (fields.volumeCount && *fields.volumeCount >= 2 && dataLength > 0 &&
+      dataLength > (fields.sourceSize - 1) / (*fields.volumeCount - 1))
+    return "it holds more data than a volume of a set of " + std::to_string(*fields.volumeCount) +
+           " volumes can";
+  return {};
+}
+
 bool BelongsAt(const TRecordFields& fields, std::int64_t dataLength, std::int64_t index,
                const std::optional<TRecordFields>& first, std::int64_t restored) {
   return fields.volume == index &&
-         (!first || (fields.sourceSize == first->sourceSize &&
-                     fields.sourceName == first->sourceName && fields.age == first->age)) &&
-         dataLength <= fields.sourceSize - restored;
+         (!first ||
+          (fields.sourceSize == first->sourceSize && fields.sourceName == first->sourceName &&
+           fields.age == first->age && fields.volumeCount == first->volumeCount)) &&
+         dataLength <= fields.sourceSize - restored &&
+         PlanMismatch(fields, dataLength, restored).empty();
+}
+
+std::optional<std::int64_t> VolumeNumberOfName(const TVolumeSetName& set, const std::string& name) {
+  const std::string prefix = platform::FileNamePart(set.stem);
+  if (name.size() <= prefix.size() + set.extension.size() || !name.starts_with(prefix) ||
+      !name.ends_with(set.extension))
+    return std::nullopt;
+  const std::string digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - set.extension.size());
+  const std::optional<std::int64_t> number = ParseRecordNumber(digits);
+  if (!number || *number < 1 || digits.front() == '-') return std::nullopt;
+  return number;
 }
 
 bool TVolumeSetName::HasVolumeForm(platform::FileSystem& fs, const std::string& path) const {

@@ -25,6 +25,10 @@ struct TVolumeSetName {
   bool HasVolumeForm(platform::FileSystem& fs, const std::string& path) const;
 };
 
+// The number a file name of the set's form carries: the stem's name, a
+// number of at least 1 without leading zeros, the extension.
+std::optional<std::int64_t> VolumeNumberOfName(const TVolumeSetName& set, const std::string& name);
+
 // The stem is the picked path less its extension and less the picked
 // volume's own number, read from its record, so that volume 10 and later
 // name the set as well as volume 1. When the picked file is missing, its
@@ -33,10 +37,18 @@ struct TVolumeSetName {
 // record, and EUnHandled when it exists but cannot be read.
 TVolumeSetName LocateVolumeSet(platform::FileSystem& fs, const std::string& pickedPath);
 
+// Why a volume with these fields and `dataLength` bytes of data cannot come
+// after `before` bytes of the source (none: not known) in the set its record
+// plans: a multi-file data offset elsewhere, or more data than a volume of
+// the planned single-file count holds. "" when nothing says so.
+std::string PlanMismatch(const TRecordFields& fields, std::int64_t dataLength,
+                         std::optional<std::int64_t> before);
+
 // True when a volume with these fields and this much data can stand at
 // `index` of the set whose volume 1 gave `first` (none while volume 1 is
 // read), after `restored` bytes: it carries that number, names the same
-// source, size and age, and its data does not pass the end of the source.
+// source, size, age and planned count, its data does not pass the end of the
+// source, and PlanMismatch finds nothing.
 bool BelongsAt(const TRecordFields& fields, std::int64_t dataLength, std::int64_t index,
                const std::optional<TRecordFields>& first, std::int64_t restored);
 

@@ -280,7 +280,7 @@ TEST(CliQuestions, YesEndsAMultiFileSplitOntoADiskThatStaysFull) {
   // The volume the disk filled ends with whole blocks and its record.
   const std::vector<char> volume = ReadFile(w.dir.File("disk/src1.vol"));
   const std::string tail(volume.end() - std::min<std::size_t>(volume.size(), 64), volume.end());
-  const auto record = tail.find(":m:0::3145728:1:src.bin:");
+  const auto record = tail.find(":m:0:0:3145728:1:src.bin:");
   ASSERT_NE(record, std::string::npos) << tail;
   EXPECT_EQ((volume.size() - tail.size() + record) % 8192, 0u);
 }

@@ -222,5 +222,46 @@ TEST(CliNames, ANonFileAtAVolumesNameIsCalledWhatItIs) {
   EXPECT_TRUE(Contains(stat.err, "Is a directory")) << stat.err;
 }
 
+// Verify and the restore apply one rule to what a list names: every volume
+// of the set, and nothing else. Where verify says 0 the restore succeeds;
+// where verify says 1 the restore refuses, naming the same entry.
+TEST(CliNames, VerifyAndRestoreAgreeOnWhatAListNames) {
+  struct Case {
+    const char* what;
+    const char* extraLine;  // appended to the list; nullptr for none
+    bool dropFirstLine;
+    int status;        // of both
+    const char* told;  // in verify's output and the restore's error
+  };
+  const std::string hex(32, '0');
+  const Case cases[] = {
+      {"the list as written", nullptr, false, 0, nullptr},
+      {"an entry for a volume past the set", "data_#4.vol", false, 1,
+       "names data_#4.vol, which is not a volume of this set"},
+      {"an entry for another file", "notes.txt", false, 1,
+       "names notes.txt, which is not a volume of this set"},
+      {"no entry for volume 1", nullptr, true, 1, "data_#1.vol"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dirs d;
+    WriteFile(d.In("data.bin"), PatternBytes(100000, 9));
+    ASSERT_EQ(RunCli({"split", d.In("data.bin"), d.Out(), "-s", "40000"}).status, 0);
+    std::string list = ReadText(d.Out("data.xxh128"));
+    if (c.dropFirstLine) list.erase(0, list.find('\n') + 1);
+    if (c.extraLine) list += hex + "  " + c.extraLine + "\n";
+    WriteFile(d.Out("data.xxh128"), list);
+    const CliResult verify = RunCli({"verify", d.Out("data_#1.vol")});
+    const CliResult restore = RunCli({"restore", d.Out("data_#1.vol"), d.Dest()});
+    EXPECT_EQ(verify.status, c.status) << verify.out;
+    EXPECT_EQ(restore.status, c.status) << restore.err;
+    if (c.told) {
+      EXPECT_TRUE(Contains(verify.out, c.told)) << verify.out;
+      EXPECT_TRUE(Contains(restore.err, c.told)) << restore.err;
+    }
+    EXPECT_EQ(fs::exists(d.Dest("data.bin")), c.status == 0);
+  }
+}
+
 }  // namespace
 }  // namespace corvelle::test

@@ -33,14 +33,15 @@ struct BigSet {
   std::vector<std::int64_t> volumes;  // data bytes of each volume
 };
 
-std::string ExpectedRecord(const BigSet& set, std::int64_t volume) {
+// `offset`: where the volume's data begins, which a multi-file record carries.
+std::string ExpectedRecord(const BigSet& set, std::int64_t volume, std::int64_t offset) {
   const std::string age = std::to_string(platform::DosDateTime(kWritten));
   const std::string text =
       set.method == TMethod::SingleFile
           ? ":s:1:" + std::to_string(set.count) + ":" + std::to_string(set.size) + ":" +
                 std::to_string(volume) + ":big.iso:" + age + ":"
-          : ":m:" + std::to_string(set.count) + "::" + std::to_string(set.size) + ":" +
-                std::to_string(volume) + ":big.iso:" + age + ":";
+          : ":m:" + std::to_string(set.count) + ":" + std::to_string(offset) + ":" +
+                std::to_string(set.size) + ":" + std::to_string(volume) + ":big.iso:" + age + ":";
   return text + std::to_string(text.size());
 }
 
@@ -65,7 +66,7 @@ void ExpectVolumes(PatternDrive& drive, const BigSet& set) {
     const std::string name =
         VolumeFileName("out/big.vol", static_cast<std::int64_t>(v), set.method);
     names.push_back(name);
-    const std::string record = ExpectedRecord(set, static_cast<std::int64_t>(v));
+    const std::string record = ExpectedRecord(set, static_cast<std::int64_t>(v), offset);
     const std::int64_t data = set.volumes[v - 1];
     EXPECT_EQ(drive.SizeOf(name), data + static_cast<std::int64_t>(record.size())) << name;
     EXPECT_EQ(drive.Tail(name, static_cast<std::int64_t>(record.size())), record) << name;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/job.h"
+#include "engine/set_check.h"
 #include "tests/engine/multi_volumes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
@@ -63,6 +64,56 @@ TEST(MixedSet, AVolumeOfAnotherVersionIsTheWrongVolume) {
         user.questions.back().text.starts_with(c.single ? kCorrupt : test::kMultiWrongVolume))
         << user.questions.back().text;
     EXPECT_TRUE(fs::is_empty(tmp.File("r")));
+  }
+}
+
+// One unchanged file split twice at two volume sizes: volumes of the two
+// sets mixed are refused by the restore and by the check, before anything of
+// the wrong volume is written. Single-file records differ in their planned
+// count; multi-file records in where each volume's data begins.
+TEST(MixedSet, VolumesOfOneFileSplitAtTwoSizesAreNeverJoined) {
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single" : "multi");
+    TempDir tmp;
+    for (const char* d : {"a", "b", "mix", "r"}) fs::create_directories(tmp.Path() / d);
+    const std::string source = tmp.File("data.bin");
+    test::WriteFile(source, test::PatternBytes(20 * 8192 + 300, 5));
+    // Single-file: 2 and 3 blocks a volume; multi-file: 2 and 3 as well.
+    const int blocks[] = {single ? 3 : 2, single ? 4 : 3};
+    const char* dirs[] = {"a", "b"};
+    for (int i = 0; i < 2; ++i) {
+      TSplitJob job = test::MultiSplitJob(source, tmp.File(std::string(dirs[i]) + "/data.vol"),
+                                          "Custom", blocks[i]);
+      if (single) job.MethodText = "Single-File";
+      job.Checksum = TChecksumKind::None;
+      ScriptedUser user;
+      ASSERT_EQ(test::RunJob(job, user).jobState, kJobComplete);
+    }
+    const std::string mark = single ? "_#" : "";
+    for (int v = 1; v <= 3; ++v) {
+      const std::string name = "data" + mark + std::to_string(v) + ".vol";
+      fs::copy_file(tmp.File((v == 2 ? "b/" : "a/") + name), tmp.File("mix/" + name));
+    }
+    for (int v = 4; fs::exists(tmp.File("a/data" + mark + std::to_string(v) + ".vol")); ++v) {
+      const std::string name = "data" + mark + std::to_string(v) + ".vol";
+      fs::copy_file(tmp.File("a/" + name), tmp.File("mix/" + name));
+    }
+    const std::string first = tmp.File("mix/data" + mark + "1.vol");
+
+    ScriptedUser user;
+    if (!single) user.answers = {TAnswer::Ok};  // the end of volume 1
+    TSplitJob restore = test::MultiRestoreJob(first, tmp.File("r") + "/");
+    if (single) restore.MethodText = "Single-File";
+    const auto outcome = test::RunJob(restore, user);
+    EXPECT_NE(outcome.jobState, kJobComplete);
+    ASSERT_FALSE(user.questions.empty());
+    EXPECT_EQ(user.questions.back().text, single ? kCorrupt : test::kMultiWrongVolume);
+    EXPECT_TRUE(fs::is_empty(tmp.File("r")));
+
+    const TSetCheck check = CheckVolumeSet(platform::SystemFileSystem(), first, {});
+    EXPECT_FALSE(check.Restorable());
+    ASSERT_GE(check.volumes.size(), 2u);
+    EXPECT_EQ(check.volumes[1].state, TSeenState::Foreign) << check.volumes[1].reason;
   }
 }
 

@@ -100,16 +100,18 @@ TEST_F(MultiSplit, VolumeBoundariesAndRecords) {
 
     std::vector<std::string> names;
     std::vector<char> joined;
+    std::size_t offset = 0;
     for (std::size_t v = 1; v <= c.volumes.size(); ++v) {
       names.push_back("set" + std::to_string(v) + ".vol");
       const auto volume = test::ReadMultiVolume(dir.File(names.back()));
       EXPECT_EQ(volume.data.size(), c.volumes[v - 1]) << names.back();
-      // The record as the Stat command reads it: type "m", no volume count.
+      // The record: type "m", no volume count, where the data begins.
       const TVolumeRecord& r = volume.record;
       EXPECT_EQ(r.fields.size(), 7u) << r.text;
       EXPECT_EQ(r.Field(1), "m");
       EXPECT_EQ(r.Field(2), std::to_string(c.selected));
-      EXPECT_EQ(r.Field(3), "");
+      EXPECT_EQ(r.Field(3), std::to_string(offset));
+      offset += volume.data.size();
       EXPECT_EQ(r.Field(4), std::to_string(c.size));
       EXPECT_EQ(r.Field(5), std::to_string(v));
       EXPECT_EQ(r.Field(6), "src.bin");

@@ -40,6 +40,12 @@ TEST(ComposeVolumeRecord, ExactTexts) {
             ":s:1:0:0:1:empty.txt:-1:24");
   EXPECT_EQ(ComposeVolumeRecord(TMethod::MultiFile, "report.doc", 20000, 1234567890, 4, 3),
             ":m:3::20000:4:report.doc:1234567890:36");
+  // A multi-file record carries where its data begins; a single-file record
+  // never does, byte for byte as before.
+  EXPECT_EQ(ComposeVolumeRecord(TMethod::MultiFile, "report.doc", 20000, 1234567890, 4, 3, 8192),
+            ":m:3:8192:20000:4:report.doc:1234567890:40");
+  EXPECT_EQ(ComposeVolumeRecord(TMethod::SingleFile, "report.doc", 20000, 1234567890, 1, 2, 0),
+            ":s:1:2:20000:1:report.doc:1234567890:37");
 }
 
 TEST(ComposeVolumeRecord, SixtyFourCharactersAtMost) {
@@ -53,7 +59,7 @@ TEST(ComposeVolumeRecord, SixtyFourCharactersAtMost) {
   // The budget says the same.
   EXPECT_EQ(SourceNameBudget(TMethod::SingleFile, 1, 1, 1, 2), 47u);
   EXPECT_EQ(SourceNameBudget(TMethod::MultiFile, 1, 1, 1, 2),
-            64u - std::string(":m:1::5:1::-1:62").size());
+            64u - std::string(":m:1:5:5:1::-1:62").size());
 }
 
 TEST(ComposeVolumeRecord, AgeFrom2044IsNegative) {
@@ -208,6 +214,9 @@ TEST_F(RecordReader, TypedFieldsOrTheFirstFieldThatIsWrong) {
       {record(":s:1:2:20000:1:..:77:"), TRecordFault::Name, TRecordFault::None},
       {record(":s:1:2:20000:1:a:old:"), TRecordFault::Age, TRecordFault::None},
       {"ddd" + record(":s:1:1:2:1:a:77:"), TRecordFault::PastSource, TRecordFault::None},
+      {record(":m:3:16384:20000:4:report.doc:77:"), TRecordFault::None, TRecordFault::None},
+      {record(":m:3:x:20000:4:report.doc:77:"), TRecordFault::Offset, TRecordFault::None},
+      {record(":m:3:30000:20000:4:report.doc:77:"), TRecordFault::Offset, TRecordFault::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -229,6 +238,11 @@ TEST_F(RecordReader, TypedFieldsOrTheFirstFieldThatIsWrong) {
   EXPECT_EQ(multi.fields.volumeCount, std::nullopt);
   EXPECT_EQ(multi.fields.countText, "");
   EXPECT_EQ(multi.fields.volume, 4);
+  EXPECT_EQ(multi.fields.dataOffset, std::nullopt) << "an earlier set's record";
+  const TParsedRecord placed =
+      ParseRecordFields(Read(record(":m:3:16384:20000:4:r.doc:77:")).record);
+  EXPECT_EQ(placed.fields.dataOffset, 16384);
+  EXPECT_EQ(placed.fields.countText, "") << "no count to show";
   // Shown as the Stat command shows it: leading digits, the count as it stands.
   const TParsedRecord shown =
       ParseRecordFields(Read(record(":s:1:2x:300kb:7th:r.doc:77:")).record, TFieldReading::Shown);
