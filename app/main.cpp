@@ -9,8 +9,8 @@
 
 #include "app/program_start.h"
 #include "app/translations.h"
-#include "platform/translation.h"
 #include "platform/process.h"
+#include "platform/translation.h"
 #include "program/title.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "cli/standard_output.h"
 #include "cli/stat_command.h"
 #include "cli/verify_command.h"
-#include "platform/translation.h"
 #include "platform/process.h"
+#include "platform/translation.h"
 
 namespace {
 
