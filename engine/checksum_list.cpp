@@ -210,13 +210,27 @@ TFoundList FindChecksumList(platform::FileSystem& fs, const TVolumeSetName& set,
   return found;
 }
 
-std::vector<std::string> ListEntriesNotInSet(const TChecksumList& list, std::string_view listName,
-                                             const TVolumeSetName& set,
+namespace {
+
+// True when the file at `path` is a volume holding its record alone.
+bool IsRecordAlone(platform::FileSystem& fs, const std::string& path) {
+  const std::unique_ptr<platform::File> file = fs.OpenRead(path);
+  if (!file) return false;
+  const TRecordRead read = ReadVolumeRecord(*file);
+  return read.status == TRecordStatus::Ok && read.record.DataLength() == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ListEntriesNotInSet(platform::FileSystem& fs, const TChecksumList& list,
+                                             std::string_view listName, const TVolumeSetName& set,
                                              std::optional<std::int64_t> last) {
   std::vector<std::string> problems;
   for (const TChecksumEntry& entry : list.entries) {
     const std::optional<std::int64_t> number = VolumeNumberOfName(set, entry.name);
-    if (!number || (last && *number > *last))
+    const bool past = number && last && *number > *last &&
+                      !(*number == *last + 1 && IsRecordAlone(fs, set.PathOf(*number)));
+    if (!number || past)
       problems.push_back(std::string(listName) + " names " + entry.name +
                          ", which is not a volume of this set");
   }

@@ -77,9 +77,11 @@ TFoundList ReadChecksumList(platform::FileSystem& fs, const std::string& path, T
 // What a set's list may contain, the one rule for restores and checks: an
 // entry for each of the set's volumes and nothing else. Every entry that
 // names no volume of the set, or, once the set is known to end at `last`, a
-// volume past it, gives a sentence naming the list and the entry.
-std::vector<std::string> ListEntriesNotInSet(const TChecksumList& list, std::string_view listName,
-                                             const TVolumeSetName& set,
+// volume past it, gives a sentence naming the list and the entry. The
+// volume after `last` may be a record alone, which ends a set whose data
+// ended with a full volume: the list names it rightly while it is there.
+std::vector<std::string> ListEntriesNotInSet(platform::FileSystem& fs, const TChecksumList& list,
+                                             std::string_view listName, const TVolumeSetName& set,
                                              std::optional<std::int64_t> last);
 
 // The message for a volume whose bytes do not give its listed checksum.

@@ -132,7 +132,7 @@ bool TRestoreChecksums::AfterVolume(const std::string& path) {
 bool TRestoreChecksums::AfterLastVolume(std::int64_t last) {
   if (list_.status != TListStatus::Ok) return true;
   const std::vector<std::string> problems =
-      ListEntriesNotInSet(list_.list, list_.FileName(), set_, last);
+      ListEntriesNotInSet(ctx_.Fs(), list_.list, list_.FileName(), set_, last);
   return problems.empty() || Fail(problems.front());
 }
 

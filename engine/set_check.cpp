@@ -311,7 +311,7 @@ void CheckAgainstList(platform::FileSystem& fs, const TVolumeSetName& set,
   if (!hashing) return;
   const std::optional<std::int64_t> last =
       check.lengthsAddUp ? lastInPlace : std::optional<std::int64_t>{};
-  for (std::string& problem : ListEntriesNotInSet(list.list, check.listName, set, last))
+  for (std::string& problem : ListEntriesNotInSet(fs, list.list, check.listName, set, last))
     check.problems.push_back(std::move(problem));
 }
 

@@ -51,8 +51,12 @@ std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view 
   text += ":" + std::to_string(age) + ":";
   // L counts the characters before its own digits.
   text += std::to_string(text.size());
-  if (text.size() > static_cast<std::size_t>(kMaxRecordLength)) return std::nullopt;
-  return text;
+  if (text.size() <= static_cast<std::size_t>(kMaxRecordLength)) return text;
+  // The offset gives way to the name, which the budget planned for: such a
+  // volume is told apart as an earlier set's is, without it.
+  if (method == TMethod::MultiFile && dataOffset)
+    return ComposeVolumeRecord(method, sourceName, sourceSize, age, volume, count, std::nullopt);
+  return std::nullopt;
 }
 
 std::size_t SourceNameBudget(TMethod method, std::size_t countDigits, std::size_t sizeDigits,
@@ -60,8 +64,7 @@ std::size_t SourceNameBudget(TMethod method, std::size_t countDigits, std::size_
   // Fixed characters: the type prefix, the colons and the two length digits.
   const std::size_t fixed = (method == TMethod::SingleFile ? 5 : 3) + 1 +
                             (method == TMethod::SingleFile ? 0 : 1) + 1 + 1 + 1 + 1 + 2;
-  const std::size_t offset = method == TMethod::SingleFile ? 0 : sizeDigits;
-  const std::size_t used = fixed + countDigits + sizeDigits + volumeDigits + ageDigits + offset;
+  const std::size_t used = fixed + countDigits + sizeDigits + volumeDigits + ageDigits;
   return used >= static_cast<std::size_t>(kMaxRecordLength) ? 0 : kMaxRecordLength - used;
 }
 

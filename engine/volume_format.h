@@ -49,7 +49,9 @@ std::string VolumeFileName(std::string_view outputPath, std::int64_t volume, TMe
 // method. A multi-file record given `dataOffset` (where the volume's data
 // begins in the source) carries it in field 3, which is empty in earlier
 // multi-file sets (they still read): what tells two multi-file sets of one
-// file apart, since they carry no count. Single-file records never carry it.
+// file apart, since they carry no count; where it would take the record past
+// 64 characters it is left out, so that the name never gives way to it.
+// Single-file records never carry it.
 // Numbers take as many digits as they need. nullopt when the text would pass
 // 64 characters.
 std::optional<std::string> ComposeVolumeRecord(TMethod method, std::string_view sourceName,
@@ -92,8 +94,7 @@ inline constexpr std::int64_t kSmallestVolumeBytes = 2 * kBlockSize + kMaxRecord
 std::string FitSourceName(std::string_view name, std::size_t budget);
 
 // Characters left for the source name in a record whose numbers have at most
-// the given digit counts (a sign counts as a digit); a multi-file record's
-// data offset takes at most the size's digits.
+// the given digit counts (a sign counts as a digit).
 std::size_t SourceNameBudget(TMethod method, std::size_t countDigits, std::size_t sizeDigits,
                              std::size_t volumeDigits, std::size_t ageDigits);
 

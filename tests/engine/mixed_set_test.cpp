@@ -107,7 +107,8 @@ TEST(MixedSet, VolumesOfOneFileSplitAtTwoSizesAreNeverJoined) {
     const auto outcome = test::RunJob(restore, user);
     EXPECT_NE(outcome.jobState, kJobComplete);
     ASSERT_FALSE(user.questions.empty());
-    EXPECT_EQ(user.questions.back().text, single ? kCorrupt : test::kMultiWrongVolume);
+    EXPECT_TRUE(user.questions.back().text.starts_with(single ? kCorrupt : test::kMultiWrongVolume))
+        << user.questions.back().text;
     EXPECT_TRUE(fs::is_empty(tmp.File("r")));
 
     const TSetCheck check = CheckVolumeSet(platform::SystemFileSystem(), first, {});

@@ -59,7 +59,11 @@ TEST(ComposeVolumeRecord, SixtyFourCharactersAtMost) {
   // The budget says the same.
   EXPECT_EQ(SourceNameBudget(TMethod::SingleFile, 1, 1, 1, 2), 47u);
   EXPECT_EQ(SourceNameBudget(TMethod::MultiFile, 1, 1, 1, 2),
-            64u - std::string(":m:1:5:5:1::-1:62").size());
+            64u - std::string(":m:1::5:1::-1:62").size());
+  // A name the budget lets in keeps its place; the offset gives way.
+  const std::string name(64 - std::string(":m:1::5:1::-1:62").size(), 'n');
+  EXPECT_EQ(ComposeVolumeRecord(TMethod::MultiFile, name, 5, -1, 1, 1, 0),
+            ":m:1::5:1:" + name + ":-1:62");
 }
 
 TEST(ComposeVolumeRecord, AgeFrom2044IsNegative) {
