@@ -126,7 +126,8 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         continue;
       }
       if (at.volume == 1) setLock = writer.HoldLock();
-      checksums.VolumeOpened(at.volume);
+      // A stream's volumes take their records later: none is followed.
+      checksums.VolumeOpened(at.volume, stream ? nullptr : &writer);
       if (stream) {
         const TFillEnd filled = streamSource->Fill(ctx, writer, method, sizing->volumeSize);
         const int error = writer.LastError();

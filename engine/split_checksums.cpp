@@ -65,12 +65,31 @@ void TSplitChecksums::ClearOlderLists() {
   }
 }
 
-void TSplitChecksums::VolumeOpened(std::int64_t volume) {
+void TSplitChecksums::VolumeOpened(std::int64_t volume, TVolumeWriter* writer) {
   if (volume == 1) ClearOlderLists();
+  growing_.reset();
+  // SHA-256 is slower than the copy: the volume is read back as it is
+  // written, so that little is left to sum once it closes. XXH3 keeps pace
+  // after the close; removable media keep their one read in order.
+  if (!writer || kind_ != TChecksumKind::Sha256 || hashing_.Threads() < 2) return;
+  TVolumeSum sum;
+  sum.volume = writer->OpenForReading();
+  if (!sum.volume) return;
+  sum.growing = std::make_shared<TGrowingVolume>();
+  writer->Follow(sum.growing);
+  growing_ = hashing_.Add(std::move(sum));
 }
 
 void TSplitChecksums::VolumeClosed(TVolumeWriter& writer) {
   if (kind_ == TChecksumKind::None) return;
+  if (growing_) {
+    const std::string name = platform::FileNamePart(writer.Path());
+    if (!CanListName(name)) complete_ = false;
+    names_.push_back(name);
+    indices_.push_back(*growing_);
+    growing_.reset();
+    return;
+  }
   // Opened here, on the job's own thread; only the reads happen on the pool's.
   TVolumeSum sum;
   sum.volume = writer.OpenForReading();
@@ -99,7 +118,7 @@ void TSplitChecksums::Keep(const std::string& path, TVolumeSum sum) {
   const std::string name = platform::FileNamePart(path);
   if (!CanListName(name)) complete_ = false;
   names_.push_back(name);
-  hashing_.Add(std::move(sum));
+  indices_.push_back(hashing_.Add(std::move(sum)));
 }
 
 const std::vector<std::string>& TSplitChecksums::Digests() {
@@ -125,8 +144,9 @@ void TSplitChecksums::WriteList() {
   const std::vector<std::string>& digests = Digests();
   for (std::size_t i = 0; i < names_.size(); ++i) {
     // A volume that could not be read back has no sum to list.
-    if (digests[i].empty()) complete_ = false;
-    list.entries.push_back({digests[i], names_[i]});
+    const std::string& digest = digests[indices_[i]];
+    if (digest.empty()) complete_ = false;
+    list.entries.push_back({digest, names_[i]});
   }
   if (!complete_) {
     Tell("The checksum list " + name + " cannot name every volume, so none was written.");

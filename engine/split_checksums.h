@@ -23,7 +23,9 @@ class TSplitChecksums {
   // secure mode names an existing volume first), older lists of the output's
   // name (either kind) go; secure mode keeps them as it keeps an existing
   // volume, and refuses the split (ENoOverwrite).
-  void VolumeOpened(std::int64_t volume);
+  // With SHA-256 the volume in `writer` (when given) is read back as it is
+  // written.
+  void VolumeOpened(std::int64_t volume, TVolumeWriter* writer);
   // A volume kept on its disk, with its record: read back and summed while
   // the split goes on.
   void VolumeClosed(TVolumeWriter& writer);
@@ -55,9 +57,11 @@ class TSplitChecksums {
   TJobContext& ctx_;
   TChecksumKind kind_;
   std::optional<platform::FileIdentity> source_;
-  std::vector<std::string> names_;  // of the volumes kept, in order
-  bool complete_ = true;            // every volume kept can be named in a list
-  TVolumeHashing hashing_;          // last: its thread ends before the rest goes
+  std::vector<std::string> names_;      // of the volumes kept, in order
+  std::vector<std::size_t> indices_;    // each one's digest in hashing_
+  std::optional<std::size_t> growing_;  // the volume being written, read as it grows
+  bool complete_ = true;                // every volume kept can be named in a list
+  TVolumeHashing hashing_;              // last: its thread ends before the rest goes
 };
 
 }  // namespace corvelle::engine

@@ -6,6 +6,7 @@
 #include "engine/errors.h"
 #include "engine/largest_file.h"
 #include "engine/split_checksums.h"
+#include "engine/volume_hashing.h"
 #include "engine/volume_set.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -144,6 +145,8 @@ TVolumeWriter::TVolumeWriter(platform::FileSystem& fs, std::string path, std::st
 
 TVolumeWriter::~TVolumeWriter() {
   if (file_) Discard();
+  // A reader following a volume that never closed must not wait on.
+  if (growing_) growing_->Close(TGrowingVolume::TEnd::Removed);
 }
 
 TVolumeOpen TVolumeWriter::Open(TJobContext& ctx,
@@ -200,6 +203,7 @@ bool TVolumeWriter::Append(const char* data, std::int64_t count) {
   runSource_ = nullptr;
   if (file_->Write(data, count) != count) return false;
   dataLength_ += count;
+  Tell();
   return true;
 }
 
@@ -221,7 +225,14 @@ TRunResult TVolumeWriter::AppendRun(TRunCopier& copier, platform::File& source,
   }
   const TRunResult moved = copier.Copy({source, sourceOffset}, {*file_, dataLength_}, count);
   dataLength_ += moved.targetShort ? moved.stored / kBlockSize * kBlockSize : moved.stored;
+  Tell();
   return moved;
+}
+
+void TVolumeWriter::Tell() {
+  if (!growing_) return;
+  told_ = std::max(told_, dataLength_);
+  growing_->Stored(dataLength_);
 }
 
 bool TVolumeWriter::Finish(bool keepWithoutData) {
@@ -230,7 +241,13 @@ bool TVolumeWriter::Finish(bool keepWithoutData) {
       if (file_->Truncate(dataLength_) && WriteRecord()) {
         const bool closed = file_->Close();
         file_.reset();
-        if (closed) return true;
+        if (closed) {
+          if (growing_)
+            growing_->Close(dataLength_ < told_ ? TGrowingVolume::TEnd::CutBack
+                                                : TGrowingVolume::TEnd::Kept);
+          return true;
+        }
+        if (growing_) growing_->Close(TGrowingVolume::TEnd::Removed);
         platform::RemoveIfSame(fs_, path_, identity_);
         dataLength_ = 0;
         return false;
@@ -253,6 +270,7 @@ bool TVolumeWriter::WriteRecord() {
 }
 
 void TVolumeWriter::Discard() {
+  if (growing_) growing_->Close(TGrowingVolume::TEnd::Removed);
   file_->Close();
   file_.reset();
   // Only the file this writer created loses its name.

@@ -49,6 +49,8 @@ enum class [[nodiscard]] TVolumeOpen{
 // Writes one volume: data blocks, then the record. A volume that is not
 // finished (a failure on the way) is removed when the writer goes away, so
 // that every volume left on a disk carries its record.
+class TGrowingVolume;
+
 class TVolumeWriter {
  public:
   TVolumeWriter(platform::FileSystem& fs, std::string path, std::string record);
@@ -89,6 +91,8 @@ class TVolumeWriter {
   int LastError() const { return file_ ? file_->LastError() : 0; }
   // The file Open created.
   const std::optional<platform::FileIdentity>& Identity() const { return identity_; }
+  // Tells `growing` what the volume stores as it is written, and how it ends.
+  void Follow(std::shared_ptr<TGrowingVolume> growing) { growing_ = std::move(growing); }
   // After a Finish that kept the volume: the volume opened again for
   // reading; nullptr when it cannot be, or when its name no longer leads to
   // the file this writer wrote.
@@ -116,6 +120,9 @@ class TVolumeWriter {
   std::int64_t runSourceOffset_ = 0;
   std::optional<platform::FileStamp> runSourceStamp_;
   bool otherData_ = false;  // bytes through Append, or no one stretch of one source
+  std::shared_ptr<TGrowingVolume> growing_;
+  std::int64_t told_ = 0;  // the most growing_ was told
+  void Tell();
 };
 
 // True for the errors a disk change can mend: no room, no quota left, or the

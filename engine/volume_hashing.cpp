@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "engine/checksum.h"
 #include "platform/aligned_buffer.h"
@@ -51,7 +52,59 @@ std::optional<std::string> HashShared(const TVolumeSum& sum, THasher& hasher, ch
   return hasher.HexDigest();
 }
 
+// The sum of a volume read as it is written; nullopt when it must be read
+// again from its start (cut back or removed, or a read failed).
+std::optional<std::string> HashGrowing(const TVolumeSum& sum, THasher& hasher, char* buffer,
+                                       std::stop_token stop) {
+  hasher.Reset();
+  std::int64_t done = 0;
+  for (;;) {
+    const TGrowingVolume::TState state = sum.growing->WaitBeyond(done, stop);
+    const bool closed = state.end != TGrowingVolume::TEnd::Open;
+    if (stop.stop_requested() || (closed && state.end != TGrowingVolume::TEnd::Kept))
+      return std::nullopt;
+    // Once closed, the rest (the record) is read to the file's end.
+    const std::int64_t end = closed ? std::numeric_limits<std::int64_t>::max() : state.stored;
+    while (done < end) {
+      if (stop.stop_requested()) return std::nullopt;
+      const std::int64_t wanted =
+          std::min(end - done, static_cast<std::int64_t>(TVolumeHashing::kReadBytes));
+      const std::int64_t n = sum.volume->ReadAt(buffer, wanted, done);
+      if (n < 0) return std::nullopt;
+      hasher.Update(buffer, static_cast<std::size_t>(n));
+      done += n;
+      if (n < wanted) {
+        if (closed) return hasher.HexDigest();
+        return std::nullopt;  // shorter than the writer said
+      }
+    }
+  }
+}
+
 }  // namespace
+
+void TGrowingVolume::Stored(std::int64_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    state_.stored = bytes;
+  }
+  changed_.notify_all();
+}
+
+void TGrowingVolume::Close(TEnd end) {
+  {
+    std::lock_guard lock(mutex_);
+    if (state_.end != TEnd::Open) return;
+    state_.end = end;
+  }
+  changed_.notify_all();
+}
+
+TGrowingVolume::TState TGrowingVolume::WaitBeyond(std::int64_t have, std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, stop, [&] { return state_.end != TEnd::Open || state_.stored > have; });
+  return state_;
+}
 
 std::size_t TVolumeHashing::DefaultThreads() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -129,6 +182,12 @@ void TVolumeHashing::Run(std::stop_token stop) {
     std::optional<std::string> shared;
     // A volume on an earlier disk (a resumed split) is summed from the source alone.
     if (sum.source) shared = HashShared(sum, hasher, buffer.Data(), stop);
+    if (sum.growing && sum.volume) {
+      shared = HashGrowing(sum, hasher, buffer.Data(), stop);
+      // Removed: nothing to sum. Cut back, or short: read again, closed.
+      if (!shared && sum.growing->WaitBeyond(0, stop).end == TGrowingVolume::TEnd::Removed)
+        sum.volume.reset();
+    }
     if (shared) {
       hashed.hex = std::move(*shared);
       hashed.read = true;

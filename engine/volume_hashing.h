@@ -20,6 +20,32 @@
 
 namespace corvelle::engine {
 
+// A volume still being written, read back as it grows so that little is
+// left to sum when it closes: the writer tells what it has stored and, at
+// the end, whether the volume was kept as told (its record then follows).
+class TGrowingVolume {
+ public:
+  enum class TEnd {
+    Open,
+    Kept,     // with its record after the bytes told
+    CutBack,  // kept, but shorter than told: read again from its start
+    Removed,  // nothing to sum
+  };
+  void Stored(std::int64_t bytes);
+  void Close(TEnd end);
+  struct TState {
+    std::int64_t stored = 0;
+    TEnd end = TEnd::Open;
+  };
+  // Waits until more than `have` bytes are stored or the volume is closed.
+  TState WaitBeyond(std::int64_t have, std::stop_token stop);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  TState state_;
+};
+
 // What one sum is taken of: the volume file read from its start, or, for a
 // volume whose data share the source's extents, the source's bytes followed
 // by the record. Those are the volume's own blocks, and the source is
@@ -32,6 +58,8 @@ struct TVolumeSum {
   std::int64_t dataLength = 0;
   std::string record;
   std::optional<platform::FileStamp> sourceStamp;  // the source when its bytes were copied
+  // Set for a volume queued while it is written: read as it grows.
+  std::shared_ptr<TGrowingVolume> growing;
 };
 
 // One volume's sum, with the file it was taken of: a reader that opens the

@@ -312,6 +312,46 @@ TEST(VolumeHashing, ASharedVolumeIsSummedFromItsSourceAndRecordUnlessTheSourceCh
   }
 }
 
+TEST(VolumeHashing, AVolumeReadAsItIsWrittenIsSummedAsItEnds) {
+  // Written in steps while the pool reads it; then kept as told, cut back
+  // below what was told (read again), or removed (nothing to sum).
+  for (const auto end :
+       {TGrowingVolume::TEnd::Kept, TGrowingVolume::TEnd::CutBack, TGrowingVolume::TEnd::Removed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    TempDir dir;
+    const std::string path = dir.File("growing");
+    auto created =
+        platform::SystemFileSystem().CreateOutput(path, platform::CreateMode::Replace, {});
+    ASSERT_TRUE(created.file);
+    TVolumeHashing hashing(TChecksumKind::Sha256, 2);
+    TVolumeSum sum;
+    sum.volume = platform::SystemFileSystem().OpenRead(path);
+    sum.growing = std::make_shared<TGrowingVolume>();
+    std::shared_ptr<TGrowingVolume> growing = sum.growing;
+    hashing.Add(std::move(sum));
+    const std::string part(300 * 1024, 'g');
+    std::int64_t stored = 0;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(created.file->Write(part.data(), static_cast<std::int64_t>(part.size())),
+                static_cast<std::int64_t>(part.size()));
+      stored += static_cast<std::int64_t>(part.size());
+      growing->Stored(stored);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (end == TGrowingVolume::TEnd::CutBack) {
+      ASSERT_TRUE(created.file->Truncate(stored / 2));
+    }
+    const std::string record = ":s:1:3:921600:1:growing:0:28";
+    created.file->Write(record.data(), static_cast<std::int64_t>(record.size()));
+    ASSERT_TRUE(created.file->Close());
+    growing->Close(end);
+    const std::string expected = end == TGrowingVolume::TEnd::Removed
+                                     ? ""
+                                     : HashOf(TChecksumKind::Sha256, test::ReadText(path));
+    EXPECT_EQ(hashing.Wait([] {}), std::vector<std::string>{expected});
+  }
+}
+
 TEST(VolumeHashing, AStopWhileWaitingEndsTheWaitAndEveryThread) {
   // A volume that never ends: only a stop gets out of the wait, and the
   // hashing goes away without reading it to its end.
