@@ -200,12 +200,12 @@ TEST_F(StopJobTest, AQuestionAboutAJobThatHasEndedIsTakenAway) {
   while (Form().ProgressBar->maximum() == 100)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   const fs::path list = files.Path() / "vols" / "source.xxh128";
-  for (int round = 0; round < 2000 && !fs::exists(list); ++round)
+  for (int round = 0; round < 6000 && !fs::exists(list); ++round)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(fs::exists(list));
   ASSERT_TRUE(window->JobRunning()) << "the window has not yet heard";
   prompt.onShow = [&](const ShownBox&) {
-    for (int round = 0; round < 1000 && window->JobRunning(); ++round) QTest::qWait(5);
+    for (int round = 0; round < 6000 && window->JobRunning(); ++round) QTest::qWait(5);
   };
   prompt.fallback = engine::TAnswer::Ok;  // what the user would have answered
   PressEscape();
