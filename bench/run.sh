@@ -33,6 +33,7 @@
 # counted; every measured time is printed after the medians.
 #
 #   bench/run.sh     ROUNDS=9 by default; BENCH_DIR picks the work directory;
+#                    RECOVERY=0 leaves out bench/recovery.sh (RECOVERY_ROUNDS=5 rounds);
 #                    SCALING=0 leaves out the 1 GiB / 4 GiB part (LARGE_ROUNDS=3 rounds);
 #                    COW=0 the XFS and btrfs part (COW_ROUNDS=5 rounds)
 set -euo pipefail
@@ -242,4 +243,11 @@ if [[ ${SCALING:-1} != 0 ]]; then
   echo "growth with size (bench/large.sh, 1 GiB against 4 GiB):"
   rm -rf "$work"
   LARGE_GIB=4 ROUNDS=${LARGE_ROUNDS:-3} bench/large.sh
+fi
+
+if [[ ${RECOVERY:-1} != 0 ]]; then
+  echo
+  echo "recovery volumes (bench/recovery.sh):"
+  rm -rf "$work"
+  ROUNDS=${RECOVERY_ROUNDS:-5} bench/recovery.sh
 fi

@@ -9,10 +9,12 @@
 
 #include "cli/error_line.h"
 #include "cli/exit_status.h"
+#include "cli/repair_command.h"
 #include "cli/size_text.h"
 #include "cli/split_restore_command.h"
 #include "cli/stat_command.h"
 #include "cli/verify_command.h"
+#include "engine/recovery/recovery_format.h"
 #include "platform/translation.h"
 #include "program/title.h"
 
@@ -30,6 +32,7 @@ constexpr TCommandInfo kCommands[] = {
     {TCommandKind::Restore, "restore", kRestoreUsage},
     {TCommandKind::Stat, "stat", kStatUsage},
     {TCommandKind::Verify, "verify", kVerifyUsage},
+    {TCommandKind::Repair, "repair", kRepairUsage},
 };
 
 const TCommandInfo* CommandNamed(std::string_view name) {
@@ -74,7 +77,7 @@ std::string SizeTooLarge(const std::string& size) {
 // that every message names the option and the value it could not take.
 struct TRawOptions {
   std::vector<std::string> paths;
-  std::optional<std::string> method, mode, size, blocks, checksum;
+  std::optional<std::string> method, mode, size, blocks, checksum, recovery;
   std::optional<std::string> name, resumeAt;
   bool yes = false, quiet = false, json = false, data = false, resume = false, keepTime = false;
 };
@@ -91,6 +94,7 @@ CLI::App* AddCommand(CLI::App& app, const TCommandInfo& command, TRawOptions& ra
       sub->add_option("--name", raw.name);
       sub->add_flag("--resume", raw.resume);
       sub->add_option("--resume-at", raw.resumeAt);
+      sub->add_option("--recovery", raw.recovery);
       [[fallthrough]];
     case TCommandKind::Restore:
       if (command.kind == TCommandKind::Restore) sub->add_flag("--keep-time", raw.keepTime);
@@ -105,6 +109,9 @@ CLI::App* AddCommand(CLI::App& app, const TCommandInfo& command, TRawOptions& ra
       [[fallthrough]];
     case TCommandKind::Stat:
       sub->add_flag("--json", raw.json);
+      break;
+    case TCommandKind::Repair:
+      sub->add_flag("-q,--quiet", raw.quiet);
       break;
   }
   return sub;
@@ -154,6 +161,15 @@ TJobOptions JobOptionsFrom(const TRawOptions& raw, bool split) {
     const auto kind = engine::ChecksumKindFor(*raw.checksum);
     if (!kind) throw EUsage("--checksum is xxh128, sha256 or none, not \"" + *raw.checksum + "\"");
     options.checksum = *kind;
+  }
+  if (raw.recovery) {
+    const auto amount = engine::ParseRecoveryAmount(*raw.recovery);
+    if (!amount)
+      throw EUsage(
+          "--recovery is a count of recovery volumes from 0 to 10000 or a percentage "
+          "of the data volumes such as 10%, not \"" +
+          *raw.recovery + "\"");
+    options.recovery = *amount;
   }
   const engine::TMethod method = options.method.value_or(engine::TMethod::SingleFile);
   std::optional<TSizeValue> size;
@@ -248,7 +264,7 @@ std::string VersionText() {
 std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::string> args) {
   if (args.empty())
     return TParseEnd{kExitUsage, "",
-                     WithUsageHint("missing command (split, restore, stat or verify)", "")};
+                     WithUsageHint("missing command (split, restore, stat, verify or repair)", "")};
   // A first word that is neither a command nor one of the program's options.
   if (!args[0].starts_with("-") && !CommandNamed(args[0]))
     return TParseEnd{kExitUsage, "", WithUsageHint("unknown command " + Quoted(args[0]), "")};
@@ -297,6 +313,9 @@ std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::stri
         break;
       case TCommandKind::Verify:
         line.verify = {SinglePath(raw), raw.data, raw.json, raw.quiet};
+        break;
+      case TCommandKind::Repair:
+        line.repair = {SinglePath(raw), raw.quiet};
         break;
     }
     return line;

@@ -10,13 +10,14 @@
 
 namespace corvelle::cli {
 
-enum class TCommandKind { Split, Restore, Stat, Verify };
+enum class TCommandKind { Split, Restore, Stat, Verify, Repair };
 
 struct TCommandLine {
   TCommandKind command = TCommandKind::Split;
   TJobOptions job;        // split, restore
   TStatOptions stat;      // stat
   TVerifyOptions verify;  // verify
+  TRepairOptions repair;  // repair
 };
 
 // Nothing to run: print `out` to stdout and the message `err`, when there is

@@ -10,6 +10,7 @@
 #include "cli/error_line.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
+#include "cli/repair_command.h"
 #include "cli/split_restore_command.h"
 #include "cli/standard_output.h"
 #include "cli/stat_command.h"
@@ -31,6 +32,8 @@ const char* NameOf(TCommandKind command) {
       return "stat";
     case TCommandKind::Verify:
       return "verify";
+    case TCommandKind::Repair:
+      return "repair";
   }
   return "";
 }
@@ -45,6 +48,8 @@ int Run(const TCommandLine& line) {
       return RunStatCommand(line.stat);
     case TCommandKind::Verify:
       return RunVerifyCommand(line.verify);
+    case TCommandKind::Repair:
+      return RunRepairCommand(line.repair);
   }
   return kExitUsage;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/checksum_kind.h"
+#include "engine/recovery/recovery_amount.h"
 #include "engine/volume_format.h"
 #include "platform/exception.h"
 
@@ -46,6 +47,7 @@ struct TJobOptions {
   // count it gives; a split fits it to the source's size.
   std::optional<std::int64_t> volumeBytes;
   engine::TChecksumKind checksum = engine::TChecksumKind::Xxh128;  // split only
+  engine::TRecoveryAmount recovery;                                 // split only
   bool secureMode = true;
   bool yes = false;
   bool quiet = false;  // no progress line, no closing message; errors still shown
@@ -61,6 +63,11 @@ struct TJobOptions {
 struct TStatOptions {
   std::string volume;
   bool json = false;  // the record's values as one JSON object
+};
+
+struct TRepairOptions {
+  std::string volume;
+  bool quiet = false;
 };
 
 struct TVerifyOptions {

@@ -149,6 +149,7 @@ int RunSplitCommand(TJobOptions options) {
           "takes, so where volume N begins does not follow from the source");
     job.ResumeAt = *options.resumeAt;
   }
+  job.Recovery = options.recovery;
   return RunJobFromTerminal(job, options);
 }
 

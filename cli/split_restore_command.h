@@ -12,7 +12,7 @@ namespace corvelle::cli {
 inline constexpr std::string_view kSplitUsage =
     "split SOURCE OUTPUT [-m|--method single|multi] [-s|--size SIZE] [-b|--blocks N]\n"
     "      [--mode secure|overwrite] [--checksum xxh128|sha256|none] [-y|--yes]\n"
-    "      [-q|--quiet] [--name NAME] [--resume | --resume-at N]\n"
+    "      [-q|--quiet] [--name NAME] [--resume | --resume-at N] [--recovery N|P%]\n"
     "    Cuts SOURCE into volumes OUTPUT with _#1, _#2, ... (multi: 1, 2, ...)\n"
     "    before its extension. An OUTPUT that ends in / or names a directory gets\n"
     "    SOURCE's name less its extension, and .vol. The records name SOURCE, or\n"
@@ -36,8 +36,15 @@ inline constexpr std::string_view kSplitUsage =
     "    method to 1024000000 bytes. Beside the last volume goes a checksum\n"
     "    list named after OUTPUT (REPORT.vol: REPORT.xxh128, or REPORT.sha256\n"
     "    with --checksum sha256) that xxh128sum -c or sha256sum -c checks;\n"
-    "    --checksum none writes none. Defaults: single, automatic, secure,\n"
-    "    xxh128.\n";
+    "    --checksum none writes none. --recovery N adds N recovery volumes (P%:\n"
+    "    P percent of the data volumes, rounded up), REPORT_#R1-rec.vol and on,\n"
+    "    from which restore and repair rebuild any N lost or damaged volumes of\n"
+    "    the set. A code word holds at most 255 volumes: a larger set is dealt\n"
+    "    into G interleaved groups (data volume i and recovery volume j in group\n"
+    "    (i-1) mod G and (j-1) mod G, G the smallest count that fits), each with\n"
+    "    the same number of recovery volumes, so N is rounded up to a multiple of\n"
+    "    G; any N/G volumes may then be lost, and up to N/G in each group.\n"
+    "    Defaults: single, automatic, secure, xxh128, no recovery volumes.\n";
 
 inline constexpr std::string_view kRestoreUsage =
     "restore VOLUME DESTDIR [-m|--method single|multi] [--mode secure|overwrite]\n"
@@ -47,7 +54,9 @@ inline constexpr std::string_view kRestoreUsage =
     "    names; a --method that does not match it is refused. The multi method\n"
     "    asks before each next volume. Each volume is checked against the\n"
     "    checksum list beside the volumes, when there is one; a volume that does\n"
-    "    not match ends the restore. --keep-time gives the file the last-write\n"
+    "    not match ends the restore. A set with recovery volumes has its missing,\n"
+    "    foreign or damaged volumes rebuilt (on a fixed disk) and says which.\n"
+    "    --keep-time gives the file the last-write\n"
     "    time the records carry (to two seconds). --quiet drops the progress line\n"
     "    and the closing message.\n"
     "    DESTDIR - writes the data to standard output and nothing else there;\n"

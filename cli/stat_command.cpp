@@ -26,6 +26,17 @@ std::string PrintableText(std::string_view text) {
   return TerminalText(printable);
 }
 
+namespace {
+
+// "single" or "multi" for a data volume, "recovery" for a recovery volume.
+std::string TypeWord(const inspect::TStatInfo& info) {
+  if (info.splitType.starts_with(inspect::kRecoveryTypePrefix)) return "recovery";
+  return MethodWord(info.splitType == inspect::kSingleFileType ? engine::TMethod::SingleFile
+                                                               : engine::TMethod::MultiFile);
+}
+
+}  // namespace
+
 void PrintStatJson(std::ostream& out, const std::string& volume, const inspect::TStatInfo* info,
                    std::optional<std::time_t> written, const std::string& error) {
   // A count is a number; a record without one (the multi-file method) gives null.
@@ -37,11 +48,8 @@ void PrintStatJson(std::ostream& out, const std::string& volume, const inspect::
   };
   out << "{\"version\":" << kJsonVersion << ",\"file\":" << JsonQuoted(volume)
       << ",\"name\":" << text(info ? std::optional(info->fileName) : std::nullopt)
-      << ",\"size\":" << JsonNumber(info ? std::optional(info->size) : std::nullopt) << ",\"type\":"
-      << text(info ? std::optional<std::string>(MethodWord(
-                         info->splitType == inspect::kSingleFileType ? engine::TMethod::SingleFile
-                                                                     : engine::TMethod::MultiFile))
-                   : std::nullopt)
+      << ",\"size\":" << JsonNumber(info ? std::optional(info->size) : std::nullopt)
+      << ",\"type\":" << text(info ? std::optional<std::string>(TypeWord(*info)) : std::nullopt)
       << ",\"volume\":" << JsonNumber(info ? std::optional(info->volumeNumber) : std::nullopt)
       << ",\"count\":" << JsonNumber(count)
       << ",\"timeStamp\":" << JsonTime(info ? written : std::nullopt)

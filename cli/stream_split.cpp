@@ -64,6 +64,7 @@ engine::TSplitJob StreamSplitJob(const TJobOptions& options) {
   }
   job.SecureMode = options.secureMode;
   job.Checksum = options.checksum;
+  job.Recovery = options.recovery;
   job.SourceName = options.recordName.value_or(platform::StemOf(platform::FileNamePart(output)));
   job.FromStream = true;
   job.StreamAge = platform::DosDateTime(std::time(nullptr));

@@ -88,9 +88,67 @@ std::string ChecksumSummary(const TSetCheck& check) {
   return (check.hashesChecked ? "checked against " : "partly checked against ") + check.listName;
 }
 
+const char* ShardWord(engine::TShardState state) {
+  switch (state) {
+    case engine::TShardState::Good:
+      return "ok";
+    case engine::TShardState::Missing:
+      return "missing";
+    case engine::TShardState::Damaged:
+      return "damaged";
+    case engine::TShardState::Foreign:
+      return "foreign";
+  }
+  return "";
+}
+
+const char* VerdictWord(TRestoreVerdict verdict) {
+  switch (verdict) {
+    case TRestoreVerdict::AsIs:
+      return "as-is";
+    case TRestoreVerdict::ByRebuilding:
+      return "by-rebuilding";
+    case TRestoreVerdict::Lost:
+      return "lost";
+  }
+  return "";
+}
+
+std::string Plural(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The recovery part of the text report.
+void PrintRecoveryText(std::ostream& out, const engine::TRecoveryScan& scan) {
+  const auto show = [](std::string_view text) { return TerminalText(text); };
+  const engine::TRecoveryLayout& layout = scan.record.layout;
+  out << "Recovery volumes: " << layout.RecoveryVolumes() << " (Reed-Solomon, "
+      << Plural(layout.groups, "group", "groups") << ")\n";
+  for (std::size_t j = 0; j < scan.recovery.size(); ++j) {
+    const engine::TShardStatus& r = scan.recovery[j];
+    out << "  R" << j + 1 << "  " << show(platform::FileNamePart(r.path)) << "  "
+        << ShardWord(r.state);
+    if (!r.reason.empty()) out << " (" << show(r.reason) << ')';
+    out << '\n';
+  }
+  out << "Survives: " << show(engine::SurvivalText(layout)) << '\n';
+  for (const engine::TShardStatus& d : scan.data)
+    if (d.state != engine::TShardState::Good)
+      out << "Lost: " << show(platform::FileNamePart(d.path)) << "  " << ShardWord(d.state)
+          << (d.reason.empty() ? "" : " (" + show(d.reason) + ")") << '\n';
+  for (const std::string& note : scan.ignored) out << "Ignored: " << show(note) << '\n';
+}
+
 }  // namespace
 
-void PrintSetCheckText(std::ostream& out, const std::string& picked, const TSetCheck& check) {
+TRestoreVerdict VerdictOf(const TSetCheck& check, const engine::TRecoveryScan* recovery) {
+  if (!recovery) return check.Restorable() ? TRestoreVerdict::AsIs : TRestoreVerdict::Lost;
+  if (check.Restorable() && recovery->Whole()) return TRestoreVerdict::AsIs;
+  return recovery->Rebuildable() ? TRestoreVerdict::ByRebuilding : TRestoreVerdict::Lost;
+}
+
+void PrintSetCheckText(std::ostream& out, const std::string& picked, const TSetCheck& check,
+                       const engine::TRecoveryScan* recovery) {
   const auto show = [](std::string_view text) { return TerminalText(text); };
   out << "Set of " << show(platform::FileNamePart(picked)) << '\n'
       << "Source: " << show(check.sourceName) << ", " << check.sourceSize << " bytes\n"
@@ -111,14 +169,29 @@ void PrintSetCheckText(std::ostream& out, const std::string& picked, const TSetC
       << "Checksums: " << show(ChecksumSummary(check)) << '\n';
   for (const std::string& notice : check.notices) out << "Note: " << show(notice) << '\n';
   for (const std::string& problem : check.problems) out << "Problem: " << show(problem) << '\n';
-  if (check.Restorable())
-    out << "The set is complete: a restore would succeed.\n";
-  else
-    out << "The set is incomplete or damaged: a restore would not succeed.\n";
+  if (recovery) PrintRecoveryText(out, *recovery);
+  switch (VerdictOf(check, recovery)) {
+    case TRestoreVerdict::AsIs:
+      out << "The set is complete: a restore would succeed.\n";
+      break;
+    case TRestoreVerdict::ByRebuilding:
+      out << "The set is incomplete or damaged, but can be rebuilt: a restore would succeed, "
+             "rebuilding "
+          << Plural(recovery->DataLost(), "volume", "volumes") << " with "
+          << recovery->RecoveryNeeded() << " of its " << recovery->RecoveryGood()
+          << " good recovery volumes.\n";
+      break;
+    case TRestoreVerdict::Lost:
+      out << "The set is incomplete or damaged: a restore would not succeed.";
+      if (recovery) out << ' ' << engine::RecoveryCountText(*recovery) << ": too few to rebuild.";
+      out << '\n';
+      break;
+  }
 }
 
 void PrintSetCheckJson(std::ostream& out, const std::string& picked, const TSetCheck* check,
-                       const std::vector<std::string>& problems) {
+                       const std::vector<std::string>& problems,
+                       const engine::TRecoveryScan* recovery) {
   const auto strings = [&](const std::vector<std::string>& texts) {
     out << '[';
     for (std::size_t i = 0; i < texts.size(); ++i) out << (i ? "," : "") << JsonQuoted(texts[i]);
@@ -126,7 +199,11 @@ void PrintSetCheckJson(std::ostream& out, const std::string& picked, const TSetC
   };
   const auto flag = [&](bool value) { return check ? (value ? "true" : "false") : "null"; };
   out << "{\"version\":" << kJsonVersion << ",\"volume\":" << JsonQuoted(picked)
-      << ",\"restorable\":" << (check && check->Restorable() ? "true" : "false");
+      << ",\"restorable\":"
+      << (check && VerdictOf(*check, recovery) != TRestoreVerdict::Lost ? "true" : "false")
+      << ",\"restore\":"
+      << (check ? "\"" + std::string(VerdictWord(VerdictOf(*check, recovery))) + "\""
+                : std::string("null"));
   // The age as recorded (a packed DOS date-time) and as the moment it stands for.
   out << ",\"source\":{\"name\":" << (check ? JsonQuoted(check->sourceName) : "null")
       << ",\"size\":" << JsonNumber(check ? std::optional(check->sourceSize) : std::nullopt)
@@ -165,7 +242,37 @@ void PrintSetCheckJson(std::ostream& out, const std::string& picked, const TSetC
   strings(check ? check->problems : problems);
   out << ",\"notices\":";
   strings(check ? check->notices : std::vector<std::string>());
-  out << "}\n";
+  out << ",\"recovery\":";
+  if (!recovery) {
+    out << "null}\n";
+    return;
+  }
+  const engine::TRecoveryLayout& layout = recovery->record.layout;
+  const auto shards = [&](const std::vector<engine::TShardStatus>& list, bool all) {
+    out << '[';
+    bool first = true;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (!all && list[i].state == engine::TShardState::Good) continue;
+      out << (first ? "" : ",") << "{\"number\":" << i + 1
+          << ",\"file\":" << JsonQuoted(platform::FileNamePart(list[i].path)) << ",\"state\":\""
+          << ShardWord(list[i].state)
+          << "\",\"reason\":" << (list[i].reason.empty() ? "null" : JsonQuoted(list[i].reason))
+          << '}';
+      first = false;
+    }
+    out << ']';
+  };
+  out << "{\"count\":" << layout.RecoveryVolumes() << ",\"groups\":" << layout.groups
+      << ",\"perGroup\":" << layout.perGroup << ",\"survives\":" << layout.perGroup
+      << ",\"survival\":" << JsonQuoted(engine::SurvivalText(layout)) << ",\"volumes\":";
+  shards(recovery->recovery, true);
+  out << ",\"lost\":";
+  shards(recovery->data, false);
+  out << ",\"lostCount\":" << recovery->DataLost()
+      << ",\"recoveryNeeded\":" << recovery->RecoveryNeeded()
+      << ",\"recoveryFound\":" << recovery->RecoveryGood() << ",\"ignored\":";
+  strings(recovery->ignored);
+  out << "}}\n";
 }
 
 int RunVerifyCommand(const TVerifyOptions& verify) {
@@ -184,7 +291,18 @@ int RunVerifyCommand(const TVerifyOptions& verify) {
   const std::string path = program::AbsolutePath(volume);
   platform::FileSystem& fs = platform::SystemFileSystem();
   if (const auto unreadable = UnreadableVolume(volume, path)) throw badInput(*unreadable);
-  const TSetCheck check = engine::CheckVolumeSet(fs, path, options);
+  TSetCheck check = engine::CheckVolumeSet(fs, path, options);
+  engine::TScanOptions scanOptions;
+  scanOptions.control.threads = engine::PassThreadsFor(fs);
+  const std::optional<engine::TRecoveryScan> recovery = engine::ScanRecovery(fs, path, scanOptions);
+  // A recovery volume, or a data volume that is gone, names its set too: the
+  // set is checked from a data volume that is there.
+  if (recovery && check.status != engine::TSetCheckStatus::Ok)
+    for (const engine::TShardStatus& d : recovery->data)
+      if (d.state != engine::TShardState::Missing) {
+        check = engine::CheckVolumeSet(fs, d.path, options);
+        break;
+      }
   std::string failure;
   switch (check.status) {
     case engine::TSetCheckStatus::Ok:
@@ -198,19 +316,31 @@ int RunVerifyCommand(const TVerifyOptions& verify) {
       failure = platform::FileNamePart(path) + ": cannot be read";
       break;
   }
-  if (verify.status) return failure.empty() && check.Restorable() ? kExitCompleted : kExitFailed;
-  if (!failure.empty()) {
+  if (!failure.empty() && !recovery) {
+    if (verify.status) return kExitFailed;
     if (json)
       PrintSetCheckJson(std::cout, path, nullptr, {failure});
     else
       std::cout << "Problem: " << TerminalText(failure) << '\n';
     return kExitFailed;
   }
+  if (!failure.empty()) {
+    // No data volume to read: what the recovery record says stands for them.
+    check = {};
+    check.sourceName = recovery->record.sourceName;
+    check.sourceSize = recovery->record.sourceSize;
+    check.age = recovery->record.age;
+    check.method = recovery->record.method;
+    check.problems.push_back(failure);
+  }
+  const engine::TRecoveryScan* scan = recovery ? &*recovery : nullptr;
+  if (verify.status)
+    return VerdictOf(check, scan) != TRestoreVerdict::Lost ? kExitCompleted : kExitFailed;
   if (json)
-    PrintSetCheckJson(std::cout, path, &check, {});
+    PrintSetCheckJson(std::cout, path, &check, {}, scan);
   else
-    PrintSetCheckText(std::cout, path, check);
-  return check.Restorable() ? kExitCompleted : kExitFailed;
+    PrintSetCheckText(std::cout, path, check, scan);
+  return VerdictOf(check, scan) != TRestoreVerdict::Lost ? kExitCompleted : kExitFailed;
 }
 
 }  // namespace corvelle::cli

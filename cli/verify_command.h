@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "engine/recovery/recovery_scan.h"
 #include "engine/set_check.h"
 
 namespace corvelle::cli {
@@ -17,6 +18,11 @@ inline constexpr std::string_view kVerifyUsage =
     "    foreign; whether the data adds up to the source size. When a checksum\n"
     "    list (.xxh128 or .sha256) is beside the volumes, every volume is hashed\n"
     "    against it. --data reads every volume to its end even without a list.\n"
+    "    A set with recovery volumes is also read against its recovery record:\n"
+    "    each recovery volume, each missing or damaged volume, what the set can\n"
+    "    survive, and whether it restores as it is, by rebuilding (taking how\n"
+    "    many of its recovery volumes) or not at all; a restore by rebuilding\n"
+    "    counts as a restore that would succeed.\n"
     "    --json prints the report as one JSON object (version 1, the same keys\n"
     "    for every outcome). --status (or -q) prints no report: the exit status\n"
     "    alone says it. Exit status: 0 when a restore would succeed, 1 when the\n"
@@ -25,12 +31,17 @@ inline constexpr std::string_view kVerifyUsage =
 
 int RunVerifyCommand(const TVerifyOptions& options);
 
+// A set with recovery volumes: as it is, by rebuilding, or lost.
+enum class TRestoreVerdict { AsIs, ByRebuilding, Lost };
+TRestoreVerdict VerdictOf(const engine::TSetCheck& check, const engine::TRecoveryScan* recovery);
+
 // The report, as text for a person or as one JSON object. Without a check
 // (a VOLUME that could not be read as one), the JSON object keeps every key,
 // null where the value is unknown, and `problems` says why.
-void PrintSetCheckText(std::ostream& out, const std::string& picked,
-                       const engine::TSetCheck& check);
+void PrintSetCheckText(std::ostream& out, const std::string& picked, const engine::TSetCheck& check,
+                       const engine::TRecoveryScan* recovery = nullptr);
 void PrintSetCheckJson(std::ostream& out, const std::string& picked, const engine::TSetCheck* check,
-                       const std::vector<std::string>& problems);
+                       const std::vector<std::string>& problems,
+                       const engine::TRecoveryScan* recovery = nullptr);
 
 }  // namespace corvelle::cli

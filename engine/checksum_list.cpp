@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/recovery/recovery_format.h"
 #include "platform/paths.h"
 
 namespace corvelle::engine {
@@ -230,7 +231,8 @@ std::vector<std::string> ListEntriesNotInSet(platform::FileSystem& fs, const TCh
     const std::optional<std::int64_t> number = VolumeNumberOfName(set, entry.name);
     const bool past = number && last && *number > *last &&
                       !(*number == *last + 1 && IsRecordAlone(fs, set.PathOf(*number)));
-    if (!number || past)
+    // The set's recovery volumes are listed with it.
+    if ((!number || past) && !IsRecoveryNameOf(set, entry.name))
       problems.push_back(std::string(listName) + " names " + entry.name +
                          ", which is not a volume of this set");
   }

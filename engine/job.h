@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/checksum_kind.h"
+#include "engine/recovery/recovery_amount.h"
 
 namespace corvelle::engine {
 
@@ -53,6 +55,8 @@ struct TSplitJob {
   bool ToStream = false;
   // A restore gives the file the last-write time its records carry.
   bool KeepTime = false;
+  // Recovery volumes a split writes after its data volumes.
+  TRecoveryAmount Recovery;
 };
 
 inline constexpr std::int64_t kResumeFind = -1;
@@ -116,6 +120,11 @@ struct TJobOutcome {
   // volume read was checked against it.
   std::string ChecksumList;
   bool ChecksumsChecked = false;
+  // Written by a restore of a set with recovery volumes: the names of the
+  // volumes it rebuilt, and, when it could not, how many were lost against
+  // how many recovery volumes it found.
+  std::vector<std::string> RebuiltVolumes;
+  std::string RecoveryNote;
 };
 
 // The ending that a job's state, result code, stop and shown error make.

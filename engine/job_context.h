@@ -1,12 +1,15 @@
 #pragma once
 // What a volume operation sees of its job while it runs on the worker thread.
 #include <atomic>
+#include <optional>
+#include <vector>
 #include <cstdint>
 #include <string>
 
 #include "engine/job.h"
 #include "engine/run_copier.h"
 #include "engine/volume_format.h"
+#include "engine/volume_set.h"
 #include "platform/files.h"
 
 namespace corvelle::engine {
@@ -44,6 +47,14 @@ class TJobContext {
   // `bytes` of data stayed for good (see TJobShared::BlocksKept).
   void AddKept(std::int64_t bytes) {
     shared_.BlocksKept.fetch_add((bytes + kBlockSize - 1) / kBlockSize, std::memory_order_relaxed);
+  }
+  // The set a restore reads, when a step before it has found it (with the
+  // volumes it rebuilt); otherwise the restore locates it from the picked volume.
+  const std::optional<TVolumeSetName>& LocatedSet() const { return locatedSet_; }
+  void SetLocatedSet(TVolumeSetName set) { locatedSet_ = std::move(set); }
+  void SetRecoveryReport(std::vector<std::string> rebuilt, std::string note) {
+    outcome_.RebuiltVolumes = std::move(rebuilt);
+    outcome_.RecoveryNote = std::move(note);
   }
   void SetChecksumReport(std::string list, bool checked) {
     outcome_.ChecksumList = std::move(list);
@@ -87,6 +98,7 @@ class TJobContext {
   std::atomic<std::int64_t> pendingSteps_{0};
   // Written on the worker thread, read once it has ended.
   TJobOutcome outcome_;
+  std::optional<TVolumeSetName> locatedSet_;
 };
 
 }  // namespace corvelle::engine

@@ -39,7 +39,8 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
   platform::FileSystem& fs = ctx.Fs();
   std::string reading = job.InputPath;  // the volume a failure names
   try {
-    const TVolumeSetName set = LocateVolumeSet(fs, job.InputPath);
+    const TVolumeSetName set =
+        ctx.LocatedSet() ? *ctx.LocatedSet() : LocateVolumeSet(fs, job.InputPath);
     const TRestoreDirectory directory = rules.directory(ctx);
     TRestoreOutput output(ctx);
     if (!output.CheckDirectory(directory.tested)) return;

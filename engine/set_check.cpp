@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/errors.h"
+#include "engine/recovery/recovery_format.h"
 #include "engine/volume_hashing.h"
 #include "engine/volume_set.h"
 #include "platform/output_places.h"

@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/largest_file.h"
+#include "engine/recovery/recovery_split.h"
 #include "engine/split_checksums.h"
 #include "engine/split_resume.h"
 #include "engine/split_rules.h"
@@ -157,6 +158,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
                                      offsets[static_cast<std::size_t>(volume - 1)]);
         };
         if (!recordless.WriteRecords(ctx, recordFor, checksums)) return;
+        if (!WriteSplitRecovery(ctx, checksums, method, at.volume - 1)) return;
         checksums.WriteList();
         ctx.SetJobState(kJobComplete);
         return;
@@ -170,6 +172,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         case TVolumeEnd::SameDisk:
           // A volume whose write failed never ends the source.
           if (filled.ending != TVolumeEnding::WriteFailed && rules.sourceEnded(filled)) {
+            if (!WriteSplitRecovery(ctx, checksums, method, at.volume - 1)) return;
             checksums.WriteList();
             ctx.SetJobState(kJobComplete);
             return;

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "engine/errors.h"
+#include "engine/recovery/recovery_writer.h"
 #include "engine/split_support.h"
 #include "platform/paths.h"
 
@@ -63,6 +64,20 @@ void TSplitChecksums::ClearOlderLists() {
     }
     fs.Remove(path);
   }
+  // Recovery volumes are computed from every data volume at once, which a
+  // set on removable media does not have in the drive: refused before the
+  // first disk is written.
+  if (!ctx_.Job().Recovery.None() && fs.IsRemovable(ctx_.Job().OutputPath)) {
+    ctx_.SetFailure(ctx_.Job().OutputPath + ": " + kRecoveryOnRemovableMessage);
+    throw EUnHandled(kRecoveryOnRemovableMessage);
+  }
+  // Recovery volumes of the name, as the lists.
+  const std::string taken = ClearOlderRecoveryVolumes(
+      fs, ctx_.Job().OutputPath, !ctx_.Job().Recovery.None(), !ctx_.Job().SecureMode);
+  if (!taken.empty()) {
+    ctx_.SetFailure(taken, EEXIST);
+    throw ENoOverwrite(kSplitExistsMessage);
+  }
 }
 
 void TSplitChecksums::VolumeOpened(std::int64_t volume, TVolumeWriter* writer) {
@@ -119,6 +134,14 @@ void TSplitChecksums::Keep(const std::string& path, TVolumeSum sum) {
   if (!CanListName(name)) complete_ = false;
   names_.push_back(name);
   indices_.push_back(hashing_.Add(std::move(sum)));
+}
+
+void TSplitChecksums::FileWritten(const std::string& path) {
+  if (kind_ == TChecksumKind::None) return;
+  const std::string name = platform::FileNamePart(path);
+  if (!CanListName(name)) complete_ = false;
+  names_.push_back(name);
+  hashing_.Add(ctx_.Fs().OpenRead(path));
 }
 
 const std::vector<std::string>& TSplitChecksums::Digests() {

@@ -38,6 +38,9 @@ class TSplitChecksums {
                         std::int64_t dataLength, std::string record);
   // A resumed split writes the list anew: the set's older list goes in either mode.
   void ReplaceOlderLists();
+  // A file of the set other than a volume (a recovery volume), complete on
+  // its disk: listed after the volumes.
+  void FileWritten(const std::string& path);
   // Before the disk may leave: every volume on it is summed. A stop request
   // is seen while it waits.
   void BeforeDiskChange();

@@ -1,6 +1,7 @@
 #include "engine/split_thread.h"
 
 #include "engine/operations.h"
+#include "engine/recovery/recovery_restore.h"
 #include "engine/split_support.h"
 #include "engine/volume_format.h"
 #include "engine/volume_loops.h"
@@ -98,6 +99,8 @@ void TSplitThread::DoSplit() {
 
 void TSplitThread::DoRestore() {
   if (context_.Job().Operation != kRestoreRequested) return;
+  TRestoreRebuild rebuild(context_);
+  if (!rebuild.Prepare()) return;
   if (MethodFor(context_.Job().MethodText) == TMethod::SingleFile)
     RestoreSingleFile(context_);
   else

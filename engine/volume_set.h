@@ -1,6 +1,7 @@
 #pragma once
 // Finding the other volumes of a set from the one the user picked.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +14,19 @@
 namespace corvelle::engine {
 
 struct TVolumeSetName {
+  TVolumeSetName() = default;
+  TVolumeSetName(std::string stem, std::string extension)
+      : stem(std::move(stem)), extension(std::move(extension)) {}
+
   std::string stem;       // directory and name up to the volume number
   std::string extension;  // the picked file's extension, "" when it has none
 
+  // Volumes read from elsewhere than their names: rebuilt copies of
+  // volumes that were lost or damaged.
+  std::map<std::int64_t, std::string> replaced;
+
   std::string PathOf(std::int64_t volume) const {
+    if (const auto found = replaced.find(volume); found != replaced.end()) return found->second;
     return stem + std::to_string(volume) + extension;
   }
   // True when the path has the form of a volume name of this set, whether

@@ -1,6 +1,7 @@
 #include "inspect/header_reader.h"
 
 #include "engine/errors.h"
+#include "engine/recovery/recovery_format.h"
 #include "engine/volume_format.h"
 #include "inspect/stat_texts.h"
 
@@ -10,8 +11,23 @@ TStatInfo ReadStatRecord(platform::File& volume) {
   const engine::TRecordRead read = engine::ReadVolumeRecord(volume);
   if (read.status == engine::TRecordStatus::ReadFailed)
     throw EVolumeUnreadable("Cannot read the volume file");
-  if (read.status != engine::TRecordStatus::Ok)
-    throw ENotSplitFile("Specified file is not a split file");
+  if (read.status != engine::TRecordStatus::Ok) {
+    const engine::TRecoveryRead recovery = engine::ReadRecoveryRecord(volume);
+    if (recovery.status == engine::TRecoveryReadStatus::ReadFailed)
+      throw EVolumeUnreadable("Cannot read the volume file");
+    if (recovery.status != engine::TRecoveryReadStatus::Ok)
+      throw ENotSplitFile("Specified file is not a split file");
+    const engine::TRecoveryRecord& record = recovery.record;
+    TStatInfo info;
+    info.fileName = record.sourceName;
+    info.size = record.sourceSize;
+    info.splitType =
+        std::string(kRecoveryTypePrefix) +
+        (record.method == engine::TMethod::SingleFile ? kSingleFileType : kMultiFileType) + " set";
+    info.volumeNumber = record.index;
+    info.volumeCount = std::to_string(record.layout.RecoveryVolumes());
+    return info;
+  }
 
   const engine::TParsedRecord parsed =
       engine::ParseRecordFields(read.record, engine::TFieldReading::Shown);

@@ -27,6 +27,13 @@ std::string ChecksumWords(const std::string& list, bool checked) {
   return "Checksums checked against " + list + ".";
 }
 
+// What a restore that rebuilt volumes from the recovery volumes says of them.
+std::string RebuiltWords(const std::vector<std::string>& names) {
+  std::string text = "Rebuilt from the recovery volumes: ";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+  return text + ".";
+}
+
 }  // namespace
 
 TOutcomeWords OutcomeWords(const engine::TSplitJob& job, const engine::TJobOutcome& outcome,
@@ -38,6 +45,8 @@ TOutcomeWords OutcomeWords(const engine::TSplitJob& job, const engine::TJobOutco
       words.closingWords.push_back(StatusText(kStatusFinished));
       if (job.Operation == engine::kRestoreRequested)
         words.closingWords.push_back(ChecksumWords(outcome.ChecksumList, outcome.ChecksumsChecked));
+      if (!outcome.RebuiltVolumes.empty())
+        words.closingWords.push_back(RebuiltWords(outcome.RebuiltVolumes));
       break;
     case engine::TJobEnd::Stopped:
       words.status = kStatusStopped;
@@ -64,6 +73,9 @@ TOutcomeWords OutcomeWords(const engine::TSplitJob& job, const engine::TJobOutco
                                           : kStatusInterrupted));
       break;
   }
+  // A set that had too few recovery volumes says how many it lacked.
+  if (outcome.End != engine::TJobEnd::Finished && !outcome.RecoveryNote.empty())
+    words.closingWords.push_back(outcome.RecoveryNote);
   return words;
 }
 

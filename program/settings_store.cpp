@@ -1,5 +1,7 @@
 #include "program/settings_store.h"
 
+#include "engine/recovery/recovery_format.h"
+
 #include <cctype>
 #include <type_traits>
 
@@ -59,6 +61,11 @@ engine::TChecksumKind& ChecksumSetting() {
   return kind;
 }
 
+engine::TRecoveryAmount& RecoverySetting() {
+  static engine::TRecoveryAmount amount;
+  return amount;
+}
+
 std::string& FilterString() {
   static std::string filters;
   return filters;
@@ -79,6 +86,7 @@ void LoadSettings(const std::string& settingsFile) {
   }
   FilterString() = file.Filters();
   ChecksumSetting() = file.Checksum();
+  RecoverySetting() = file.Recovery();
 }
 
 TRegistrySettings::TRegistrySettings()
@@ -125,6 +133,15 @@ engine::TChecksumKind TFileSettings::Checksum() const {
   std::string text = file_.ReadString(kOptionsSection, kChecksum, "");
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return engine::ChecksumKindFor(text).value_or(engine::TChecksumKind::Xxh128);
+}
+
+engine::TRecoveryAmount TFileSettings::Recovery() const {
+  const std::string text = file_.ReadString(kOptionsSection, kRecovery, "");
+  return engine::ParseRecoveryAmount(text).value_or(engine::TRecoveryAmount{});
+}
+
+void TFileSettings::SetRecovery(const engine::TRecoveryAmount& amount) {
+  file_.WriteString(kOptionsSection, kRecovery, engine::RecoveryAmountText(amount));
 }
 
 }  // namespace corvelle::program

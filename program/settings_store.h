@@ -32,6 +32,7 @@
 #include <variant>
 
 #include "engine/checksum_kind.h"
+#include "engine/recovery/recovery_amount.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
@@ -49,6 +50,10 @@ TSettings& Settings();
 // The [Options] Checksum setting, read by LoadSettings; XXH3-128 when it is
 // missing or names no checksum.
 engine::TChecksumKind& ChecksumSetting();
+// The [Options] Recovery setting: the recovery volumes a split from the
+// window writes, a count or a percentage ("2", "10%"); none when missing or
+// neither. Settings > Recovery Volumes changes it and writes it back.
+engine::TRecoveryAmount& RecoverySetting();
 // Each mask of the settings file's [Filters] section followed by "|", in file
 // order: "*.vol|*.*|"; "" for an empty or missing section.
 std::string& FilterString();
@@ -61,6 +66,7 @@ inline constexpr char kFiltersSection[] = "Filters";
 // the settings file only (the Preferences dialog does not show it).
 inline constexpr char kOptionsSection[] = "Options";
 inline constexpr char kChecksum[] = "Checksum";
+inline constexpr char kRecovery[] = "Recovery";
 // The preferences' keys, the same in both stores.
 inline constexpr char kSound[] = "Sound", kMethod[] = "Method", kSize[] = "Size", kMode[] = "Mode",
                       kType[] = "Type", kBytes[] = "Bytes", kRestore[] = "Restore",
@@ -153,6 +159,9 @@ class TFileSettings final : public TSettingsStore {
   std::string Filters() const;
   // Its [Options] Checksum value; XXH3-128 when missing or unknown.
   engine::TChecksumKind Checksum() const;
+  // Its [Options] Recovery value; none when missing or unreadable.
+  engine::TRecoveryAmount Recovery() const;
+  void SetRecovery(const engine::TRecoveryAmount& amount);
 
  private:
   platform::ProfileFile file_;

@@ -59,14 +59,18 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
       beep_([] { QApplication::beep(); }) {
   ui_->setupUi(this);
   controls::FitLabelsToText(*this);
-  host_ =
-      std::make_unique<TJobHost>(TJobWindow{.window = this,
-                                            .bar = ui_->ProgressBar,
-                                            .showStatus = [this](unsigned code) { ShowErr(code); },
-                                            .reloadFiles = [this] { ReloadListView(); },
-                                            .close = [this] { close(); },
-                                            .noticeAfter = options.noticeAfter},
-                                 *prompt_, *fs_);
+  host_ = std::make_unique<TJobHost>(
+      TJobWindow{.window = this,
+                 .bar = ui_->ProgressBar,
+                 .showStatus = [this](unsigned code) { ShowErr(code); },
+                 .showStatusWith =
+                     [this](unsigned code, const std::string& note) {
+                       ShowStatus(QString::fromStdString(program::StatusText(code) + ". " + note));
+                     },
+                 .reloadFiles = [this] { ReloadListView(); },
+                 .close = [this] { close(); },
+                 .noticeAfter = options.noticeAfter},
+      *prompt_, *fs_);
   FitToScreen();
   volumeIcon_ = ProgramIcon();
   setWindowIcon(volumeIcon_);
@@ -173,6 +177,7 @@ void TMainDialog::ConnectHandlers() {
       {f.MIOptionsPreferences, &TMainDialog::MIOptionsPreferencesClick},
       {f.FileHandling1, &TMainDialog::FileHandling1Click},
       {f.MIOptionsFilters, &TMainDialog::MIOptionsFiltersClick},
+      {f.MIOptionsRecovery, &TMainDialog::MIOptionsRecoveryClick},
       {f.MenuItem22, &TMainDialog::MenuItem22Click},
       {f.MenuItem26, &TMainDialog::MenuItem26Click},
       {f.Downloads1, &TMainDialog::Downloads1Click},

@@ -101,6 +101,9 @@ class TMainDialog : public QMainWindow {
   void MIOptionsPreferencesClick();
   void FileHandling1Click();
   void MIOptionsFiltersClick();
+  // How many recovery volumes a split writes: a small dialog, saved to the
+  // settings file.
+  void MIOptionsRecoveryClick();
   // Internet menu.
   void MenuItem22Click();
   void MenuItem26Click();

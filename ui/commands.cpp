@@ -115,6 +115,7 @@ void TMainDialog::StartNewThread(TOperation operation) {
       split ? program::Settings().Mode == 0 : ui_->ComboBoxMode->currentText() == "Secure";
   job.SelectedCount = static_cast<std::int32_t>(program::SelectedFiles().size());
   if (split) job.Checksum = program::ChecksumSetting();
+  if (split) job.Recovery = program::RecoverySetting();
   // Refused, with its status, while a job runs.
   host_->StartNewThread(std::move(job));
 }

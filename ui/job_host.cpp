@@ -83,7 +83,13 @@ void TJobHost::ReportOutcome(const engine::TJobOutcome& outcome) {
   }
   // Only a job without an error code reads the source directory again.
   if (outcome.ResultCode == engine::kResultNone) window_.reloadFiles();
-  window_.showStatus(words.status);
+  const std::string& note = outcome.RebuiltVolumes.empty() || words.closingWords.empty()
+                                ? outcome.RecoveryNote
+                                : words.closingWords.back();
+  if (!note.empty() && window_.showStatusWith)
+    window_.showStatusWith(words.status, note);
+  else
+    window_.showStatus(words.status);
   notices_.ProgressEnded();
   NotifyDesktop(outcome, words.status);
   window_.bar->setValue(0);

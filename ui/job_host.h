@@ -27,8 +27,11 @@ struct TJobWindow {
   QWidget* window = nullptr;                 // parent of the boxes; the hand-over's thread
   QProgressBar* bar = nullptr;               // the job's progress
   std::function<void(unsigned)> showStatus;  // a status code in the status bar
-  std::function<void()> reloadFiles;         // after a job that finished
-  std::function<void()> close;               // closes the window once its job ended
+  // A status code's text with more after it ("Finished sucessfuly. Rebuilt
+  // from the recovery volumes: ..."), for a restore that rebuilt volumes.
+  std::function<void(unsigned, const std::string&)> showStatusWith;
+  std::function<void()> reloadFiles;  // after a job that finished
+  std::function<void()> close;        // closes the window once its job ended
   // A job at least this long that ends while the window is in the
   // background is told to the desktop.
   std::chrono::milliseconds noticeAfter{10000};

@@ -9,6 +9,7 @@
 #include "program/status_codes.h"
 #include "program/title.h"
 #include "ui/MainDlg.h"
+#include "ui/recovery_dialog.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -40,6 +41,18 @@ void TMainDialog::OpenDocument(const std::string& path) {
 }
 
 void TMainDialog::MIOptionsFiltersClick() { OpenDocument(settingsFile_); }
+
+void TMainDialog::MIOptionsRecoveryClick() {
+  TRecoveryDialog dialog(this, program::RecoverySetting());
+  if (dialog.exec() != QDialog::Accepted || !dialog.Amount()) return;
+  program::RecoverySetting() = *dialog.Amount();
+  try {
+    program::TFileSettings(settingsFile_).SetRecovery(*dialog.Amount());
+  } catch (const std::exception& e) {
+    // Kept for this run; the file could not take it.
+    prompt_->Show(this, TBoxKind::Error, program::kProgramTitle, QString::fromStdString(e.what()));
+  }
+}
 
 void TMainDialog::OpenWebPage(program::TWebPage page) {
   if (!program::OpenWebPage(*launcher_, program::BrowserFound(), webHost_, page))

@@ -11,7 +11,7 @@ _corvelle_cli_values()
         --mode) echo 'secure overwrite' ;;
         --size | -s) echo 'automatic 720k 1.4m custom' ;;
         --checksum) echo 'xxh128 sha256 none' ;;
-        --blocks | -b | --name | --resume-at) echo '' ;;
+        --blocks | -b | --name | --resume-at | --recovery) echo '' ;;
         *) return 1 ;;
     esac
 }
@@ -29,7 +29,7 @@ _corvelle_cli()
     done
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'split restore stat verify --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'split restore stat verify repair --help --version' -- "$cur"))
         return
     fi
 
@@ -56,10 +56,11 @@ _corvelle_cli()
     if [[ $cur == -* ]]; then
         local options
         case $command in
-            split) options='--method --size --blocks --mode --checksum --name --resume --resume-at --yes --quiet --help' ;;
+            split) options='--method --size --blocks --mode --checksum --name --resume --resume-at --recovery --yes --quiet --help' ;;
             restore) options='--method --mode --keep-time --yes --quiet --help' ;;
             stat) options='--json --help' ;;
             verify) options='--data --json --status --quiet --help' ;;
+            repair) options='--quiet --help' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/size_text.h"
+#include "engine/recovery/recovery_format.h"
 
 namespace corvelle::cli {
 namespace {
@@ -36,6 +37,7 @@ std::string Describe(const std::variant<TCommandLine, TParseEnd>& parsed) {
       text += j.secureMode ? " secure" : " overwrite";
       if (j.yes) text += " yes";
       if (j.quiet) text += " quiet";
+      if (!j.recovery.None()) text += " recovery=" + engine::RecoveryAmountText(j.recovery);
       return text;
     }
     case TCommandKind::Stat:
@@ -43,6 +45,8 @@ std::string Describe(const std::variant<TCommandLine, TParseEnd>& parsed) {
     case TCommandKind::Verify:
       return "verify [" + l.verify.volume + "]" + (l.verify.readData ? " data" : "") +
              (l.verify.json ? " json" : "");
+    case TCommandKind::Repair:
+      return "repair [" + l.repair.volume + "]" + (l.repair.quiet ? " quiet" : "");
   }
   return "?";
 }
@@ -185,6 +189,21 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
       {{"stat", "a", "b"}, "status 2: one VOLUME only"},
       {{"stat", "-q", "a"}, "status 2: The following argument was not expected: -q"},
       {{"verify", "v.vol", "--data", "--json"}, "verify [v.vol] data json"},
+      // Recovery volumes.
+      {{"split", "a", "b", "--recovery", "2"},
+       "split [a] [b] method=record size=Automatic blocks=0 secure recovery=2"},
+      {{"split", "a", "b", "--recovery=10%"},
+       "split [a] [b] method=record size=Automatic blocks=0 secure recovery=10%"},
+      {{"split", "a", "b", "--recovery", "0"},
+       "split [a] [b] method=record size=Automatic blocks=0 secure"},
+      {{"split", "a", "b", "--recovery", "-1"}, "status 2: --recovery is a count"},
+      {{"split", "a", "b", "--recovery", "2x"}, "status 2: --recovery is a count"},
+      {{"restore", "v", "d", "--recovery", "2"},
+       "status 2: The following argument was not expected: --recovery"},
+      {{"repair", "v.vol"}, "repair [v.vol]"},
+      {{"repair", "-q", "v.vol"}, "repair [v.vol] quiet"},
+      {{"repair"}, "status 2: VOLUME is missing"},
+      {{"repair", "a", "b"}, "status 2: one VOLUME only"},
       // The program itself.
       {{"frobnicate"}, "status 2: unknown command 'frobnicate'; try 'corvelle-cli --help'"},
       {{"--frobnicate"},
@@ -204,7 +223,7 @@ TEST(CommandLine, OptionTextGivesTheJobOrTheError) {
 TEST(CommandLine, HelpForTheProgramAndEachCommandNeedsNoPaths) {
   for (const Args& args :
        {Args{"--help"}, Args{"-h"}, Args{"split", "--help"}, Args{"restore", "x", "-h"},
-        Args{"stat", "--help"}, Args{"verify", "--help"}}) {
+        Args{"stat", "--help"}, Args{"verify", "--help"}, Args{"repair", "--help"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const auto parsed = ParseCommandLine(args);
     ASSERT_TRUE(std::holds_alternative<TParseEnd>(parsed));
@@ -218,7 +237,7 @@ TEST(CommandLine, HelpForTheProgramAndEachCommandNeedsNoPaths) {
   const auto none = ParseCommandLine(Args{});
   EXPECT_EQ(std::get<TParseEnd>(none).status, 2);
   EXPECT_EQ(std::get<TParseEnd>(none).err,
-            "missing command (split, restore, stat or verify); try 'corvelle-cli --help'");
+            "missing command (split, restore, stat, verify or repair); try 'corvelle-cli --help'");
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ complete_words() {
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _corvelle_cli; echo "${COMPREPLY[*]}"' \
     _ "$prefix/share/bash-completion/completions/corvelle-cli" "$@"
 }
-[[ $(complete_words corvelle-cli re) == restore ]] || fail "completion of a command: $(complete_words corvelle-cli re)"
+[[ $(complete_words corvelle-cli res) == restore ]] || fail "completion of a command: $(complete_words corvelle-cli res)"
 complete_words corvelle-cli split --me | grep -qw -- --method || fail "completion of an option"
 [[ $(complete_words corvelle-cli split --mode o) == overwrite ]] || fail "completion of a value"
 # Values after "=", as bash splits the word there.

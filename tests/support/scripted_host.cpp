@@ -57,6 +57,8 @@ JobOutcome RunJob(const engine::TSplitJob& job, ScriptedUser& user, platform::Fi
         outcome.checksumList = ended.ChecksumList;
         outcome.failureText = ended.FailureText;
         outcome.checksumsChecked = ended.ChecksumsChecked;
+        outcome.rebuiltVolumes = ended.RebuiltVolumes;
+        outcome.recoveryNote = ended.RecoveryNote;
         finished = true;
       },
       fs, loops);

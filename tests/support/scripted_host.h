@@ -58,6 +58,8 @@ struct JobOutcome {
   std::string checksumList;  // the list a restore checked against
   std::string failureText;
   bool checksumsChecked = false;
+  std::vector<std::string> rebuiltVolumes;  // a restore's, from the recovery volumes
+  std::string recoveryNote;
 };
 
 // Runs the job on a real worker thread, with the calling thread serving the

@@ -27,6 +27,9 @@ seeds = {
     "multi_three_into_volumes": seed(False, 4, 0xFF, [100, 100, 100]),
     "single_pick_second": seed(True, 8, 0x0F, [256, 256]),
     "multi_empty": seed(False, 0, 0xFF, [0], b"e.bin"),
+    # With recovery volumes: volume 2 lost; volume 1 lost and a record byte changed.
+    "single_three_recovery": seed(True, 16, 0xFF, [200, 200, 50]) + bytes([0b010]),
+    "multi_two_recovery_crafted": seed(False, 16, 0x7F, [300, 120]) + bytes([0b001, 0, 0x40, 0x01]),
 }
 directory = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "seeds")
 os.makedirs(directory, exist_ok=True)

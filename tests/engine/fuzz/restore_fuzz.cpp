@@ -5,8 +5,16 @@
 // temporary behind, and a restore that reports itself complete wrote exactly
 // the data parts of its volumes, in order.
 //
+// With flag 16 the set gets one or two recovery volumes, written by the real
+// writer from the crafted volumes; then volumes are lost and bytes of the
+// recovery volumes (their records included) changed as the input says. A
+// restore that rebuilds from them must still give exactly the data parts of
+// the volumes as they were, or fail and leave nothing.
+//
 // Input: flags, answers, free space, output room, volume count, then per
-// volume a two-byte length (little-endian) and that many bytes.
+// volume a two-byte length (little-endian) and that many bytes; with flag 16
+// then a byte of losses (bit i: file i, data volumes first) and pairs of a
+// two-byte offset into a recovery volume and a byte to xor there.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,6 +32,8 @@
 
 #include "engine/job_context.h"
 #include "engine/operations.h"
+#include "engine/recovery/recovery_restore.h"
+#include "engine/recovery/recovery_writer.h"
 #include "engine/volume_format.h"
 #include "platform/paths.h"
 #include "tests/support/recording_system.h"
@@ -159,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool secure = flags & 2;
   const bool intoVolumes = flags & 4;
   const bool pickSecond = flags & 8;
+  const bool recovery = flags & 16;
   const std::int64_t freeBytes = data[2] == 255 ? -1 : std::int64_t{data[2]} * 4096;
   const std::int64_t room = data[3] == 0 ? -1 : std::int64_t{data[3]} * 512;
   const int count = 1 + data[4] % 3;
@@ -184,7 +195,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     volumeNames.push_back("d" + std::string(single ? "_#" : "") + std::to_string(v) + ".vol");
     Put(vols / volumeNames.back(), volumes.back());
   }
+  // The data parts as the split gave them, before anything is lost.
+  std::vector<std::optional<std::vector<char>>> parts;
+  for (const std::string& name : volumeNames) parts.push_back(DataOf(vols / name));
+  if (recovery) {
+    const engine::TRecoveryWrite request{
+        (vols / "d.vol").string(),
+        single ? engine::TMethod::SingleFile : engine::TMethod::MultiFile,
+        count,
+        {1 + (data[1] >> 7), false},
+        true};
+    const engine::TRecoveryWritten written =
+        engine::WriteRecoveryVolumes(platform::SystemFileSystem(), request, {});
+    std::vector<std::string> names = volumeNames;
+    for (const std::string& path : written.paths) names.push_back(fs::path(path).filename());
+    const std::uint8_t losses = at < size ? data[at++] : 0;
+    for (std::size_t i = 0; i < names.size() && i < 8; ++i)
+      if (losses & (1u << i)) fs::remove(vols / names[i], ec);
+    for (; at + 3 <= size && !written.paths.empty(); at += 3) {
+      const fs::path target = written.paths[data[at] % written.paths.size()];
+      std::vector<char> bytes = Bytes(target);
+      if (bytes.empty()) continue;
+      bytes[(data[at + 1] | (std::size_t{data[at + 2]} << 8)) % bytes.size()] ^=
+          static_cast<char>(data[at] | 1);
+      Put(target, bytes);
+    }
+    for (std::size_t v = 0; v < volumes.size(); ++v) volumes[v] = Bytes(vols / volumeNames[v]);
+  }
   const std::vector<std::string> before = Names(dest);
+  const std::vector<std::string> volumesBefore = Names(vols);
 
   engine::TSplitJob job;
   job.Operation = engine::kRestoreRequested;
@@ -198,13 +237,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InlineHandOver handOver;
   FuzzSystem system(freeBytes, room);
   engine::TJobContext ctx(job, shared, user, handOver, system);
-  if (single)
-    engine::RestoreSingleFile(ctx);
-  else
-    engine::RestoreMultiFile(ctx);
+  {
+    // As the worker runs it: the rebuild first, then the restore.
+    engine::TRestoreRebuild rebuild(ctx);
+    if (rebuild.Prepare()) {
+      if (single)
+        engine::RestoreSingleFile(ctx);
+      else
+        engine::RestoreMultiFile(ctx);
+    }
+  }
 
   // No volume changed.
   for (int v = 0; v < count; ++v) Check(Bytes(vols / volumeNames[v]) == volumes[v]);
+  if (!intoVolumes) Check(Names(vols) == volumesBefore);
   // Nothing anywhere but the folders and what was in them, and at most one
   // new file in DESTDIR: no temporary, no path outside.
   Check(Names(Root() / "run") == (intoVolumes ? std::vector<std::string>{"vols"}
@@ -228,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<char> out = Bytes(dest / added[0]);
     std::vector<char> expected;
     for (int v = 0; v < count && expected.size() < out.size(); ++v) {
-      const auto part = DataOf(vols / volumeNames[v]);
+      const auto& part = parts[v];
       Check(part.has_value());
       expected.insert(expected.end(), part->begin(), part->end());
     }
