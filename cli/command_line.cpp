@@ -264,7 +264,7 @@ std::string VersionText() {
 std::variant<TCommandLine, TParseEnd> ParseCommandLine(std::span<const std::string> args) {
   if (args.empty())
     return TParseEnd{kExitUsage, "",
-                     WithUsageHint("missing command (split, restore, stat, verify or repair)", "")};
+                     WithUsageHint("missing command (split, restore, stat or verify)", "")};
   // A first word that is neither a command nor one of the program's options.
   if (!args[0].starts_with("-") && !CommandNamed(args[0]))
     return TParseEnd{kExitUsage, "", WithUsageHint("unknown command " + Quoted(args[0]), "")};

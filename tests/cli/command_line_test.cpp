@@ -237,7 +237,7 @@ TEST(CommandLine, HelpForTheProgramAndEachCommandNeedsNoPaths) {
   const auto none = ParseCommandLine(Args{});
   EXPECT_EQ(std::get<TParseEnd>(none).status, 2);
   EXPECT_EQ(std::get<TParseEnd>(none).err,
-            "missing command (split, restore, stat, verify or repair); try 'corvelle-cli --help'");
+            "missing command (split, restore, stat or verify); try 'corvelle-cli --help'");
 }
 
 }  // namespace
