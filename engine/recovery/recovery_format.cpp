@@ -179,7 +179,11 @@ bool TRecoveryRecord::SameSet(const TRecoveryRecord& other) const {
 }
 
 std::optional<std::string> TRecoveryRecord::DataRecordOf(std::int64_t volume) const {
-  return ComposeVolumeRecord(method, sourceName, sourceSize, age, volume, countField);
+  // A multi-file record carries its data's offset in the source.
+  return ComposeVolumeRecord(method, sourceName, sourceSize, age, volume, countField,
+                             method == TMethod::MultiFile
+                                 ? std::optional<std::int64_t>(DataOffsetOf(volume))
+                                 : std::nullopt);
 }
 
 std::int64_t TRecoveryRecord::DataOffsetOf(std::int64_t volume) const {
