@@ -137,11 +137,7 @@ void TSplitChecksums::Keep(const std::string& path, TVolumeSum sum) {
 }
 
 void TSplitChecksums::FileWritten(const std::string& path) {
-  if (kind_ == TChecksumKind::None) return;
-  const std::string name = platform::FileNamePart(path);
-  if (!CanListName(name)) complete_ = false;
-  names_.push_back(name);
-  hashing_.Add(ctx_.Fs().OpenRead(path));
+  VolumeKept(path, ctx_.Fs().OpenRead(path));
 }
 
 const std::vector<std::string>& TSplitChecksums::Digests() {
