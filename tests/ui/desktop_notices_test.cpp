@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The notification service of a desktop, as the freedesktop specification
-// names its one call.
+// A desktop's notification service: the one call of the
+// org.freedesktop.Notifications interface that the window makes.
 class FakeNotifications final : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
