@@ -6,7 +6,6 @@
 #include <csignal>
 
 #include <cerrno>
-#include <filesystem>
 
 #include <functional>
 #include <iostream>
@@ -27,7 +26,6 @@
 #include "engine/split_thread.h"
 #include "engine/volume_format.h"
 #include "platform/files.h"
-#include "platform/output_places.h"
 #include "platform/paths.h"
 #include "platform/stream_files.h"
 #include "program/command_input.h"
@@ -62,6 +60,8 @@ void AsBadInput(const std::function<void()>& tests) {
     throw EBadInput(e.what());
   } catch (const ENoOutputSpecified& e) {
     throw EBadInput(e.what());
+  } catch (const ENotForFiles& e) {
+    throw EBadInput(e.what());
   } catch (const ENoMedia& e) {
     const std::string text = e.what();
     const auto colon = text.find(": ");
@@ -72,33 +72,13 @@ void AsBadInput(const std::function<void()>& tests) {
         WithReason(text.substr(0, colon) + ": " + Quoted(path), PathError(path, wantDirectory)));
   }
 }
-// An OUTPUT must lead to volume files: not standard output (until a split
-// has a meaning for it), not a device, pipe or socket, not a directory of
-// the system's device or kernel filesystems. Refused before anything is
-// written, as bad arguments.
-void TestOutputIsForFiles(const std::string& given, const std::string& output) {
-  if (given == "-")
-    throw EBadInput("a split writes volume files: '-' (standard output) cannot be its OUTPUT");
-  if (platform::IsSpecialFile(output))
-    throw EBadInput(Quoted(given) + " is not a file or a directory: a split writes volume files");
-  const std::string directory = platform::DirectoryPart(output);
-  std::error_code error;
-  const std::string real = std::filesystem::weakly_canonical(directory, error).string();
-  const auto under = [&](std::string_view top) {
-    return real == top || real.starts_with(std::string(top) + "/");
-  };
-  if (platform::IsSystemFilesystem(platform::FilesystemTypeOf(directory)) || under("/dev") ||
-      under("/proc") || under("/sys"))
-    throw EBadInput("cannot write volumes into " + Quoted(directory) +
-                    ": it holds the system's devices or state, not files");
-}
-
 }  // namespace
 
 int RunSplitCommand(TJobOptions options) {
   const std::string givenOutput = options.output;
   if (platform::IsStreamPath(options.input)) {
-    TestOutputIsForFiles(givenOutput, program::AbsolutePath(options.output));
+    AsBadInput(
+        [&] { program::TestOutputForFiles(givenOutput, program::AbsolutePath(options.output)); });
     return RunJobFromTerminal(StreamSplitJob(options), options);
   }
   options.input = program::AbsolutePath(options.input);
@@ -112,9 +92,9 @@ int RunSplitCommand(TJobOptions options) {
         program::TestSplitPaths(fs, options.input,
                                 program::CompleteOutputPath(options.input, options.output,
                                                             fs.DirectoryExists(options.output)));
+    program::TestOutputForFiles(givenOutput, output);
     program::TestSplitDirectory(fs, output);
   });
-  TestOutputIsForFiles(givenOutput, output);
   const std::string directory = program::OutputDirectoryOf(output);
 
   engine::TSplitJob job;

@@ -24,6 +24,10 @@ struct ENoOverwrite : Exception {
 struct ENotSplitFile : Exception {
   using Exception::Exception;
 };
+// An output that cannot take volume files: standard output, a device.
+struct ENotForFiles : Exception {
+  using Exception::Exception;
+};
 struct EUnHandled : Exception {
   using Exception::Exception;
 };

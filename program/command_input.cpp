@@ -4,10 +4,24 @@
 
 #include "engine/errors.h"
 #include "engine/volume_format.h"
+#include "platform/output_places.h"
 #include "platform/paths.h"
+#include "platform/stream_files.h"
+#include "platform/translation.h"
 #include "program/output_name.h"
 
 namespace corvelle::program {
+namespace {
+
+// The message in the user's language, with the quoted path in place of "%s".
+std::string Naming(const char* message, const std::string& path) {
+  std::string text = platform::Translate(message);
+  if (const auto at = text.find("%s"); at != std::string::npos)
+    text.replace(at, 2, "'" + path + "'");
+  return text;
+}
+
+}  // namespace
 
 void TestInputGiven(const std::string& input) {
   if (input.empty()) throw ENoInputSpecified("Error - No input file specified");
@@ -32,6 +46,26 @@ std::string TestSplitPaths(platform::FileSystem& fs, const std::string& input,
     throw ENoMedia("Error - Specified input file is not available: " + input);
   TestOutputGiven(output);
   return CompleteOutputName(input, output);
+}
+
+void TestOutputForFiles(const std::string& given, const std::string& completedOutput) {
+  if (given == platform::kStandardStream)
+    throw ENotForFiles(platform::Translate(
+        "a split writes volume files: '-' (standard output) cannot be its output"));
+  if (platform::IsSpecialFile(completedOutput))
+    throw ENotForFiles(
+        Naming("%s is not a file or a directory: a split writes volume files", given));
+  const std::string directory = platform::DirectoryPart(completedOutput);
+  std::error_code error;
+  const std::string real = std::filesystem::weakly_canonical(directory, error).string();
+  const auto under = [&](std::string_view top) {
+    return real == top || real.starts_with(std::string(top) + "/");
+  };
+  if (platform::IsSystemFilesystem(platform::FilesystemTypeOf(directory)) || under("/dev") ||
+      under("/proc") || under("/sys"))
+    throw ENotForFiles(
+        Naming("cannot write volumes into %s: it holds the system's devices or state, not files",
+               directory));
 }
 
 void TestSplitDirectory(platform::FileSystem& fs, const std::string& completedOutput) {

@@ -1,8 +1,8 @@
 #pragma once
 // The split and restore commands' tests of their input and output paths, the
 // same in the window and on the terminal. Each failure is thrown as
-// ENoInputSpecified, ENoMedia or ENoOutputSpecified with a message that names
-// the path.
+// ENoInputSpecified, ENoMedia, ENoOutputSpecified or ENotForFiles with a
+// message that names the path.
 #include <string>
 
 #include "platform/files.h"
@@ -20,6 +20,10 @@ void TestOutputDirectory(platform::FileSystem& fs, const std::string& directory)
 // (CompleteOutputName), which the window shows at once.
 std::string TestSplitPaths(platform::FileSystem& fs, const std::string& input,
                            const std::string& output);
+// Then an output that can take volume files (ENotForFiles): not "-"
+// (standard output), not a device, pipe or socket, not a directory of the
+// system's device or kernel filesystems. `given` is the output as typed.
+void TestOutputForFiles(const std::string& given, const std::string& completedOutput);
 // Then a directory that exists for the completed output.
 void TestSplitDirectory(platform::FileSystem& fs, const std::string& completedOutput);
 

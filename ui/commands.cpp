@@ -56,6 +56,7 @@ void TMainDialog::FileSplitClick() {
       completedOut_ = {QFile::decodeName(QByteArray::fromStdString(typed)), ui_->EditOut->text(),
                        ui_->EditIn->text()};
     }
+    program::TestOutputForFiles(typed, output);
     program::TestSplitDirectory(fs, output);
     if (program::VolumesCoverInput(fs, input, output, TextOf(ui_->ComboBoxMethod)))
       throw EOutputIsInput("Error - The volumes would overwrite the input file");

@@ -33,6 +33,10 @@ TEST(CliLanguage, GermanUnderAGermanLocaleEnglishOtherwise) {
        "corvelle-cli: restore needs VOLUME and DESTDIR; try 'corvelle-cli restore --help'\n"},
       {{}, 2, "Befehl fehlt", "missing command"},
       {{"stat"}, 2, "VOLUME fehlt", "VOLUME is missing"},
+      {{"split", "-", "-"},
+       2,
+       "'-' (die Standardausgabe) kann nicht seine Ausgabe sein",
+       "'-' (standard output) cannot be its output"},
   };
   for (const TCase& c : cases) {
     const CliResult english = RunCli(c.args);

@@ -172,7 +172,7 @@ TEST(CliNames, OutputsThatAreNotFilesAreRefused) {
     const char* told;
   };
   const Case cases[] = {
-      {"-", "'-' (standard output) cannot be its OUTPUT"},
+      {"-", "'-' (standard output) cannot be its output"},
       {"/dev/null", "is not a file or a directory"},
       {d.Out("pipe"), "is not a file or a directory"},
       {"/dev/", "holds the system's devices or state"},

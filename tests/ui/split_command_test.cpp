@@ -1,4 +1,6 @@
 // The split and restore commands' tests of their boxes, in their order.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <QTest>
@@ -83,6 +85,35 @@ TEST_F(CommandTest, SplitRefusesVolumesThatWouldBeTheInputItself) {
     EXPECT_FALSE(window->JobRunning());
   }
   EXPECT_EQ(ReadText(volume), "a volume");
+}
+
+TEST_F(CommandTest, SplitRefusesAnOutputThatIsNoPlaceForFiles) {
+  // As corvelle-cli refuses them, with the same words in an error box.
+  ASSERT_EQ(::mkfifo(files.File("out/pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string out;
+    QString told;
+  };
+  const Case cases[] = {
+      {"-", "a split writes volume files: '-' (standard output) cannot be its output."},
+      {"/dev/null", "'/dev/null' is not a file or a directory: a split writes volume files."},
+      {files.File("out/pipe"), "is not a file or a directory: a split writes volume files."},
+      {"/dev/", "cannot write volumes into '/dev': it holds the system's devices or state"},
+      {"/proc/set.vol", "cannot write volumes into '/proc': it holds the system's devices"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    prompt.shown.clear();
+    Boxes(Data("report.doc"), c.out);
+    window->FileSplitClick();
+    EXPECT_FALSE(window->JobRunning());
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].kind, ui::TBoxKind::Error);
+    EXPECT_EQ(prompt.shown[0].caption, "Corvelle 3.4");
+    EXPECT_TRUE(prompt.shown[0].text.contains(c.told)) << prompt.shown[0].text.toStdString();
+  }
+  EXPECT_TRUE(FileNames(files.Path() / "out").empty()) << "nothing written";
+  EXPECT_FALSE(std::filesystem::exists("/dev/report.vol"));
 }
 
 TEST_F(CommandTest, TheCompletedNameBelongsToItsSourceAndGoesWithIt) {
