@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "program/settings_store.h"
+#include "tests/support/mounted_disk.h"
 #include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
 #include "tests/ui/main_window_fixture.h"
@@ -157,20 +158,26 @@ TEST_F(JobsTest, AFailureTheWorkerShowedGetsNoSecondBox) {
     const char* name;
     const char* sizeText;
     std::string out;  // the Out: box
-    const char* message;
+    std::string message;
   };
+  // A drive too small for any volume: a tmpfs of 8 KiB, where the tests run as root.
+  fs::create_directory(files.Path() / "tiny");
+  const MountedDisk tiny = MountedDisk::Tmpfs(files.Path() / "tiny", "8k");
+  const std::string tinyHolds =
+      tiny.Mounted() ? std::to_string(fs::space(files.Path() / "tiny").capacity) : "";
   const Case cases[] = {
       {"no preset", "custom", Dir("vols"),
        "The volume size \"custom\" is none of Automatic, 720 KB, 1.4 MB and Custom.\n\rSplit "
        "canceled."},
-      // procfs reports a capacity of 0 bytes.
-      {"drive of 0 bytes", "Automatic", "/proc/",
-       "The destination drive holds 0 bytes, too few for a volume of more than one block of 8192 "
-       "bytes.\n\rSplit canceled."},
+      {"drive too small", "Automatic", tiny.Dir(),
+       "The destination drive holds " + tinyHolds +
+           " bytes, too few for a volume of more than one block of 8192 bytes.\n\rSplit "
+           "canceled."},
   };
   Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.out == tiny.Dir() && !tiny.Mounted()) continue;
     prompt.shown.clear();
     Form().ComboBoxSize->setEditText(c.sizeText);
     Boxes(files.File("src/source.bin"), c.out);
