@@ -131,7 +131,9 @@ struct TJobOutcome {
 TJobEnd JobEndOf(std::int32_t jobState, std::int32_t resultCode, bool stopped, bool errorShown);
 
 enum class TAskKind { Confirmation, Error };
-enum class TAnswer { Ok, Cancel };
+// No: the answer of the window's own Yes/No questions, whose Yes is Ok; a
+// job's questions are never answered No.
+enum class TAnswer { Ok, Cancel, No };
 
 // What the worker asks of the user. Every call runs on the user-interface
 // thread. The worker waits for the progress maximum and for questions; its

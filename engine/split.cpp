@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/largest_file.h"
 #include "engine/recovery/recovery_split.h"
 #include "engine/split_checksums.h"
+#include "engine/split_plan.h"
 #include "engine/split_resume.h"
 #include "engine/split_rules.h"
 #include "engine/split_stream.h"
@@ -14,13 +14,6 @@
 
 namespace corvelle::engine {
 namespace {
-
-// Sizes a volume of a stream against the destination's largest file as if
-// the stream were larger than any volume.
-constexpr std::int64_t kLargestStream = INT64_MAX;
-// The record's room for a stream's name is planned for streams of up to 13
-// digits (9 TiB); a larger one may have its name shortened at its end.
-constexpr std::int64_t kLargestPlannedStream = 9999999999999;
 
 std::string StreamName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
@@ -34,32 +27,14 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
   TRecordlessVolumes recordless;      // a stream's volumes until it has ended
   std::vector<std::int64_t> offsets;  // where each of them begins in the stream
   try {
-    // The plan: the source, the volume size, and what every record carries.
-    // A stream's size and count are known at its end; its age is the split's.
-    const std::optional<TSplitSource> source =
-        stream ? std::optional<TSplitSource>({0, job.StreamAge}) : PrepareSplitSource(ctx);
-    if (!source) return;
-    if (!CheckSizePreset(ctx, preset)) return;
-    std::optional<TVolumeSizing> sizing = rules.sizeVolumes(ctx, *preset);
-    if (!sizing) return;
-    std::int64_t size = source->size;
-    if (!KeepVolumesWithinLargestFile(ctx, method, stream ? kLargestStream : size,
-                                      sizing->volumeSize))
-      return;
-    std::int64_t count = rules.recordCount(job, size, sizing->volumeSize);
-    // Disks that fill early add volumes, up to one a block. A stream's name
-    // is fitted to the digits of the largest stream planned for, and at its
-    // end to its own, as a split of a file of its size fits it.
-    const auto nameBudget = [&](std::int64_t sourceSize, std::int64_t recordCount) {
-      return SourceNameBudget(method, DecimalDigits(recordCount), DecimalDigits(sourceSize),
-                              DecimalDigits(LargestVolumeNumber(sourceSize)),
-                              DecimalDigits(source->age));
-    };
-    std::optional<std::string> name = RecordableSourceName(
-        ctx, stream ? nameBudget(kLargestPlannedStream,
-                                 rules.recordCount(job, kLargestPlannedStream, sizing->volumeSize))
-                    : nameBudget(size, count));
-    if (!name) return;
+    std::optional<TSplitPlan> plan = PlanSplit(ctx, preset, rules);
+    if (!plan) return;
+    const TSplitSource& source = plan->source;
+    const TVolumeSizing& sizing = plan->sizing;
+    // A stream's size, count and name change at its end.
+    std::int64_t size = source.size;
+    std::int64_t count = plan->count;
+    std::string name = plan->name;
 
     ctx.SetProgressMax(stream ? 0 : rules.progressMax(size));
     std::unique_ptr<platform::File> input =
@@ -78,10 +53,10 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
     TSplitCursor at;
     if (job.ResumeAt != 0 && !stream) {
       // A stopped set of this source goes on where it is no longer whole.
-      const TSetPlan plan{method, sizing->volumeSize, size, *name, source->age, count};
+      const TSetPlan set = plan->Set(method);
       const std::optional<TResumePoint> point =
-          job.ResumeAt == kResumeFind ? FindResumePoint(ctx, plan, *input, checksums)
-                                      : ResumeAt(ctx, plan, job.ResumeAt, *input, checksums);
+          job.ResumeAt == kResumeFind ? FindResumePoint(ctx, set, *input, checksums)
+                                      : ResumeAt(ctx, set, job.ResumeAt, *input, checksums);
       if (!point) return;
       at = point->at;
       checksums.ReplaceOlderLists();
@@ -90,7 +65,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         ctx.SetJobState(kJobComplete);
         return;
       }
-      ClearStaleVolumes(ctx, plan, at.volume);
+      ClearStaleVolumes(ctx, set, at.volume);
       if (at.volume > 1) ctx.SetJobState(kSplitContinuing);
     }
     // Volume 1 stays locked while the set is written to its disk, so that a
@@ -113,9 +88,9 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
       }
       // A stream's volumes take their records once it has ended.
       const std::optional<std::string> record =
-          stream ? std::optional<std::string>("")
-                 : ComposeVolumeRecord(method, *name, size, source->age, at.volume, count,
-                                       at.position);
+          stream
+              ? std::optional<std::string>("")
+              : ComposeVolumeRecord(method, name, size, source.age, at.volume, count, at.position);
       if (!record) throw EUnHandled("record too long");
 
       TVolumeWriter writer(fs, VolumeFileName(job.OutputPath, at.volume, method), *record);
@@ -130,7 +105,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
       // A stream's volumes take their records later: none is followed.
       checksums.VolumeOpened(at.volume, stream ? nullptr : &writer);
       if (stream) {
-        const TFillEnd filled = streamSource->Fill(ctx, writer, method, sizing->volumeSize);
+        const TFillEnd filled = streamSource->Fill(ctx, writer, method, sizing.volumeSize);
         const int error = writer.LastError();
         if (filled.ending == TVolumeEnding::WriteFailed || !writer.Finish(true)) {
           RefuseStreamDiskChange(ctx, "The volume " + writer.Path() + " cannot be written: " +
@@ -151,10 +126,10 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         // split (Ctrl-C on a pipeline) is no whole source.
         ctx.StopPoint();
         size = streamSource->Total();
-        count = rules.recordCount(job, size, sizing->volumeSize);
-        name = FitSourceName(*name, nameBudget(size, count));
+        count = rules.recordCount(job, size, sizing.volumeSize);
+        name = FitSourceName(name, RecordNameBudget(method, source.age, size, count));
         const auto recordFor = [&](std::int64_t volume) {
-          return ComposeVolumeRecord(method, *name, size, source->age, volume, count,
+          return ComposeVolumeRecord(method, name, size, source.age, volume, count,
                                      offsets[static_cast<std::size_t>(volume - 1)]);
         };
         if (!recordless.WriteRecords(ctx, recordFor, checksums)) return;
@@ -164,8 +139,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         return;
       }
       const TFillEnd filled = ctx.Loops().fill(
-          ctx, writer,
-          {method, *input, size, at.position, sizing->volumeSize, sizing->floppyPause});
+          ctx, writer, {method, *input, size, at.position, sizing.volumeSize, sizing.floppyPause});
       switch (EndVolume(ctx, writer, filled.ending, watch, checksums, at)) {
         case TVolumeEnd::Stop:
           return;

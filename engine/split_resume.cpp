@@ -53,61 +53,35 @@ std::string SourceChange(const TRecordFields& set, const TSetPlan& plan) {
 
 }  // namespace
 
-std::int64_t PlannedData(const TSetPlan& plan, std::int64_t position) {
-  const std::int64_t left = std::max<std::int64_t>(plan.sourceSize - position, 0);
-  if (plan.method == TMethod::SingleFile)
-    return left <= plan.volumeSize - 1 ? left : (plan.volumeSize - 1) / kBlockSize * kBlockSize;
-  const std::int64_t full =
-      (plan.volumeSize < 0 ? 1 : plan.volumeSize / kBlockSize + 1) * kBlockSize;
-  return std::min(left, full);
-}
+namespace {
 
-bool PlannedLast(const TSetPlan& plan, std::int64_t position) {
-  const std::int64_t left = std::max<std::int64_t>(plan.sourceSize - position, 0);
-  const std::int64_t data = PlannedData(plan, position);
-  if (plan.method == TMethod::SingleFile) return data == left;
-  // A multi-file volume that ends full is followed by one more, even a record alone.
-  const std::int64_t full =
-      (plan.volumeSize < 0 ? 1 : plan.volumeSize / kBlockSize + 1) * kBlockSize;
-  return data == left && left < full;
-}
+// A volume the walk reached whose record and data length are this split's.
+struct TPlannedVolume {
+  std::int64_t number;
+  std::int64_t position;  // where its data begin in the source
+  std::int64_t data;
+  std::string path;
+  platform::File& file;
+};
 
-std::optional<TResumePoint> FindResumePoint(TJobContext& ctx, const TSetPlan& plan,
-                                            platform::File& source, TSplitChecksums& checksums) {
-  platform::FileSystem& fs = ctx.Fs();
-  const std::string& output = ctx.Job().OutputPath;
+// Walks the destination's volumes from volume 1 while each holds the record
+// and data length the plan gives it and `keep` keeps it.
+template <typename Keep>
+TResumePoint WalkPlannedVolumes(platform::FileSystem& fs, const std::string& outputPath,
+                                const TSetPlan& plan, Keep keep) {
   TResumePoint point;
   for (;;) {
     const std::int64_t v = point.at.volume;
-    const std::string path = VolumeFileName(output, v, plan.method);
+    const std::string path = VolumeFileName(outputPath, v, plan.method);
     std::unique_ptr<platform::File> volume = fs.OpenRead(path);
     if (!volume) return point;
     const TRecordRead read = ReadVolumeRecord(*volume);
-    const TParsedRecord parsed = ParseRecordFields(read.record);
-    if (v == 1 && read.status == TRecordStatus::Ok && parsed) {
-      if (const std::string change = SourceChange(parsed.fields, plan); !change.empty()) {
-        ctx.AskUser("The set in the destination was cut from another version of " +
-                        ctx.Job().InputPath + ": " + change +
-                        ".\n\rIt cannot be continued; split it anew.\n\rSplit canceled.",
-                    TAskKind::Error);
-        ctx.SetResultCode(kResultSplitFailed);
-        return std::nullopt;
-      }
-    }
     const std::int64_t data = PlannedData(plan, point.at.position);
-    const std::optional<std::string> record =
-        ComposeVolumeRecord(plan.method, plan.name, plan.sourceSize, plan.age, v, plan.count);
-    // Whole: this split's record, and the source's bytes before it.
+    const std::optional<std::string> record = PlannedRecord(plan, v, point.at.position);
     if (read.status != TRecordStatus::Ok || !record || read.record.text != *record ||
         read.record.DataLength() != data)
       return point;
-    const auto kept = RangeSum(ctx, *volume, 0, data);
-    if (!kept || kept != RangeSum(ctx, source, point.at.position, data)) return point;
-    volume.reset();
-    checksums.VolumeKept(path, fs.OpenRead(path));
-    ctx.SetVolumesClosed(v);
-    ctx.AddKept(data);
-    ctx.StepProgress((data + kBlockSize - 1) / kBlockSize);
+    if (!keep(TPlannedVolume{v, point.at.position, data, path, *volume})) return point;
     const bool last = PlannedLast(plan, point.at.position);
     point.at.position += data;
     ++point.at.volume;
@@ -118,13 +92,51 @@ std::optional<TResumePoint> FindResumePoint(TJobContext& ctx, const TSetPlan& pl
   }
 }
 
+}  // namespace
+
+std::optional<TResumePoint> FindResumePoint(TJobContext& ctx, const TSetPlan& plan,
+                                            platform::File& source, TSplitChecksums& checksums) {
+  platform::FileSystem& fs = ctx.Fs();
+  const std::string& output = ctx.Job().OutputPath;
+  // A volume 1 of another version of the source is no set to go on with.
+  if (std::unique_ptr<platform::File> first = fs.OpenRead(VolumeFileName(output, 1, plan.method))) {
+    const TRecordRead read = ReadVolumeRecord(*first);
+    const TParsedRecord parsed = ParseRecordFields(read.record);
+    if (read.status == TRecordStatus::Ok && parsed) {
+      if (const std::string change = SourceChange(parsed.fields, plan); !change.empty()) {
+        ctx.AskUser("The set in the destination was cut from another version of " +
+                        ctx.Job().InputPath + ": " + change +
+                        ".\n\rIt cannot be continued; split it anew.\n\rSplit canceled.",
+                    TAskKind::Error);
+        ctx.SetResultCode(kResultSplitFailed);
+        return std::nullopt;
+      }
+    }
+  }
+  // Whole: this split's record, and the source's bytes before it.
+  return WalkPlannedVolumes(fs, output, plan, [&](const TPlannedVolume& volume) {
+    const auto kept = RangeSum(ctx, volume.file, 0, volume.data);
+    if (!kept || kept != RangeSum(ctx, source, volume.position, volume.data)) return false;
+    checksums.VolumeKept(volume.path, fs.OpenRead(volume.path));
+    ctx.SetVolumesClosed(volume.number);
+    ctx.AddKept(volume.data);
+    ctx.StepProgress((volume.data + kBlockSize - 1) / kBlockSize);
+    return true;
+  });
+}
+
+TResumePoint RecordedResumePoint(platform::FileSystem& fs, const std::string& outputPath,
+                                 const TSetPlan& plan) {
+  return WalkPlannedVolumes(fs, outputPath, plan, [](const TPlannedVolume&) { return true; });
+}
+
 TResumePoint ResumeAt(TJobContext& ctx, const TSetPlan& plan, std::int64_t volume,
                       platform::File& source, TSplitChecksums& checksums) {
   TResumePoint point;
   while (point.at.volume < volume) {
     const std::int64_t data = PlannedData(plan, point.at.position);
-    const std::optional<std::string> record = ComposeVolumeRecord(
-        plan.method, plan.name, plan.sourceSize, plan.age, point.at.volume, plan.count);
+    const std::optional<std::string> record =
+        PlannedRecord(plan, point.at.volume, point.at.position);
     checksums.VolumeFromSource(VolumeFileName(ctx.Job().OutputPath, point.at.volume, plan.method),
                                source, point.at.position, data, record.value_or(""));
     ctx.SetVolumesClosed(point.at.volume);

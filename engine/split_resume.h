@@ -1,36 +1,21 @@
 #pragma once
 // Continuing a split that stopped. On a fixed disk the volumes of a split
-// follow from the source's size, the volume size and the method alone, so a
-// volume already in the destination is kept when its record is the one this
-// split would write and its data are the source's bytes at that place
-// (their checksums compared); the split goes on from the first that is not.
+// follow from its plan alone, so a volume already in the destination is kept
+// when its record is the one this split would write and its data are the
+// source's bytes at that place (their checksums compared); the split goes on
+// from the first that is not.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "engine/job_context.h"
+#include "engine/split_plan.h"
 #include "engine/split_support.h"
-#include "engine/volume_format.h"
 #include "platform/files.h"
 
 namespace corvelle::engine {
 
 class TSplitChecksums;
-
-// What every record of the set carries, and how the volumes are cut.
-struct TSetPlan {
-  TMethod method;
-  std::int64_t volumeSize;
-  std::int64_t sourceSize;
-  std::string name;
-  std::int32_t age;
-  std::int64_t count;
-};
-
-// The data a volume starting at `position` holds on a disk with room for it.
-std::int64_t PlannedData(const TSetPlan& plan, std::int64_t position);
-// True when that volume is the set's last.
-bool PlannedLast(const TSetPlan& plan, std::int64_t position);
 
 struct TResumePoint {
   TSplitCursor at;        // the first volume to write, and its data's source offset
@@ -43,6 +28,12 @@ struct TResumePoint {
 // 1010): nullopt.
 std::optional<TResumePoint> FindResumePoint(TJobContext& ctx, const TSetPlan& plan,
                                             platform::File& source, TSplitChecksums& checksums);
+
+// The same walk from the records alone, reading nothing of the volumes' data
+// or the source: where FindResumePoint would go on at the latest. A volume
+// passed here may still be replaced there, when its data differ.
+TResumePoint RecordedResumePoint(platform::FileSystem& fs, const std::string& outputPath,
+                                 const TSetPlan& plan);
 
 // For removable media: volumes 1 to N-1 are on earlier disks, trusted; the
 // checksums take their sums from the source's bytes and their records.

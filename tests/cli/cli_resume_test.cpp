@@ -68,9 +68,15 @@ TEST(CliResume, ASplitStoppedAnywhereAndResumedIsTheUninterruptedSet) {
       });
       ASSERT_FALSE(stopped.timedOut);
       if (stopped.status == 3) ++stops;
+      // Volume 1 was whole before volume N began: it is kept, not written
+      // again (a second link holds its inode, so a new file cannot reuse it).
+      const std::string first = out + (multi ? "s1.vol" : "s_#1.vol");
+      const std::string held = set.dir.File("held" + std::to_string(run));
+      fs::create_hard_link(first, held);
       const CliResult resumed = set.Split(out, {"--resume"});
       ASSERT_EQ(resumed.status, 0) << resumed.err;
       ExpectSameFiles(set.dir.Path() / "whole", out);
+      EXPECT_TRUE(fs::equivalent(first, held));
     }
   }
   EXPECT_GT(stops, 0);  // some signals came while the split ran
