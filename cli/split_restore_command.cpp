@@ -31,6 +31,7 @@
 #include "program/command_input.h"
 #include "program/job_outcome.h"
 #include "program/output_name.h"
+#include "program/stopped_split.h"
 
 namespace corvelle::cli {
 
@@ -115,8 +116,7 @@ int RunSplitCommand(TJobOptions options) {
   job.Checksum = options.checksum;
   if (options.recordName) job.SourceName = *options.recordName;
   if (options.resume) {
-    // The volumes are checked where they are; earlier disks have left the drive.
-    if (fs.IsRemovable(directory))
+    if (!program::ResumableInPlace(fs, output))
       throw EBadInput("--resume checks the volumes where they are, and " + Quoted(directory) +
                       " is on removable media: give --resume-at N, the first volume to write");
     job.ResumeAt = engine::kResumeFind;

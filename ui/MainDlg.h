@@ -188,6 +188,9 @@ class TMainDialog : public QMainWindow {
   void RunCommand(const std::function<void()>& command);
   // Fills the job record from the form and hands it to the job host.
   void StartNewThread(TOperation operation);
+  // A split whose earlier run stopped in the destination asks whether to
+  // continue it (Yes), start over (No) or not start (Cancel, false).
+  bool AskToContinueSplit(engine::TSplitJob& job);
 
   std::unique_ptr<Ui::TMainDialog> ui_;
   TPrompt* prompt_;

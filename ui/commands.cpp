@@ -1,5 +1,8 @@
 // The split and restore commands: their input tests, and the job record
-// they hand to the job host.
+// they hand to the job host. Their texts are translated in the context of
+// the window's form, "TMainDialog": tr() would look under the class's name
+// with its namespace, which the catalogue does not use.
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "engine/errors.h"
@@ -10,6 +13,7 @@
 #include "program/program_values.h"
 #include "program/settings_store.h"
 #include "program/status_codes.h"
+#include "program/stopped_split.h"
 #include "ui/MainDlg.h"
 #include "ui/job_host.h"
 #include "ui_MainDlg.h"
@@ -68,15 +72,16 @@ bool TMainDialog::TestPickedSource(const std::string& input) {
   // The folder and "..." that Multiple puts into "In:" name no file.
   if (!program::SelectedFiles().empty() && ui_->EditIn->text() == pickedIn_ &&
       pickedIn_.endsWith("...")) {
-    ShowStatus(
-        tr("One file at a time is split: set Method to Single-File and click the file to "
-           "split."));
+    ShowStatus(QCoreApplication::translate(
+        "TMainDialog",
+        "One file at a time is split: set Method to Single-File and click the file to "
+        "split."));
     return false;
   }
   if (!pickedIn_.isEmpty() && ui_->EditIn->text() == pickedIn_ && !fs_->FileExists(input) &&
       !fs_->DirectoryExists(input)) {
     ShowStatus(
-        tr("%1 is no longer there.")
+        QCoreApplication::translate("TMainDialog", "%1 is no longer there.")
             .arg(QFile::decodeName(QByteArray::fromStdString(platform::FileNamePart(input)))));
     ReloadListView();
     return false;
@@ -117,8 +122,50 @@ void TMainDialog::StartNewThread(TOperation operation) {
   job.SelectedCount = static_cast<std::int32_t>(program::SelectedFiles().size());
   if (split) job.Checksum = program::ChecksumSetting();
   if (split) job.Recovery = program::RecoverySetting();
+  if (split && !JobRunning() && !AskToContinueSplit(job)) return;
   // Refused, with its status, while a job runs.
   host_->StartNewThread(std::move(job));
+}
+
+bool TMainDialog::AskToContinueSplit(engine::TSplitJob& job) {
+  // Found from the records alone: the job checks the volumes' data before
+  // it keeps one, so the question names the volume it goes on from at the
+  // latest. On removable media nothing is asked (the earlier disks have left
+  // the drive).
+  const std::optional<std::int64_t> next = program::StoppedSplitAt(*fs_, job);
+  if (!next) return true;
+  const QString name =
+      QFile::decodeName(QByteArray::fromStdString(platform::FileNamePart(job.InputPath)));
+  const QString text =
+      QCoreApplication::translate(
+          "TMainDialog",
+          "The destination holds the volumes of an earlier split of \"%1\" that stopped before "
+          "its end, up to volume %2: continue from volume %3?")
+          .arg(name)
+          .arg(*next - 1)
+          .arg(*next) +
+      "\n\n" +
+      QCoreApplication::translate(
+          "TMainDialog",
+          "Yes checks those volumes against the file first, keeps them up to the first that no "
+          "longer matches it, and goes on from there.") +
+      " " +
+      (job.SecureMode ? QCoreApplication::translate("TMainDialog",
+                                                    "No starts the split over, which Secure mode "
+                                                    "refuses while these volumes are there.")
+                      : QCoreApplication::translate("TMainDialog",
+                                                    "No starts the split over and replaces them."));
+  switch (prompt_->Show(this, TBoxKind::YesNo,
+                        QCoreApplication::translate("TMainDialog", "Confirm"), text)) {
+    case engine::TAnswer::Ok:
+      job.ResumeAt = engine::kResumeFind;
+      return true;
+    case engine::TAnswer::No:
+      return true;
+    case engine::TAnswer::Cancel:
+      break;
+  }
+  return false;
 }
 
 }  // namespace corvelle::ui

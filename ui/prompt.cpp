@@ -26,6 +26,12 @@ class TMessageBoxPrompt final : public TPrompt {
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
+      case TBoxKind::YesNo:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
       case TBoxKind::Error:
       case TBoxKind::Warning:
         box.setIcon(kind == TBoxKind::Error ? QMessageBox::Critical : QMessageBox::Warning);
@@ -36,7 +42,8 @@ class TMessageBoxPrompt final : public TPrompt {
     open_.push_back(&box);
     const int answer = box.exec();
     open_.pop_back();
-    return answer == QMessageBox::Ok ? engine::TAnswer::Ok : engine::TAnswer::Cancel;
+    if (answer == QMessageBox::Ok || answer == QMessageBox::Yes) return engine::TAnswer::Ok;
+    return answer == QMessageBox::No ? engine::TAnswer::No : engine::TAnswer::Cancel;
   }
 
   void Withdraw() override {

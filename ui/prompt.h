@@ -14,6 +14,7 @@ enum class TBoxKind {
   Question,  // question symbol, OK and Cancel
   Error,     // error symbol, OK
   Warning,   // warning symbol, OK
+  YesNo,     // question symbol, Yes (answers Ok), No and Cancel
 };
 
 class TPrompt {

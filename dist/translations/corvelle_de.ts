@@ -358,6 +358,26 @@
         <source>The set is incomplete or damaged.</source>
         <translation>Der Satz ist unvollständig oder beschädigt.</translation>
     </message>
+    <message>
+        <source>The destination holds the volumes of an earlier split of &quot;%1&quot; that stopped before its end, up to volume %2: continue from volume %3?</source>
+        <translation>Das Ziel enthält die Volumes eines früheren Teilens von &quot;%1&quot;, das vor seinem Ende angehalten wurde, bis Volume %2: ab Volume %3 fortsetzen?</translation>
+    </message>
+    <message>
+        <source>Yes checks those volumes against the file first, keeps them up to the first that no longer matches it, and goes on from there.</source>
+        <translation>Ja prüft diese Volumes zuerst gegen die Datei, behält sie bis zum ersten, das nicht mehr zu ihr passt, und macht dort weiter.</translation>
+    </message>
+    <message>
+        <source>No starts the split over, which Secure mode refuses while these volumes are there.</source>
+        <translation>Nein beginnt das Teilen von vorn, was der Modus Secure ablehnt, solange diese Volumes vorhanden sind.</translation>
+    </message>
+    <message>
+        <source>No starts the split over and replaces them.</source>
+        <translation>Nein beginnt das Teilen von vorn und ersetzt sie.</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
 </context>
 <context>
     <name>TPrefDialog</name>

@@ -1,19 +1,24 @@
 // The window program in the user's language: its windows' texts, and the
 // texts it shares with the terminal program, in German under a German
 // locale; the combo boxes' items, which the program reads back, unchanged.
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <QTranslator>
 #include <clocale>
+#include <filesystem>
 
 #include "app/program_start.h"
 #include "app/program_windows.h"
 #include "app/translations.h"
 #include "program/status_codes.h"
+#include "tests/shell/screenshot.h"
 #include "tests/support/german_locale.h"
 #include "tests/ui/main_window_fixture.h"
 
@@ -65,6 +70,52 @@ TEST_F(WindowLanguageTest, GermanMenusAndStatusTextsTheComboItemsAsTheyAre) {
   const QByteArray dir = qgetenv("CORVELLE_SCREENSHOT_DIR");
   if (!dir.isEmpty())
     windows.mainDialog->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("main_de.png"));
+}
+
+TEST_F(WindowLanguageTest, TheQuestionToContinueAStoppedSplitInGerman) {
+  if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
+  TGermanLocale locale;
+  ASSERT_TRUE(app::InstallTranslations(*QCoreApplication::instance(), QLocale("de_DE")));
+  WriteFile(files.File("source.bin"), PatternBytes(40000));
+  std::filesystem::create_directory(files.Path() / "out");
+  Open("[Settings]\nSize=3\nBytes=2\n");
+  const auto split = [&] {
+    Form().EditIn->setText(QString::fromStdString(files.File("source.bin")));
+    Form().EditOut->setText(QString::fromStdString(files.Dir() + "out/"));
+    window->FileSplitClick();
+    WaitForJob();
+  };
+  split();
+  // Stopped after volume 2 of 5.
+  for (const char* name : {"source_#3.vol", "source_#4.vol", "source_#5.vol", "source.xxh128"})
+    std::filesystem::remove(files.Path() / "out" / name);
+  prompt.shown.clear();
+  prompt.answers = {engine::TAnswer::Cancel};
+  split();
+  ASSERT_EQ(prompt.shown.size(), 1u);
+  EXPECT_EQ(prompt.shown[0].caption, QString::fromUtf8("Bestätigen"));
+  EXPECT_EQ(
+      prompt.shown[0].text,
+      QString::fromUtf8(
+          "Das Ziel enthält die Volumes eines früheren Teilens von \"source.bin\", das vor "
+          "seinem Ende angehalten wurde, bis Volume 2: ab Volume 3 fortsetzen?\n\nJa prüft "
+          "diese Volumes zuerst gegen die Datei, behält sie bis zum ersten, das nicht mehr zu "
+          "ihr passt, und macht dort weiter. Nein beginnt das Teilen von vorn, was der Modus "
+          "Secure ablehnt, solange diese Volumes vorhanden sind."));
+  // As the box shows it: its buttons in German too.
+  QStringList buttons;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons()) buttons << button->text();
+    SaveScreenshot(*box, "continue_split_question_de");
+    box->reject();
+  });
+  EXPECT_EQ(ui::MessageBoxPrompt().Show(window.get(), ui::TBoxKind::YesNo, prompt.shown[0].caption,
+                                        prompt.shown[0].text),
+            engine::TAnswer::Cancel);
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
 }
 
 TEST(WindowProgramLanguage, TheProgramItselfAnswersInGerman) {
