@@ -140,12 +140,8 @@ TEST(BigSets, SplitAndRestoreAroundTwoAndFourGigabytes) {
               std::vector<std::int64_t>{set.method == S ? blocks : set.size / kBlock});
     ExpectVolumes(drive, set);
 
-    TSplitJob restore;
-    restore.Operation = kRestoreRequested;
-    restore.InputPath = drive.Path(VolumeFileName("out/big.vol", 1, set.method));
-    restore.OutputPath = back;
-    restore.DestDirectory = back;
-    restore.MethodText = set.method == S ? "Single-File" : "";
+    const TSplitJob restore = test::RestoreJob(
+        set.method, drive.Path(VolumeFileName("out/big.vol", 1, set.method)), back);
     ScriptedUser restorer;
     restorer.fallback = TAnswer::Ok;  // the multi-file restore asks at every volume's end
     const auto restored = test::RunJob(restore, restorer, drive);

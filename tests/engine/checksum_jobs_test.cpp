@@ -43,11 +43,7 @@ struct Split {
     source = dir.File("src.bin");
     if (!fs::exists(source)) test::WriteFile(source, test::PatternBytes(7 * kBlock + 1000, 5));
     output = dir.File("out/set.vol");
-    job = test::MultiSplitJob(source, output, "Custom", 2);
-    if (method == TMethod::SingleFile) {
-      job.MethodText = kSingleFileMethod;
-      job.CustomBlocks = 3;
-    }
+    job = test::SplitJobOf(method == TMethod::SingleFile, source, output);
     job.Checksum = kind;
     job.SecureMode = secure;
   }
@@ -132,8 +128,7 @@ TEST(SplitChecksums, EveryVolumeOnADiskIsSummedBeforeTheDiskMayLeave) {
     test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 40 * kBlock);
     const std::string source = dir.File("src.bin");
     test::WriteFile(source, test::PatternBytes(100 * kBlock, 2));
-    TSplitJob job = test::MultiSplitJob(source, dir.File("drive/set.vol"), "Custom", 8);
-    if (method == TMethod::SingleFile) job.MethodText = kSingleFileMethod;
+    TSplitJob job = test::SplitJob(method, source, dir.File("drive/set.vol"), "Custom", 8);
     job.Checksum = TChecksumKind::Xxh128;
     ScriptedUser user;
     user.fallback = TAnswer::Ok;
@@ -210,11 +205,8 @@ TEST(SplitChecksums, AStoppedOrFailedSplitLeavesNoListAndSecureModeKeepsAnOlderO
       test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 4 * kBlock);
       const std::string source = dir.File("src.bin");
       test::WriteFile(source, test::PatternBytes(12 * kBlock, 9));
-      TSplitJob job = test::MultiSplitJob(source, dir.File("drive/set.vol"), "Custom", 4);
-      if (method == TMethod::SingleFile) {
-        job.MethodText = kSingleFileMethod;
-        job.CustomBlocks = 3;
-      }
+      TSplitJob job = test::SplitJob(method, source, dir.File("drive/set.vol"), "Custom",
+                                     method == TMethod::SingleFile ? 3 : 4);
       job.Checksum = TChecksumKind::Xxh128;
       job.SecureMode = false;
       // Older lists of either kind go before the first volume.
@@ -257,9 +249,7 @@ std::string Mismatch(const std::string& volume, const char* list = "set.xxh128")
 }
 
 TSplitJob RestoreJob(const Split& split, const std::string& destination, int picked = 1) {
-  TSplitJob job = test::MultiRestoreJob(split.Volume(picked), destination);
-  if (split.method == TMethod::SingleFile) job.MethodText = kSingleFileMethod;
-  return job;
+  return test::RestoreJob(split.method, split.Volume(picked), destination);
 }
 
 TEST(RestoreChecksums, DamageStopsTheRestoreNamingTheVolumeAndLeavesNoFile) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/job.h"
+#include "tests/support/job_builders.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,21 +44,16 @@ class FileSizeLimit {
 
 TEST(FileSizeLimit, EachVolumeEndsAtItsLastWholeBlockAndTheNextGoesToTheSameDisk) {
   constexpr std::size_t kLimit = 10 * 8192 + 5000;
-  for (const char* method : {"Single-File", ""}) {
-    SCOPED_TRACE(method);
+  for (const TMethod method : {TMethod::SingleFile, TMethod::MultiFile}) {
+    SCOPED_TRACE(test::MethodTextFor(method));
     test::TempDir dir;
     fs::create_directories(dir.Path() / "vols");
     fs::create_directories(dir.Path() / "back");
     const std::vector<char> source = test::PatternBytes(35 * 8192 + 77, 5);
     test::WriteFile(dir.File("data.bin"), source);
 
-    TSplitJob split;
-    split.Operation = kSplitRequested;
-    split.InputPath = dir.File("data.bin");
-    split.OutputPath = dir.File("vols/data.vol");
-    split.MethodText = method;
-    split.SizeText = "Custom";
-    split.CustomBlocks = 100;
+    const TSplitJob split =
+        test::SplitJob(method, dir.File("data.bin"), dir.File("vols/data.vol"), "Custom", 100);
     test::ScriptedUser user;
     {
       const FileSizeLimit limit(kLimit);
@@ -76,11 +72,8 @@ TEST(FileSizeLimit, EachVolumeEndsAtItsLastWholeBlockAndTheNextGoesToTheSameDisk
     // Ten whole blocks in each full volume: the eleventh passed the limit.
     EXPECT_EQ(fs::file_size(dir.Path() / "vols" / names[0]) / 8192, 10u);
 
-    TSplitJob restore;
-    restore.Operation = kRestoreRequested;
-    restore.InputPath = dir.File("vols/" + names[0]);
-    restore.OutputPath = restore.DestDirectory = dir.Dir() + "back/";
-    restore.MethodText = method;
+    const TSplitJob restore =
+        test::RestoreJob(method, dir.File("vols/" + names[0]), dir.Dir() + "back/");
     test::ScriptedUser restorer;
     restorer.fallback = TAnswer::Ok;
     EXPECT_EQ(test::RunJob(restore, restorer).jobState, kJobComplete);

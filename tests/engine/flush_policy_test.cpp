@@ -35,9 +35,7 @@ class FlushPolicy : public ::testing::Test {
     return drive;
   }
   TSplitJob SingleSplit(std::int32_t blocks) const {
-    TSplitJob job = test::MultiSplitJob(Source(), Drive() + "data.vol", "Custom", blocks);
-    job.MethodText = "Single-File";
-    return job;
+    return test::SplitJob(TMethod::SingleFile, Source(), Drive() + "data.vol", "Custom", blocks);
   }
   test::TempDir tmp_;
 };

@@ -46,9 +46,8 @@ TEST(KeptBlocks, AVolumeRemovedAgainKeepsNothing) {
     test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", c.capacity);
     const std::string source = dir.File("src.bin");
     test::WriteFile(source, test::PatternBytes(20 * kBlock));
-    TSplitJob job =
-        test::MultiSplitJob(source, dir.File("drive/s.vol"), "Custom", c.single ? 3 : 1);
-    if (c.single) job.MethodText = "Single-File";
+    TSplitJob job = test::SplitJob(test::MethodOf(c.single), source, dir.File("drive/s.vol"),
+                                   "Custom", c.single ? 3 : 1);
 
     ScriptedUser user;
     user.answers.assign(6, TAnswer::Ok);

@@ -40,9 +40,9 @@ TEST(MixedSet, AVolumeOfAnotherVersionIsTheWrongVolume) {
       test::WriteFile(source, test::PatternBytes(30000, d[0]));
       if (d[0] == 'a')
         fs::last_write_time(source, fs::last_write_time(source) - std::chrono::hours(24));
-      TSplitJob job = test::MultiSplitJob(source, tmp.File(std::string(d) + "/data.vol"), "Custom",
-                                          c.single ? 2 : 1);  // one block a volume
-      if (c.single) job.MethodText = "Single-File";
+      const TSplitJob job =
+          test::SplitJob(test::MethodOf(c.single), source, tmp.File(std::string(d) + "/data.vol"),
+                         "Custom", c.single ? 2 : 1);  // one block a volume
       ScriptedUser user;
       ASSERT_EQ(test::RunJob(job, user).jobState, kJobComplete);
     }
@@ -54,9 +54,8 @@ TEST(MixedSet, AVolumeOfAnotherVersionIsTheWrongVolume) {
     ScriptedUser user;
     // OK to the multi-file restore's end-of-volume questions, Cancel to the wrong volume.
     if (!c.single) user.answers.assign(static_cast<std::size_t>(c.foreign - 1), TAnswer::Ok);
-    TSplitJob restore =
-        test::MultiRestoreJob(tmp.File("mix/data" + mark + "1.vol"), tmp.File("r") + "/");
-    if (c.single) restore.MethodText = "Single-File";
+    const TSplitJob restore = test::RestoreJob(
+        test::MethodOf(c.single), tmp.File("mix/data" + mark + "1.vol"), tmp.File("r") + "/");
     const auto outcome = test::RunJob(restore, user);
     EXPECT_NE(outcome.jobState, kJobComplete);
     ASSERT_FALSE(user.questions.empty());
@@ -82,9 +81,9 @@ TEST(MixedSet, VolumesOfOneFileSplitAtTwoSizesAreNeverJoined) {
     const int blocks[] = {single ? 3 : 2, single ? 4 : 3};
     const char* dirs[] = {"a", "b"};
     for (int i = 0; i < 2; ++i) {
-      TSplitJob job = test::MultiSplitJob(source, tmp.File(std::string(dirs[i]) + "/data.vol"),
-                                          "Custom", blocks[i]);
-      if (single) job.MethodText = "Single-File";
+      TSplitJob job =
+          test::SplitJob(test::MethodOf(single), source,
+                         tmp.File(std::string(dirs[i]) + "/data.vol"), "Custom", blocks[i]);
       job.Checksum = TChecksumKind::None;
       ScriptedUser user;
       ASSERT_EQ(test::RunJob(job, user).jobState, kJobComplete);
@@ -102,8 +101,7 @@ TEST(MixedSet, VolumesOfOneFileSplitAtTwoSizesAreNeverJoined) {
 
     ScriptedUser user;
     if (!single) user.answers = {TAnswer::Ok};  // the end of volume 1
-    TSplitJob restore = test::MultiRestoreJob(first, tmp.File("r") + "/");
-    if (single) restore.MethodText = "Single-File";
+    const TSplitJob restore = test::RestoreJob(test::MethodOf(single), first, tmp.File("r") + "/");
     const auto outcome = test::RunJob(restore, user);
     EXPECT_NE(outcome.jobState, kJobComplete);
     ASSERT_FALSE(user.questions.empty());

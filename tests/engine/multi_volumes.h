@@ -1,5 +1,5 @@
 #pragma once
-// The engine tests' jobs, for either method, and a volume reader.
+// The multi-file questions, the tests' jobs, and a volume reader.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "engine/job.h"
 #include "engine/volume_format.h"
 #include "platform/files.h"
+#include "tests/support/job_builders.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::test {
@@ -18,63 +19,6 @@ inline constexpr const char* kMultiEndOfVolume =
 inline constexpr const char* kMultiWrongVolume =
     "This is not the right volume in the sequence.\n\r Please insert a new disk and click OK\n\rto "
     "continue or cancel to exit.";
-
-// The method as the main window records it: "Single-File", or its empty
-// method entry, which selects the multi-file method.
-inline const char* MethodTextFor(engine::TMethod method) {
-  return method == engine::TMethod::SingleFile ? "Single-File" : "";
-}
-
-// A split in secure mode.
-inline engine::TSplitJob SplitJob(engine::TMethod method, const std::string& source,
-                                  const std::string& output, const char* size,
-                                  std::int64_t blocks = 0) {
-  engine::TSplitJob job;
-  job.Operation = engine::kSplitRequested;
-  job.InputPath = source;
-  job.OutputPath = output;
-  job.MethodText = MethodTextFor(method);
-  job.SizeText = size;
-  job.CustomBlocks = blocks;
-  job.SecureMode = true;
-  return job;
-}
-
-// A restore in secure mode, into the directory `output`.
-inline engine::TSplitJob RestoreJob(engine::TMethod method, const std::string& picked,
-                                    const std::string& output) {
-  engine::TSplitJob job;
-  job.Operation = engine::kRestoreRequested;
-  job.InputPath = picked;
-  job.OutputPath = output;
-  job.DestDirectory = output;
-  job.MethodText = MethodTextFor(method);
-  job.SecureMode = true;
-  return job;
-}
-
-inline engine::TSplitJob MultiSplitJob(const std::string& source, const std::string& output,
-                                       const char* size, std::int32_t blocks = 0) {
-  return SplitJob(engine::TMethod::MultiFile, source, output, size, blocks);
-}
-
-inline engine::TSplitJob MultiRestoreJob(const std::string& picked, const std::string& output) {
-  return RestoreJob(engine::TMethod::MultiFile, picked, output);
-}
-
-// Either method: the single-file one when `single`, else the multi-file one.
-// Custom `single ? 3 : 2` puts two blocks in a full volume of both.
-inline engine::TSplitJob SplitJobOf(bool single, const std::string& source,
-                                    const std::string& output) {
-  return SplitJob(single ? engine::TMethod::SingleFile : engine::TMethod::MultiFile, source, output,
-                  "Custom", single ? 3 : 2);
-}
-
-inline engine::TSplitJob RestoreJobOf(bool single, const std::string& picked,
-                                      const std::string& output) {
-  return RestoreJob(single ? engine::TMethod::SingleFile : engine::TMethod::MultiFile, picked,
-                    output);
-}
 
 struct MultiVolume {
   std::vector<char> data;

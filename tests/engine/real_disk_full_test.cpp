@@ -49,13 +49,8 @@ class RealDiskFull : public ::testing::Test {
         }
     };
 
-    TSplitJob split;
-    split.Operation = kSplitRequested;
-    split.InputPath = source;
-    split.OutputPath = Disk() + "/";
-    split.OutputPath += "source.vol";
-    split.MethodText = "Single-File";
-    split.SizeText = "Automatic";
+    const TSplitJob split =
+        test::SplitJob(TMethod::SingleFile, source, Disk() + "/source.vol", "Automatic");
     ScriptedUser user;
     user.fallback = TAnswer::Ok;
     int disks = 1;
@@ -73,11 +68,8 @@ class RealDiskFull : public ::testing::Test {
     carryOff();
     EXPECT_GT(disks, 2) << "the source does not fit on one disk";
 
-    TSplitJob restore;
-    restore.Operation = kRestoreRequested;
-    restore.InputPath = shelf + "source_#1.vol";
-    restore.OutputPath = restore.DestDirectory = tmp_.Dir() + "back/";
-    restore.MethodText = "Single-File";
+    const TSplitJob restore =
+        test::RestoreJob(TMethod::SingleFile, shelf + "source_#1.vol", tmp_.Dir() + "back/");
     ScriptedUser restoreUser;
     EXPECT_EQ(test::RunJob(restore, restoreUser).jobState, kJobComplete);
     EXPECT_EQ(test::ReadFile(tmp_.File("back/source.bin")), test::ReadFile(source));
@@ -127,8 +119,8 @@ TEST_F(RealDiskFull, ARestoreGivesBackTheRoomItSetAsideAndDidNotUse) {
     const std::string source = tmp_.File("source.bin");
     const auto bytes = test::PatternBytes(c.size, 3);
     test::WriteFile(source, bytes);
-    TSplitJob split = test::MultiSplitJob(source, set + "source.vol", "Custom", 8);
-    if (c.single) split.MethodText = "Single-File";
+    const TSplitJob split =
+        test::SplitJob(test::MethodOf(c.single), source, set + "source.vol", "Custom", 8);
     ScriptedUser splitter;
     ASSERT_EQ(test::RunJob(split, splitter).jobState, kJobComplete);
     std::vector<fs::path> volumes;
@@ -140,8 +132,7 @@ TEST_F(RealDiskFull, ARestoreGivesBackTheRoomItSetAsideAndDidNotUse) {
       fs::remove(set + (c.single ? "source_#" : "source") + std::to_string(volumes.size()) +
                  ".vol");
 
-    TSplitJob restore = test::MultiRestoreJob(first, Disk() + "/");
-    if (c.single) restore.MethodText = "Single-File";
+    const TSplitJob restore = test::RestoreJob(test::MethodOf(c.single), first, Disk() + "/");
     ScriptedUser user;
     // Go on without room and at every next-volume question (the multi-file
     // restore asks after each volume), until the missing one: Cancel then.

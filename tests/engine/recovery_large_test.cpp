@@ -11,6 +11,7 @@
 #include "engine/job.h"
 #include "engine/recovery/recovery_format.h"
 #include "engine/volume_format.h"
+#include "tests/support/job_builders.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,13 +46,8 @@ TEST(RecoveryLarge, OneGibWithTwoVolumesDeletedIsRestoredExactly) {
   fs::create_directories(dir.Path() / "dest");
   const std::string output = dir.File("set/big.vol");
 
-  TSplitJob split;
-  split.Operation = kSplitRequested;
-  split.InputPath = source;
-  split.OutputPath = output;
-  split.MethodText = kSingleFileMethod;
-  split.SizeText = kSizeCustom;
-  split.CustomBlocks = 12801;  // 100 MiB of data in each volume
+  // 100 MiB of data in each volume.
+  TSplitJob split = test::SplitJob(TMethod::SingleFile, source, output, "Custom", 12801);
   split.Checksum = TChecksumKind::Xxh128;
   split.Recovery = {2, false};
   test::ScriptedUser user;
@@ -61,11 +57,8 @@ TEST(RecoveryLarge, OneGibWithTwoVolumesDeletedIsRestoredExactly) {
 
   fs::remove(VolumeFileName(output, 3, TMethod::SingleFile));
   fs::remove(VolumeFileName(output, 8, TMethod::SingleFile));
-  TSplitJob restore;
-  restore.Operation = kRestoreRequested;
-  restore.InputPath = VolumeFileName(output, 1, TMethod::SingleFile);
-  restore.DestDirectory = restore.OutputPath = dir.Dir() + "dest/";
-  restore.MethodText = kSingleFileMethod;
+  const TSplitJob restore = test::RestoreJob(
+      TMethod::SingleFile, VolumeFileName(output, 1, TMethod::SingleFile), dir.Dir() + "dest/");
   test::ScriptedUser restoring;
   const test::JobOutcome outcome = test::RunJob(restore, restoring);
   ASSERT_EQ(outcome.jobState, kJobComplete);

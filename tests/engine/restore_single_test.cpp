@@ -94,13 +94,8 @@ TEST_F(SingleRestore, RoundTripsThroughTheSplit) {
     fs::create_directories(dir.Path() / "back");
     const std::string source = dir.File("data.bin");
     test::WriteFile(source, test::PatternBytes(c.size, 3));
-    TSplitJob split;
-    split.Operation = kSplitRequested;
-    split.InputPath = source;
-    split.OutputPath = dir.File("vols/data.vol");
-    split.MethodText = "Single-File";
-    split.SizeText = "Custom";
-    split.CustomBlocks = c.blocks;
+    const TSplitJob split =
+        test::SplitJob(TMethod::SingleFile, source, dir.File("vols/data.vol"), "Custom", c.blocks);
     ScriptedUser splitUser;
     ASSERT_EQ(test::RunJob(split, splitUser).jobState, kJobComplete);
     ASSERT_EQ(test::FileNames(dir.Path() / "vols").size(), c.volumes);

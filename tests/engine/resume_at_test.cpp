@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/job.h"
+#include "tests/support/job_builders.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -35,15 +36,10 @@ std::map<std::string, std::vector<char>> DiskContents(SimulatedDrive& drive, con
 
 TEST(ResumeAt, TheDisksFromVolumeNAndTheListAreThoseOfAnUninterruptedSplit) {
   {
-    const char* method = "Single-File";
     TempDir dir;
     const std::string source = dir.File("big.bin");
     test::WriteFile(source, test::PatternBytes(4 * 1441792 + 300000, 6));
-    TSplitJob job;
-    job.Operation = kSplitRequested;
-    job.InputPath = source;
-    job.MethodText = method;
-    job.SizeText = "1.4 MB";
+    TSplitJob job = test::SplitJob(TMethod::SingleFile, source, "", "1.4 MB");
     job.Checksum = TChecksumKind::Sha256;
 
     std::map<std::string, std::vector<char>> whole, resumed;

@@ -27,11 +27,7 @@ struct Set {
     test::WriteFile(source, test::PatternBytes(7 * kBlock + 1000, 3));
     fs::last_write_time(source, fs::last_write_time(source) - older);
     output = (folder / "set.vol").string();
-    TSplitJob job = test::MultiSplitJob(source, output, "Custom", 2);
-    if (method == TMethod::SingleFile) {
-      job.MethodText = kSingleFileMethod;
-      job.CustomBlocks = 3;  // two blocks a volume
-    }
+    TSplitJob job = test::SplitJobOf(method == TMethod::SingleFile, source, output);
     job.Checksum = TChecksumKind::Xxh128;
     test::ScriptedUser user;
     EXPECT_EQ(test::RunJob(job, user).jobState, kJobComplete);

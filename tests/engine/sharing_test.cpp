@@ -53,8 +53,8 @@ class Sharing : public ::testing::TestWithParam<const char*> {
   // A single-file split of `source` into `dir`, 512 KiB volumes, xxh128 list.
   test::JobOutcome Split(const std::string& source, const std::string& dir, ScriptedUser& user) {
     fs::create_directories(dir);
-    TSplitJob job = test::MultiSplitJob(source, dir + "set.vol", "Custom", kVolumeBlocks);
-    job.MethodText = kSingleFileMethod;
+    TSplitJob job =
+        test::SplitJob(TMethod::SingleFile, source, dir + "set.vol", "Custom", kVolumeBlocks);
     job.Checksum = TChecksumKind::Xxh128;
     return test::RunJob(job, user);
   }
@@ -111,12 +111,7 @@ TEST_P(Sharing, ASplitSharesTheSourceWhereItCanAndListsWhatTheVolumesHold) {
 test::JobOutcome Restore(const std::string& set, const std::string& destination,
                          ScriptedUser& user) {
   fs::create_directories(destination);
-  TSplitJob job;
-  job.Operation = kRestoreRequested;
-  job.InputPath = set + "set_#1.vol";
-  job.OutputPath = job.DestDirectory = destination;
-  job.MethodText = kSingleFileMethod;
-  return test::RunJob(job, user);
+  return test::RunJob(test::RestoreJob(TMethod::SingleFile, set + "set_#1.vol", destination), user);
 }
 
 TEST_P(Sharing, ACheckedRestoreSharesEveryVolumeIntoTheOutputWhereItCan) {

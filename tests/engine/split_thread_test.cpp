@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/queue_hand_over.h"
+#include "tests/support/job_builders.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -19,12 +20,8 @@ using test::TempDir;
 TEST(SplitThread, CallsRunOnTheServingThreadInOrderAndCompletionOnce) {
   TempDir dir;
   test::WriteFile(dir.File("src.bin"), test::PatternBytes(3 * 8192));
-  TSplitJob job;
-  job.Operation = kSplitRequested;
-  job.InputPath = dir.File("src.bin");
-  job.OutputPath = dir.File("out.vol");
-  job.MethodText = "Single-File";
-  job.SizeText = "Automatic";
+  const TSplitJob job =
+      test::SplitJob(TMethod::SingleFile, dir.File("src.bin"), dir.File("out.vol"), "Automatic");
   ScriptedUser user;
   const auto outcome = RunJob(job, user);
   EXPECT_EQ(outcome.completions, 1);
@@ -45,12 +42,8 @@ TEST(SplitThread, StepsComeInBatchesAndAllArriveBeforeEachQuestionAndTheEnd) {
   std::filesystem::create_directories(dir.Path() / "shelf");
   test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 1457664);
   test::WriteFile(dir.File("src.bin"), test::PatternBytes(400 * 8192 + 7));
-  TSplitJob job;
-  job.Operation = kSplitRequested;
-  job.InputPath = dir.File("src.bin");
-  job.OutputPath = dir.Dir() + "drive/out.vol";
-  job.MethodText = "Single-File";
-  job.SizeText = "1.4 MB";
+  const TSplitJob job =
+      test::SplitJob(TMethod::SingleFile, dir.File("src.bin"), dir.File("drive/out.vol"), "1.4 MB");
   ScriptedUser user;
   user.fallback = TAnswer::Ok;
   user.onAnswer = [&](const test::Question&, TAnswer) { drive.InsertNewDisk(); };
@@ -66,11 +59,7 @@ TEST(SplitThread, MethodAndOperationChooseTheOperation) {
   // Any method text but "Single-File" runs the multi-file restore; both ask
   // for the missing volume, each with its own question.
   TempDir dir;
-  TSplitJob job;
-  job.Operation = kRestoreRequested;
-  job.InputPath = dir.File("set_#1.vol");
-  job.DestDirectory = dir.Dir();
-  job.OutputPath = dir.Dir();
+  TSplitJob job = test::RestoreJob(TMethod::SingleFile, dir.File("set_#1.vol"), dir.Dir());
   const std::string multi =
       "This is not the right volume in the sequence.\n\r Please insert a new disk";
   const std::string single =
@@ -98,11 +87,7 @@ TEST(SplitThread, EscapingFailureBecomesTheOperationsCode) {
   } failing;
   TempDir dir;
   test::WriteFile(dir.File("set_#1.vol"), std::string(":s:1:1:0:1:x:-1:16"));
-  TSplitJob job;
-  job.Operation = kRestoreRequested;
-  job.MethodText = "Single-File";
-  job.InputPath = dir.File("set_#1.vol");
-  job.DestDirectory = dir.Dir();
+  const TSplitJob job = test::RestoreJob(TMethod::SingleFile, dir.File("set_#1.vol"), dir.Dir());
   TQueueHandOver handOver;
   TJobShared shared;
   shared.Running = true;

@@ -10,6 +10,7 @@
 #include "engine/job.h"
 #include "engine/volume_format.h"
 #include "platform/clock.h"
+#include "tests/support/job_builders.h"
 #include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
@@ -70,13 +71,7 @@ class StreamSystem final : public test::ForwardingSystem {
 constexpr std::int32_t kAge = 0x5A8E3C21;  // 2025-04-14 07:33:02
 
 TSplitJob StreamJob(const std::string& output, const char* method, std::int32_t blocks) {
-  TSplitJob job;
-  job.Operation = kSplitRequested;
-  job.InputPath = "-";
-  job.OutputPath = output;
-  job.MethodText = method;
-  job.SizeText = "Custom";
-  job.CustomBlocks = blocks;
+  TSplitJob job = test::SplitJob(MethodFor(method), "-", output, "Custom", blocks);
   job.Checksum = TChecksumKind::Xxh128;
   job.SourceName = "piped.dat";
   job.FromStream = true;

@@ -14,6 +14,7 @@
 #include "inspect/header_reader.h"
 #include "inspect/stat_texts.h"
 #include "program/status_codes.h"
+#include "tests/support/job_builders.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -97,12 +98,9 @@ TEST_F(StatReading, VolumesOfRealSplits) {
   } cases[] = {{"Single-File", "report_#2.vol", "3"}, {"Multi-File", "report2.vol", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
-    engine::TSplitJob job;
-    job.InputPath = source;
-    job.OutputPath = dir_.File("report.vol");
-    job.MethodText = c.method;
-    job.SizeText = "Custom";
-    job.CustomBlocks = 2;  // two blocks of data a volume: three volumes
+    // Two blocks of data a volume: three volumes.
+    const engine::TSplitJob job =
+        test::SplitJob(engine::MethodFor(c.method), source, dir_.File("report.vol"), "Custom", 2);
     test::ScriptedUser user;
     ASSERT_EQ(test::RunJob(job, user).resultCode, engine::kResultNone);
 

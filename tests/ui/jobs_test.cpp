@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "program/settings_store.h"
+#include "tests/support/job_builders.h"
 #include "tests/support/mounted_disk.h"
 #include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
@@ -238,13 +239,9 @@ TEST_F(JobsTest, AtAQuestionTheBarShowsEveryBlockReadSoFar) {
   // that ends each.
   source = PatternBytes(10 * 8192);
   WriteFile(files.File("src/source.bin"), source);
-  engine::TSplitJob split;
-  split.Operation = engine::kSplitRequested;
-  split.InputPath = files.File("src/source.bin");
-  split.OutputPath = Dir("vols") + "source.vol";
-  split.MethodText = "Single-File";
-  split.SizeText = "Custom";
-  split.CustomBlocks = 4;
+  const engine::TSplitJob split =
+      SplitJob(engine::TMethod::SingleFile, files.File("src/source.bin"),
+               Dir("vols") + "source.vol", "Custom", 4);
   ScriptedUser splitter;
   ASSERT_EQ(RunJob(split, splitter).jobState, engine::kJobComplete);
   fs::remove(Dir("vols") + "source_#3.vol");

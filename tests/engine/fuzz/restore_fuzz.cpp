@@ -36,6 +36,7 @@
 #include "engine/recovery/recovery_writer.h"
 #include "engine/volume_format.h"
 #include "platform/paths.h"
+#include "tests/support/job_builders.h"
 #include "tests/support/recording_system.h"
 
 namespace {
@@ -225,11 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> before = Names(dest);
   const std::vector<std::string> volumesBefore = Names(vols);
 
-  engine::TSplitJob job;
-  job.Operation = engine::kRestoreRequested;
-  job.InputPath = (vols / volumeNames[pickSecond && count > 1 ? 1 : 0]).string();
-  job.DestDirectory = job.OutputPath = dest.string() + "/";
-  job.MethodText = single ? "Single-File" : "";
+  engine::TSplitJob job = test::RestoreJobOf(
+      single, (vols / volumeNames[pickSecond && count > 1 ? 1 : 0]).string(), dest.string() + "/");
   job.SecureMode = secure;
   engine::TJobShared shared;
   shared.JobState = job.Operation;  // as the commands set it
