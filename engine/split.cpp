@@ -51,23 +51,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
     if (stream) streamSource.emplace(std::move(input));
 
     TSplitCursor at;
-    if (job.ResumeAt != 0 && !stream) {
-      // A stopped set of this source goes on where it is no longer whole.
-      const TSetPlan set = plan->Set(method);
-      const std::optional<TResumePoint> point =
-          job.ResumeAt == kResumeFind ? FindResumePoint(ctx, set, *input, checksums)
-                                      : ResumeAt(ctx, set, job.ResumeAt, *input, checksums);
-      if (!point) return;
-      at = point->at;
-      checksums.ReplaceOlderLists();
-      if (point->complete) {
-        checksums.WriteList();
-        ctx.SetJobState(kJobComplete);
-        return;
-      }
-      ClearStaleVolumes(ctx, set, at.volume);
-      if (at.volume > 1) ctx.SetJobState(kSplitContinuing);
-    }
+    std::vector<std::int64_t> dataLengths;  // of each data volume kept
     // Volume 1 stays locked while the set is written to its disk, so that a
     // second split onto the same names stops at once instead of mixing sets.
     // A disk change lets it go: the disk must be free to leave.
@@ -80,6 +64,35 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
       setLock.reset();
       return AskForAnotherDisk(ctx, checksums, rules.diskQuestion) == TAnswer::Ok;
     };
+    // Once the last data volume is kept: the recovery volumes, then the list.
+    const auto finish = [&](platform::File* file) {
+      const TSplitRecoverySet recoverySet{method,
+                                          name,
+                                          size,
+                                          source.age,
+                                          count,
+                                          dataLengths,
+                                          file,
+                                          [&] { return anotherDisk(); },
+                                          [&] { return watch.CheckUnchanged(ctx); }};
+      if (!WriteSplitRecovery(ctx, checksums, recoverySet)) return;
+      checksums.WriteList();
+      ctx.SetJobState(kJobComplete);
+    };
+    if (job.ResumeAt != 0 && !stream) {
+      // A stopped set of this source goes on where it is no longer whole.
+      const TSetPlan set = plan->Set(method);
+      const std::optional<TResumePoint> point =
+          job.ResumeAt == kResumeFind ? FindResumePoint(ctx, set, *input, checksums)
+                                      : ResumeAt(ctx, set, job.ResumeAt, *input, checksums);
+      if (!point) return;
+      at = point->at;
+      dataLengths = PlannedDataLengths(set, at.volume - 1);
+      checksums.ReplaceOlderLists();
+      if (point->complete) return finish(input.get());
+      ClearStaleVolumes(ctx, set, at.volume);
+      if (at.volume > 1) ctx.SetJobState(kSplitContinuing);
+    }
     for (;;) {
       ctx.StopPoint();
       if (rules.minimumFree > 0) {
@@ -114,6 +127,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
           return;
         }
         recordless.Add(writer.Path(), writer.Identity(), writer.DataLength());
+        dataLengths.push_back(writer.DataLength());
         ctx.AddKept(writer.DataLength());
         offsets.push_back(at.position);
         at.position += writer.DataLength();
@@ -133,24 +147,20 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
                                      offsets[static_cast<std::size_t>(volume - 1)]);
         };
         if (!recordless.WriteRecords(ctx, recordFor, checksums)) return;
-        if (!WriteSplitRecovery(ctx, checksums, method, at.volume - 1)) return;
-        checksums.WriteList();
-        ctx.SetJobState(kJobComplete);
-        return;
+        return finish(nullptr);
       }
       const TFillEnd filled = ctx.Loops().fill(
           ctx, writer, {method, *input, size, at.position, sizing.volumeSize, sizing.floppyPause});
-      switch (EndVolume(ctx, writer, filled.ending, watch, checksums, at)) {
+      const std::int64_t closing = at.volume;
+      const TVolumeEnd end = EndVolume(ctx, writer, filled.ending, watch, checksums, at);
+      if (at.volume != closing) dataLengths.push_back(writer.DataLength());
+      switch (end) {
         case TVolumeEnd::Stop:
           return;
         case TVolumeEnd::SameDisk:
           // A volume whose write failed never ends the source.
-          if (filled.ending != TVolumeEnding::WriteFailed && rules.sourceEnded(filled)) {
-            if (!WriteSplitRecovery(ctx, checksums, method, at.volume - 1)) return;
-            checksums.WriteList();
-            ctx.SetJobState(kJobComplete);
-            return;
-          }
+          if (filled.ending != TVolumeEnding::WriteFailed && rules.sourceEnded(filled))
+            return finish(input.get());
           ctx.SetJobState(kSplitContinuing);
           break;
         case TVolumeEnd::NextDisk:

@@ -36,6 +36,8 @@ void TSplitChecksums::ReplaceOlderLists() {
     const std::string path = ChecksumListPath(ctx_.Job().OutputPath, kind);
     if (fs.EntryIdentity(path) && !IsSource(path)) fs.Remove(path);
   }
+  // Recovery volumes too: the resumed split writes those it asks for anew.
+  ClearOlderRecoveryVolumes(fs, ctx_.Job().OutputPath, false, true);
 }
 
 void TSplitChecksums::VolumeFromSource(const std::string& path, platform::File& source,
@@ -63,13 +65,6 @@ void TSplitChecksums::ClearOlderLists() {
       throw ENoOverwrite(kSplitExistsMessage);
     }
     fs.Remove(path);
-  }
-  // Recovery volumes are computed from every data volume at once, which a
-  // set on removable media does not have in the drive: refused before the
-  // first disk is written.
-  if (!ctx_.Job().Recovery.None() && fs.IsRemovable(ctx_.Job().OutputPath)) {
-    ctx_.SetFailure(ctx_.Job().OutputPath + ": " + kRecoveryOnRemovableMessage);
-    throw EUnHandled(kRecoveryOnRemovableMessage);
   }
   // Recovery volumes of the name, as the lists.
   const std::string taken = ClearOlderRecoveryVolumes(

@@ -36,7 +36,8 @@ class TSplitChecksums {
   // of `source` it holds and its record.
   void VolumeFromSource(const std::string& path, platform::File& source, std::int64_t offset,
                         std::int64_t dataLength, std::string record);
-  // A resumed split writes the list anew: the set's older list goes in either mode.
+  // A resumed split writes the list and the recovery volumes anew: the set's
+  // older ones go in either mode.
   void ReplaceOlderLists();
   // A file of the set other than a volume (a recovery volume), complete on
   // its disk: listed after the volumes.

@@ -43,6 +43,14 @@ std::int64_t PlannedData(const TSetPlan& plan, std::int64_t position) {
   return std::min(left, FullMultiFileData(plan));
 }
 
+std::vector<std::int64_t> PlannedDataLengths(const TSetPlan& plan, std::int64_t volumes) {
+  std::vector<std::int64_t> lengths;
+  for (std::int64_t at = 0; static_cast<std::int64_t>(lengths.size()) < volumes;
+       at += lengths.back())
+    lengths.push_back(PlannedData(plan, at));
+  return lengths;
+}
+
 bool PlannedLast(const TSetPlan& plan, std::int64_t position) {
   const std::int64_t left = std::max<std::int64_t>(plan.sourceSize - position, 0);
   const std::int64_t data = PlannedData(plan, position);

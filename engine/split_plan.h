@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/job.h"
 #include "engine/job_context.h"
@@ -26,6 +27,8 @@ struct TSetPlan {
 
 // The data a volume starting at `position` holds on a disk with room for it.
 std::int64_t PlannedData(const TSetPlan& plan, std::int64_t position);
+// The data of each of the first `volumes` volumes of the plan.
+std::vector<std::int64_t> PlannedDataLengths(const TSetPlan& plan, std::int64_t volumes);
 // True when that volume is the set's last.
 bool PlannedLast(const TSetPlan& plan, std::int64_t position);
 // The record of volume `volume`, whose data begin at `position`.

@@ -265,6 +265,9 @@ bool TVolumeWriter::Finish(bool keepWithoutData) {
 }
 
 bool TVolumeWriter::WriteRecord() {
+  // A file without a record of its own (a recovery volume's is in its data)
+  // asks nothing of the disk.
+  if (record_.empty()) return true;
   const auto length = static_cast<std::int64_t>(record_.size());
   return file_->Write(record_.data(), length) == length;
 }

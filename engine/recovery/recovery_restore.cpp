@@ -1,7 +1,5 @@
 #include "engine/recovery/recovery_restore.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -11,12 +9,6 @@
 #include "platform/paths.h"
 
 namespace corvelle::engine {
-
-TRestoreRebuild::~TRestoreRebuild() {
-  if (folder_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
 
 bool TRestoreRebuild::Prepare() {
   platform::FileSystem& fs = ctx_.Fs();
@@ -39,23 +31,20 @@ bool TRestoreRebuild::Prepare() {
 
   // Beside the restored file, or in the temporary directory for a restore
   // to standard output. A destination that the restore would make is made.
+  const std::string base = job.ToStream ? ScratchBase() : job.DestDirectory;
   std::error_code error;
-  const std::string base =
-      job.ToStream ? std::filesystem::temp_directory_path(error).string() : job.DestDirectory;
   if (!job.ToStream && !fs.DirectoryExists(base)) std::filesystem::create_directories(base, error);
-  std::string pattern = platform::WithTrailingSeparator(base) + ".corvelle-rebuilt-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  if (!folder_.Make(base, "rebuilt")) {
     ctx_.SetFailure(job.DestDirectory, errno);
     ctx_.SetResultCode(kResultRestoreFailed);
     return false;
   }
-  folder_ = pattern;
   std::vector<TRebuildTarget> targets;
   std::vector<std::string> names;
   for (std::size_t v = 0; v < scan->data.size(); ++v) {
     if (scan->data[v].state == TShardState::Good) continue;
     const std::string name = platform::FileNamePart(scan->data[v].path);
-    const std::string path = folder_ + "/" + name;
+    const std::string path = folder_.PathOf(name);
     targets.push_back({false, static_cast<std::int64_t>(v + 1), path});
     set.replaced[static_cast<std::int64_t>(v + 1)] = path;
     names.push_back(name);

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "engine/job_context.h"
+#include "engine/recovery/scratch_folder.h"
 
 namespace corvelle::engine {
 
 class TRestoreRebuild {
  public:
   explicit TRestoreRebuild(TJobContext& ctx) : ctx_(ctx) {}
-  ~TRestoreRebuild();
   TRestoreRebuild(const TRestoreRebuild&) = delete;
   TRestoreRebuild& operator=(const TRestoreRebuild&) = delete;
 
@@ -24,7 +24,7 @@ class TRestoreRebuild {
 
  private:
   TJobContext& ctx_;
-  std::string folder_;
+  TScratchFolder folder_;
 };
 
 }  // namespace corvelle::engine

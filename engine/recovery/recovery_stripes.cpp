@@ -56,10 +56,16 @@ bool RunShardPass(platform::FileSystem& fs, const TShardTransform& transform,
   };
 
   OnThreads(threads, [&](int) {
-    std::vector<std::unique_ptr<platform::File>> files;
+    std::vector<std::unique_ptr<platform::File>> opened;
+    std::vector<platform::File*> files;
     for (const TShardSource& source : sources) {
-      files.push_back(fs.OpenRead(source.path));
-      if (!files.back()) return fail(source.path + ": cannot be opened");
+      if (source.file) {
+        files.push_back(source.file);
+        continue;
+      }
+      opened.push_back(fs.OpenRead(source.path));
+      if (!opened.back()) return fail(source.path + ": cannot be opened");
+      files.push_back(opened.back().get());
     }
     platform::AlignedBuffer memory(static_cast<std::size_t>(stripe) * shards);
     std::vector<unsigned char*> in, out;
@@ -73,7 +79,7 @@ bool RunShardPass(platform::FileSystem& fs, const TShardTransform& transform,
       const std::int64_t length = std::min(stripe, shardLength - offset);
       for (std::size_t s = 0; s < sources.size(); ++s) {
         const std::int64_t want = std::clamp<std::int64_t>(sources[s].length - offset, 0, length);
-        if (want > 0 && (!files[s]->SeekTo(offset) || files[s]->Read(in[s], want) != want))
+        if (want > 0 && files[s]->ReadAt(in[s], want, sources[s].offset + offset) != want)
           return fail(sources[s].path + ": cannot be read");
         std::memset(in[s] + want, 0, static_cast<std::size_t>(length - want));
       }
@@ -104,14 +110,16 @@ std::vector<std::string> HashShards(platform::FileSystem& fs, std::span<const TS
     platform::AlignedBuffer buffer(1024 * 1024);
     for (std::size_t i; (i = next.fetch_add(1)) < parts.size();) {
       if (control.stopRequested()) return;
-      const std::unique_ptr<platform::File> file = fs.OpenRead(parts[i].path);
-      if (!file || file->Size() < parts[i].length) continue;
+      const TShardSource& part = parts[i];
+      const std::unique_ptr<platform::File> opened = part.file ? nullptr : fs.OpenRead(part.path);
+      platform::File* file = part.file ? part.file : opened.get();
+      if (!file || file->Size() < part.offset + part.length) continue;
       THasher hasher(TChecksumKind::Xxh128);
-      std::int64_t left = parts[i].length;
+      std::int64_t left = part.length;
       bool ok = true;
       while (left > 0) {
         const std::int64_t n = std::min<std::int64_t>(left, buffer.Size());
-        if (file->Read(buffer.Data(), n) != n) {
+        if (file->ReadAt(buffer.Data(), n, part.offset + part.length - left) != n) {
           ok = false;
           break;
         }

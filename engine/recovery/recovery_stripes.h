@@ -17,10 +17,14 @@ namespace corvelle::engine {
 
 inline constexpr std::int64_t kStripeBudget = 24 * 1024 * 1024;
 
-// A shard read from a file: its first `length` bytes, zeros after them.
+// A shard read from a file: `length` bytes from `offset`, zeros after them.
+// `file`, when given, is read in place of opening `path` (from every thread
+// at once: its ReadAt must not move a shared position).
 struct TShardSource {
   std::string path;
   std::int64_t length = 0;
+  std::int64_t offset = 0;
+  platform::File* file = nullptr;
 };
 // A shard written to an open file: its first `length` bytes.
 struct TShardTarget {
@@ -47,8 +51,8 @@ bool RunShardPass(platform::FileSystem& fs, const TShardTransform& transform,
                   std::span<const TShardSource> sources, std::span<const TShardTarget> targets,
                   std::int64_t shardLength, const TPassControl& control, std::string& failure);
 
-// XXH3-128 of the first `length` bytes of each file; "" for one that cannot be
-// opened, is shorter, or cannot be read.
+// XXH3-128 of each part's bytes; "" for one whose file cannot be opened, is
+// shorter, or cannot be read.
 std::vector<std::string> HashShards(platform::FileSystem& fs, std::span<const TShardSource> parts,
                                     const TPassControl& control);
 

@@ -30,30 +30,34 @@ struct TTemporaries {
 
 }  // namespace
 
+bool LayOutRecovery(TRecoveryRecord& record, const TRecoveryWrite& request, std::string& failure) {
+  const auto layout =
+      RecoveryLayoutFor(request.dataVolumes, request.amount.CountFor(request.dataVolumes));
+  if (!layout || static_cast<std::int64_t>(record.data.size()) != request.dataVolumes) {
+    failure = request.outputPath + ": a set of " + std::to_string(request.dataVolumes) +
+              " volumes cannot have " + RecoveryAmountText(request.amount) + " recovery volumes";
+    return false;
+  }
+  record.method = request.method;
+  record.layout = *layout;
+  record.shardLength = 0;
+  for (const TRecoveredVolume& volume : record.data)
+    record.shardLength = std::max(record.shardLength, volume.dataLength);
+  return true;
+}
+
 std::optional<TRecoveryRecord> RecoveryRecordFromVolumes(platform::FileSystem& fs,
                                                          const TRecoveryWrite& request,
                                                          std::vector<std::string>& dataPaths,
                                                          std::string& failure) {
-  const auto layout =
-      RecoveryLayoutFor(request.dataVolumes, request.amount.CountFor(request.dataVolumes));
-  if (!layout) {
-    failure = request.outputPath + ": a set of " + std::to_string(request.dataVolumes) +
-              " volumes cannot have " + RecoveryAmountText(request.amount) + " recovery volumes";
-    return std::nullopt;
-  }
   TRecoveryRecord record;
-  record.method = request.method;
-  record.layout = *layout;
   for (std::int64_t v = 1; v <= request.dataVolumes; ++v) {
     const std::string path = VolumeFileName(request.outputPath, v, request.method);
     const std::unique_ptr<platform::File> file = fs.OpenRead(path);
     const TRecordRead read = file ? ReadVolumeRecord(*file) : TRecordRead{};
-    if (read.status != TRecordStatus::Ok) {
-      failure = path + ": cannot be read back";
-      return std::nullopt;
-    }
-    const TParsedRecord parsed = ParseRecordFields(read.record);
-    if (!parsed) {
+    const TParsedRecord parsed =
+        read.status == TRecordStatus::Ok ? ParseRecordFields(read.record) : TParsedRecord{};
+    if (read.status != TRecordStatus::Ok || !parsed) {
       failure = path + ": cannot be read back";
       return std::nullopt;
     }
@@ -68,9 +72,9 @@ std::optional<TRecoveryRecord> RecoveryRecordFromVolumes(platform::FileSystem& f
       record.volumeData = read.record.DataLength();
     }
     record.data.push_back({read.record.DataLength(), {}});
-    record.shardLength = std::max(record.shardLength, read.record.DataLength());
     dataPaths.push_back(path);
   }
+  if (!LayOutRecovery(record, request, failure)) return std::nullopt;
   return record;
 }
 
@@ -81,13 +85,28 @@ TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryW
   std::optional<TRecoveryRecord> record =
       RecoveryRecordFromVolumes(fs, request, dataPaths, result.failure);
   if (!record) return result;
-  const TRecoveryLayout& layout = record->layout;
+  std::vector<TShardSource> dataParts;
+  for (std::int64_t v = 1; v <= request.dataVolumes; ++v)
+    dataParts.push_back({dataPaths[v - 1], record->data[v - 1].dataLength});
+  return WriteRecoveryVolumes(fs, request, std::move(*record), dataParts, control);
+}
+
+TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryWrite& request,
+                                      TRecoveryRecord record,
+                                      std::span<const TShardSource> dataParts,
+                                      const TPassControl& control) {
+  TRecoveryWritten result;
+  if (!LayOutRecovery(record, request, result.failure)) return result;
+  const TRecoveryLayout& layout = record.layout;
   const std::int64_t count = layout.RecoveryVolumes();
+  const bool beside = request.folder.empty();
 
   TTemporaries temporaries{fs, {}, {}};
   for (std::int64_t j = 1; j <= count; ++j) {
     const std::string path = RecoveryVolumeName(request.outputPath, j);
-    const std::string temporary = TemporaryFor(path);
+    const std::string temporary =
+        beside ? TemporaryFor(path)
+               : platform::WithTrailingSeparator(request.folder) + platform::FileNamePart(path);
     platform::CreatedFile created = fs.CreateOutput(temporary, platform::CreateMode::Replace, {});
     if (created.status != platform::CreateStatus::Created) {
       result.failure = path + ": " + platform::SystemErrorText(created.error);
@@ -95,17 +114,14 @@ TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryW
     }
     temporaries.paths.push_back(temporary);
     temporaries.files.push_back(std::move(created.file));
-    result.paths.push_back(path);
+    result.paths.push_back(beside ? path : temporary);
   }
 
   // The data parts' checksums are taken while the parity is computed: both
-  // read the volumes, which the split has just left in the page cache.
+  // read the same bytes, which the split has just left in the page cache.
   TPassControl quiet = control;
   quiet.progress = [](std::int64_t) {};
   quiet.threads = std::max(1, control.threads / 2);
-  std::vector<TShardSource> dataParts;
-  for (std::int64_t v = 1; v <= layout.dataVolumes; ++v)
-    dataParts.push_back({dataPaths[v - 1], record->data[v - 1].dataLength});
   std::future<std::vector<std::string>> dataHex =
       std::async(control.threads > 1 ? std::launch::async : std::launch::deferred,
                  [&] { return HashShards(fs, dataParts, quiet); });
@@ -116,12 +132,12 @@ TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryW
   for (std::int64_t g = 0; g < layout.groups; ++g) {
     std::vector<TShardSource> sources;
     for (std::int64_t v = g + 1; v <= layout.dataVolumes; v += layout.groups)
-      sources.push_back({dataPaths[v - 1], record->data[v - 1].dataLength});
+      sources.push_back(dataParts[v - 1]);
     std::vector<TShardTarget> targets;
     for (std::int64_t j = g + 1; j <= count; j += layout.groups)
-      targets.push_back({temporaries.files[j - 1].get(), record->shardLength});
+      targets.push_back({temporaries.files[j - 1].get(), record.shardLength});
     const TErasureCode code(static_cast<int>(sources.size()), static_cast<int>(targets.size()));
-    if (!RunShardPass(fs, code.Encoder(), sources, targets, record->shardLength, encoding,
+    if (!RunShardPass(fs, code.Encoder(), sources, targets, record.shardLength, encoding,
                       result.failure)) {
       dataHex.wait();
       return result;
@@ -129,9 +145,9 @@ TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryW
   }
 
   // The checksums every record carries: of each data part and each parity.
-  std::vector<TShardSource> parts = dataParts;
+  std::vector<TShardSource> parts(dataParts.begin(), dataParts.end());
   for (const std::string& temporary : temporaries.paths)
-    parts.push_back({temporary, record->shardLength});
+    parts.push_back({temporary, record.shardLength});
   quiet.threads = control.threads;
   std::vector<std::string> hex = dataHex.get();
   const std::vector<std::string> parityHex =
@@ -146,22 +162,27 @@ TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryW
       result.failure = parts[i].path + ": cannot be read back";
       return result;
     }
-    if (i < record->data.size())
-      record->data[i].hex = hex[i];
+    if (i < record.data.size())
+      record.data[i].hex = hex[i];
     else
-      record->parityHex.push_back(hex[i]);
+      record.parityHex.push_back(hex[i]);
   }
 
-  const platform::CreateMode mode =
-      request.secureMode ? platform::CreateMode::Exclusive : platform::CreateMode::Replace;
   for (std::int64_t j = 1; j <= count; ++j) {
-    record->index = j;
+    record.index = j;
     platform::File& file = *temporaries.files[j - 1];
-    if (!WriteAt(file, record->shardLength, ComposeRecoveryTrailer(*record)) || !file.Close()) {
+    if (!WriteAt(file, record.shardLength, ComposeRecoveryTrailer(record)) || !file.Close()) {
       result.failure = result.paths[j - 1] + ": cannot be written; the disk may be full";
       return result;
     }
   }
+  if (!beside) {
+    for (std::string& path : temporaries.paths) path.clear();  // the caller's now
+    result.ok = true;
+    return result;
+  }
+  const platform::CreateMode mode =
+      request.secureMode ? platform::CreateMode::Exclusive : platform::CreateMode::Replace;
   for (std::int64_t j = 1; j <= count; ++j) {
     const int error = fs.MoveIntoPlace(temporaries.paths[j - 1], result.paths[j - 1], mode);
     if (error != 0) {

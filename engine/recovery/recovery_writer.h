@@ -1,8 +1,9 @@
 #pragma once
-// Writes the recovery volumes of a set whose data volumes are closed on a
-// fixed disk: the code runs stripe by stripe across each group's volumes,
-// then every recovery volume gets its record. Each is written under a hidden
-// temporary name and takes its own name only once complete.
+// Writes the recovery volumes of a set: the code runs stripe by stripe across
+// each group's data parts, then every recovery volume gets its record. Beside
+// the data volumes each is written under a hidden temporary name and takes
+// its own name only once complete; into a scratch folder they are written
+// under their own names, for the caller to move on.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct TRecoveryWrite {
   std::int64_t dataVolumes = 0;
   TRecoveryAmount amount;
   bool secureMode = true;
+  // "": beside the output. Otherwise an existing folder of the caller's.
+  std::string folder;
 };
 
 struct TRecoveryWritten {
@@ -28,8 +31,20 @@ struct TRecoveryWritten {
   std::vector<std::string> paths;  // the recovery volumes, in order
 };
 
+// From the data volumes beside the output, their record and data read back.
 TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryWrite& request,
                                       const TPassControl& control);
+// From `record` (the set's fields and each data volume's length; the rest is
+// filled here) and `dataParts`, where the data volumes' bytes are read (one
+// a volume, in order).
+TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryWrite& request,
+                                      TRecoveryRecord record,
+                                      std::span<const TShardSource> dataParts,
+                                      const TPassControl& control);
+
+// Lays out the code of `record`, whose data lengths are filled: false with
+// `failure` set when the set cannot have that many recovery volumes.
+bool LayOutRecovery(TRecoveryRecord& record, const TRecoveryWrite& request, std::string& failure);
 
 // The record every recovery volume of the set will carry, but for the parity
 // checksums and the index, taken from the data volumes' own records.
@@ -44,10 +59,6 @@ std::optional<TRecoveryRecord> RecoveryRecordFromVolumes(platform::FileSystem& f
 // by an earlier split would contradict the new set. Secure mode refuses when
 // `writing` (the new split writes some) and one exists; otherwise they go
 // when `replace`. Returns the path that stops a secure split, "" when none.
-inline constexpr const char* kRecoveryOnRemovableMessage =
-    "recovery volumes are written to fixed disks only; split onto removable media "
-    "without them, or split to a fixed disk and copy the volumes";
-
 std::string ClearOlderRecoveryVolumes(platform::FileSystem& fs, const std::string& outputPath,
                                       bool writing, bool replace);
 

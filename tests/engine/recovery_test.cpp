@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/checksum.h"
 #include "engine/checksum_list.h"
 #include "engine/recovery/recovery_format.h"
 #include "engine/recovery/recovery_rebuild.h"
@@ -330,21 +331,172 @@ TEST(RecoverySplit, RecoveryVolumesAreListedAndDescribeTheSet) {
             TRecordStatus::Ok);
 }
 
-TEST(RecoverySplit, RemovableMediaRefuseRecoveryVolumesBeforeTheFirstDisk) {
+std::string Xxh128Of(const fs::path& path) {
+  const auto file = platform::SystemFileSystem().OpenRead(path.string());
+  std::vector<char> buffer(kBlock);
+  return file ? HashWholeFile(*file, TChecksumKind::Xxh128, buffer.data(), buffer.size())
+                    .value_or("")
+              : "";
+}
+
+// Every file of every disk of the drive, copied into `folder`.
+void GatherDisks(test::SimulatedDrive& drive, const fs::path& root, const fs::path& folder) {
+  fs::create_directories(folder);
+  for (int disk = 1; disk <= drive.DiskCount(); ++disk) {
+    drive.InsertDisk(disk);
+    for (const std::string& name : drive.FilesOnDisk(disk))
+      fs::copy_file(root / name, folder / name);
+  }
+}
+
+// On removable media the recovery volumes follow the last data volume onto
+// the disks, asked for as the data volumes' disks are, before the list.
+TEST(RecoverySplit, RemovableMediaTakeTheRecoveryVolumesOnTheDisksAfterTheData) {
+  struct Case {
+    bool single;
+    std::int64_t capacity;
+    std::vector<std::vector<std::string>> disks;  // "" where a disk's files are not pinned
+  };
+  const std::vector<Case> cases = {
+      // One volume a disk: each recovery volume on a disk of its own.
+      {true,
+       3 * kBlock,
+       {{"set_#1.vol"},
+        {"set_#2.vol"},
+        {"set_#3.vol"},
+        {"set_#4.vol"},
+        {"set_#5.vol"},
+        {"set_#R1-rec.vol"},
+        {"set.xxh128", "set_#R2-rec.vol"}}},
+      // Two a disk: the first recovery volume fits beside the last data volume.
+      {false,
+       5 * kBlock,
+       {{"set1.vol", "set2.vol"},
+        {"set3.vol", "set4.vol"},
+        {"set5.vol", "set_#R1-rec.vol"},
+        {"set.xxh128", "set_#R2-rec.vol"}}},
+      // Disks that fill early: volumes of several sizes.
+      {true, 5 * kBlock + 4000, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    TempDir dir;
+    fs::create_directories(dir.Path() / "drive");
+    fs::create_directories(dir.Path() / "shelf");
+    test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", c.capacity);
+    drive.SetRemovable(true);
+    const std::string source = dir.File("src.bin");
+    test::WriteFile(source, test::PatternBytes(9 * kBlock + 3000, 9));
+    TSplitJob job = test::SplitJobOf(c.single, source, dir.File("drive/set.vol"));
+    job.Checksum = TChecksumKind::Xxh128;
+    job.Recovery = {2, false};
+    ScriptedUser user;
+    user.fallback = TAnswer::Ok;
+    std::vector<int> askedWith;  // the disk in the drive at each question
+    user.onAnswer = [&](const test::Question&, TAnswer) {
+      askedWith.push_back(drive.CurrentDisk());
+      drive.InsertNewDisk();
+    };
+    const auto outcome = test::RunJob(job, user, drive);
+    ASSERT_EQ(outcome.jobState, kJobComplete) << outcome.failureText;
+    for (const test::Question& question : user.questions)
+      EXPECT_EQ(question.text, user.questions[0].text);
+    // Every disk was written out before it could leave, and the last at the end.
+    for (const int disk : askedWith)
+      EXPECT_NE(std::find(drive.DrivesFlushed().begin(), drive.DrivesFlushed().end(), disk),
+                drive.DrivesFlushed().end())
+          << disk;
+    EXPECT_EQ(drive.DrivesFlushed().back(), drive.DiskCount());
+    if (!c.disks.empty()) {
+      ASSERT_EQ(drive.DiskCount(), static_cast<int>(c.disks.size()));
+      for (int disk = 1; disk <= drive.DiskCount(); ++disk)
+        EXPECT_EQ(drive.FilesOnDisk(disk), c.disks[disk - 1]) << disk;
+    }
+    // The same set as on a fixed disk, which any two losses leave restorable.
+    const fs::path gathered = dir.Path() / "gathered";
+    GatherDisks(drive, dir.Path() / "drive", gathered);
+    const TListParse list = ParseChecksumList(TChecksumKind::Xxh128,
+                                              test::ReadText((gathered / "set.xxh128").string()));
+    ASSERT_TRUE(list.list);
+    for (const auto& entry : list.list->entries)
+      EXPECT_EQ(entry.hex, Xxh128Of(gathered / entry.name)) << entry.name;
+    if (!c.disks.empty()) {
+      TempDir fixed;
+      fs::create_directories(fixed.Path() / "out");
+      TSplitJob same = job;
+      same.OutputPath = fixed.File("out/set.vol");
+      ScriptedUser none;
+      ASSERT_EQ(test::RunJob(same, none).jobState, kJobComplete);
+      EXPECT_EQ(test::FileNames(fixed.Path() / "out"), test::FileNames(gathered));
+      for (const std::string& name : test::FileNames(gathered))
+        EXPECT_EQ(test::ReadFile(fixed.File("out/" + name)),
+                  test::ReadFile((gathered / name).string()))
+            << name;
+    }
+    const TMethod method = c.single ? TMethod::SingleFile : TMethod::MultiFile;
+    fs::remove(VolumeFileName((gathered / "set.vol").string(), 1, method));
+    fs::remove(VolumeFileName((gathered / "set.vol").string(), 3, method));
+    fs::create_directories(dir.Path() / "dest");
+    ScriptedUser restoreUser;
+    restoreUser.fallback = TAnswer::Ok;
+    const auto restored = test::RunJob(
+        test::RestoreJobOf(c.single, VolumeFileName((gathered / "set.vol").string(), 2, method),
+                           dir.Dir() + "dest/"),
+        restoreUser);
+    EXPECT_EQ(restored.jobState, kJobComplete) << restored.failureText;
+    EXPECT_EQ(restored.rebuiltVolumes.size(), 2u);
+    EXPECT_EQ(test::ReadFile(dir.File("dest/src.bin")), test::ReadFile(source));
+  }
+}
+
+// A resumed split writes the recovery volumes anew, whether it had volumes
+// left to write or only the recovery volumes and the list.
+TEST(RecoverySplit, AResumedSplitWritesTheRecoveryVolumesOfTheWholeSet) {
+  TempDir dir;
+  const RecoverySet set(dir, 5, 2);
+  const std::string list = ChecksumListPath(set.output, TChecksumKind::Xxh128);
+  const std::vector<char> listBytes = test::ReadFile(list);
+  for (const std::size_t firstLost : {std::size_t{3}, std::size_t{5}}) {
+    SCOPED_TRACE(firstLost);
+    for (std::size_t i = firstLost; i < set.paths.size(); ++i) fs::remove(set.paths[i]);
+    fs::remove(list);
+    // What a stopped run left at a recovery volume's name is replaced.
+    test::WriteFile(set.paths[5], std::vector<char>(100, 'x'));
+    TSplitJob job = test::SplitJobOf(true, set.source, set.output);
+    job.Checksum = TChecksumKind::Xxh128;
+    job.Recovery = {2, false};
+    job.ResumeAt = kResumeFind;
+    ScriptedUser user;
+    const auto outcome = test::RunJob(job, user);
+    ASSERT_EQ(outcome.jobState, kJobComplete) << outcome.failureText;
+    for (std::size_t i = 0; i < set.paths.size(); ++i)
+      EXPECT_EQ(test::ReadFile(set.paths[i]), set.original[i]) << set.paths[i];
+    EXPECT_EQ(test::ReadFile(list), listBytes);
+  }
+}
+
+TEST(RecoverySplit, ARecoveryVolumeLargerThanADiskIsRefusedClearly) {
   TempDir dir;
   fs::create_directories(dir.Path() / "drive");
   fs::create_directories(dir.Path() / "shelf");
-  test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 40 * kBlock);
+  // A data volume of two blocks and its short record fit; a recovery volume's
+  // longer record does not.
+  test::SimulatedDrive drive(dir.Path() / "drive", dir.Path() / "shelf", 2 * kBlock + 100);
   drive.SetRemovable(true);
   const std::string source = dir.File("src.bin");
-  test::WriteFile(source, test::PatternBytes(6 * kBlock, 9));
+  test::WriteFile(source, test::PatternBytes(4 * kBlock, 9));
   TSplitJob job = test::SplitJobOf(true, source, dir.File("drive/set.vol"));
   job.Recovery = {1, false};
   ScriptedUser user;
   user.fallback = TAnswer::Ok;
+  user.onAnswer = [&](const test::Question&, TAnswer) { drive.InsertNewDisk(); };
   const auto outcome = test::RunJob(job, user, drive);
   EXPECT_EQ(outcome.resultCode, kResultSplitFailed);
-  EXPECT_TRUE(drive.FilesOnDisk(1).empty());
+  ASSERT_FALSE(user.questions.empty());
+  EXPECT_EQ(user.questions.back().kind, TAskKind::Error);
+  EXPECT_NE(user.questions.back().text.find("The recovery volume"), std::string::npos)
+      << user.questions.back().text;
+  EXPECT_NE(user.questions.back().text.find("Split canceled."), std::string::npos);
 }
 
 // Crafted records: every length is a claim, checked before it is used.

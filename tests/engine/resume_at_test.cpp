@@ -1,6 +1,7 @@
 // A split continued at volume N on removable media (--resume-at): volumes 1
 // to N-1 are on earlier disks and are not read, yet the checksum list on the
-// last disk names every volume with the sum an uninterrupted split gives.
+// last disk names every volume with the sum an uninterrupted split gives, and
+// the recovery volumes after the last data volume are the same too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,7 @@ TEST(ResumeAt, TheDisksFromVolumeNAndTheListAreThoseOfAnUninterruptedSplit) {
     test::WriteFile(source, test::PatternBytes(4 * 1441792 + 300000, 6));
     TSplitJob job = test::SplitJob(TMethod::SingleFile, source, "", "1.4 MB");
     job.Checksum = TChecksumKind::Sha256;
+    job.Recovery = {2, false};
 
     std::map<std::string, std::vector<char>> whole, resumed;
     for (const std::int64_t resumeAt : {std::int64_t{0}, std::int64_t{3}}) {
@@ -70,6 +72,7 @@ TEST(ResumeAt, TheDisksFromVolumeNAndTheListAreThoseOfAnUninterruptedSplit) {
     EXPECT_FALSE(resumed.count("big_#2.vol"));
     EXPECT_TRUE(resumed.count("big_#3.vol"));
     EXPECT_TRUE(resumed.count("big.sha256"));
+    EXPECT_TRUE(resumed.count("big_#R2-rec.vol"));
   }
 }
 

@@ -205,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         single ? engine::TMethod::SingleFile : engine::TMethod::MultiFile,
         count,
         {1 + (data[1] >> 7), false},
-        true};
+        true,
+        {}};
     const engine::TRecoveryWritten written =
         engine::WriteRecoveryVolumes(platform::SystemFileSystem(), request, {});
     std::vector<std::string> names = volumeNames;
