@@ -9,25 +9,13 @@
 #include <filesystem>
 
 #include "tests/cli/cli_process.h"
+#include "tests/support/local_moment.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[maybe_unused]] std::time_t LocalMoment(int year, int month, int day, int hour, int minute,
-                                         int second) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
 
 [[maybe_unused]] std::time_t ModifiedAt(const std::string& path) {
   struct stat st {};

@@ -59,6 +59,14 @@ class OutputNames : public ::testing::Test {
     ASSERT_EQ(test::RunJob(Split(Src(), Vols() + "s.vol", single, true), user).jobState,
               kJobComplete);
   }
+  // Empty vols/ and out/, and a new set in vols/.
+  void MakeSetAfresh(bool single) {
+    for (const std::string& dir : {Vols(), Out()}) {
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+    }
+    MakeSet(single);
+  }
   TempDir tmp_;
   std::vector<char> source_;
 };
@@ -146,11 +154,7 @@ TEST_F(OutputNames, ARestoreNeverTakesTheNameOfAVolumeOfItsSet) {
 TEST_F(OutputNames, TheRestoredNameAppearsOnlyWhenTheFileIsComplete) {
   for (const bool single : {true, false}) {
     SCOPED_TRACE(single ? "single" : "multi");
-    fs::remove_all(Vols());
-    fs::remove_all(Out());
-    fs::create_directories(Vols());
-    fs::create_directories(Out());
-    MakeSet(single);
+    MakeSetAfresh(single);
     const std::string final = Out() + "s.bin";
     const std::string temporary = platform::HiddenPathFor(final);
     EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(final).parent_path());
@@ -190,11 +194,7 @@ TEST_F(OutputNames, TheRestoredNameAppearsOnlyWhenTheFileIsComplete) {
 TEST_F(OutputNames, ATemporaryReplacedMeanwhileIsNeverNamedAsTheResult) {
   for (const bool single : {true, false}) {
     SCOPED_TRACE(single ? "single" : "multi");
-    fs::remove_all(Vols());
-    fs::remove_all(Out());
-    fs::create_directories(Vols());
-    fs::create_directories(Out());
-    MakeSet(single);
+    MakeSetAfresh(single);
     const std::string final = Out() + "s.bin";
     const std::string temporary = platform::HiddenPathFor(final);
     bool swapped = false;

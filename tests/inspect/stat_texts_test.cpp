@@ -4,8 +4,12 @@
 
 #include <ctime>
 
+#include "tests/support/local_moment.h"
+
 namespace corvelle::inspect {
 namespace {
+
+using test::LocalMoment;
 
 TEST(SizeText, ThousandsOfBytesAsGeneralText) {
   const struct {
@@ -43,18 +47,6 @@ TEST(SizeText, ThousandsOfBytesAsGeneralText) {
 TEST(VolumeText, NumberOfCountAsItStands) {
   EXPECT_EQ(VolumeText(3, "12"), "3 of 12");
   EXPECT_EQ(VolumeText(4, ""), "4 of ");
-}
-
-std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
 }
 
 TEST(TimeStampText, ShortDateAndLongTimeInTwoSecondSteps) {
