@@ -13,6 +13,17 @@
 namespace corvelle::platform {
 namespace {
 
+// A pipe of the default 64 KiB keeps the program at its other end waiting
+// while a run of 1 MiB is written out or read in; one that holds a run lets
+// both go on at once. Where the system does not allow it, the pipe stays as
+// it is.
+void GrowPipe(int fd) {
+  struct stat st {};
+  constexpr int kRun = 1 << 20;
+  if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && ::fcntl(fd, F_GETPIPE_SZ) < kRun)
+    ::fcntl(fd, F_SETPIPE_SZ, kRun);
+}
+
 // A descriptor read or written in order only.
 class StreamFile final : public File {
  public:
@@ -109,6 +120,7 @@ std::unique_ptr<File> OpenInputStream(const std::string& path) {
     if (S_ISDIR(st.st_mode)) errno = EISDIR;
     return nullptr;
   }
+  GrowPipe(fd.Get());
   return std::make_unique<StreamFile>(std::move(fd));
 }
 
@@ -118,6 +130,7 @@ std::unique_ptr<File> OpenStandardOutput() {
   ::signal(SIGPIPE, SIG_IGN);
   FileDescriptor fd(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
   if (!fd) return nullptr;
+  GrowPipe(fd.Get());
   return std::make_unique<StreamFile>(std::move(fd));
 }
 
