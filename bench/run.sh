@@ -21,7 +21,8 @@
 #   corvelle-cli verify --data against xxh128sum -c of the same list (target 0.5)
 #   as root, with the caches dropped before each: the split against split, the
 #   restore checking its list against cat (no worse than in the cache)
-# and then, as root, bench/cow.sh: the same jobs on loop-mounted XFS and btrfs.
+# and then, as root, bench/cow.sh: the same jobs on loop-mounted XFS and btrfs;
+# bench/stream.sh: the split from a pipe against GNU split from the same pipe.
 #
 # The window's time runs from the click to "Finished sucessfuly", in the
 # process (bench/window_job.cpp drives the real TMainDialog offscreen); the
@@ -33,6 +34,7 @@
 # counted; every measured time is printed after the medians.
 #
 #   bench/run.sh     ROUNDS=9 by default; BENCH_DIR picks the work directory;
+#                    STREAM=0 leaves out bench/stream.sh (STREAM_ROUNDS=5 rounds);
 #                    RECOVERY=0 leaves out bench/recovery.sh (RECOVERY_ROUNDS=5 rounds);
 #                    SCALING=0 leaves out the 1 GiB / 4 GiB part (LARGE_ROUNDS=3 rounds);
 #                    COW=0 the XFS and btrfs part (COW_ROUNDS=5 rounds)
@@ -243,6 +245,13 @@ if [[ ${SCALING:-1} != 0 ]]; then
   echo "growth with size (bench/large.sh, 1 GiB against 4 GiB):"
   rm -rf "$work"
   LARGE_GIB=4 ROUNDS=${LARGE_ROUNDS:-3} bench/large.sh
+fi
+
+if [[ ${STREAM:-1} != 0 ]]; then
+  echo
+  echo "a split from a pipe (bench/stream.sh):"
+  rm -rf "$work"
+  ROUNDS=${STREAM_ROUNDS:-5} BENCH_DIR="$work-stream" bench/stream.sh
 fi
 
 if [[ ${RECOVERY:-1} != 0 ]]; then

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# A split from a pipe against GNU split from the same pipe, side by side in
+# one run, the order alternating from round to round:
+#
+#   cat 1 GiB | corvelle-cli split - OUT --size custom --blocks 12800
+#     with its checksum list (xxh128, the default) and with --checksum none,
+#     against  cat 1 GiB | split -b 104857600 - OUT
+#   and, for scale, corvelle-cli split of the same bytes from the file.
+#
+# A stream's volumes are written as the bytes come and take their records
+# when it has ended, so this row times the copy through the pipe, the
+# records written afterwards and the list's sums.
+#
+#   bench/stream.sh    ROUNDS=5 by default; BENCH_DIR picks the work directory
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+rounds=${ROUNDS:-5}
+volume=104857600
+blocks=12800  # 100 MiB in blocks of 8192 bytes
+
+source bench/common.sh
+build_release
+cli="$here/build/release/bin/corvelle-cli"
+
+work=${BENCH_DIR:-$here/build/bench-stream}
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+
+echo "making a 1 GiB file in $work ..."
+head -c 1073741824 /dev/urandom >"$work/source.bin"
+sync
+
+fresh() { rm -rf "$@"; mkdir -p "$@"; sync; }
+
+cli_stream() {
+  fresh "$work"/stream
+  measure cli_stream.txt sh -c 'cat "$1" | "$2" split - "$3" --size custom --blocks "$4" -q' \
+    sh "$work/source.bin" "$cli" "$work/stream/source.vol" "$blocks"
+}
+cli_stream_none() {
+  fresh "$work"/none
+  measure cli_stream_none.txt sh -c \
+    'cat "$1" | "$2" split - "$3" --size custom --blocks "$4" -q --checksum none' \
+    sh "$work/source.bin" "$cli" "$work/none/source.vol" "$blocks"
+}
+gnu_stream() {
+  fresh "$work"/gnu
+  measure gnu_stream.txt sh -c 'cat "$1" | split -b "$2" - "$3"' \
+    sh "$work/source.bin" "$volume" "$work/gnu/part."
+}
+cli_file() {
+  fresh "$work"/file
+  measure cli_file.txt "$cli" split "$work/source.bin" "$work/file/" --size custom --blocks "$blocks" -q
+}
+
+for ((round = 0; round <= rounds; ++round)); do
+  if ((round == 1)); then rm -f "$work"/*.txt; fi  # the warm-up round is not counted
+  echo "round $round of $rounds$( ((round)) || echo ' (warm-up)')"
+  if ((round % 2)); then
+    cli_stream; gnu_stream; cli_stream_none; cli_file
+  else
+    cli_file; cli_stream_none; gnu_stream; cli_stream
+  fi
+  if ((round == 1)); then
+    # Both sets give the source back.
+    "$cli" restore "$work/stream/source_#1.vol" - -q | cmp - "$work/source.bin" ||
+      { echo "the stream's set does not restore the source" >&2; exit 1; }
+    cat "$work"/gnu/part.* | cmp - "$work/source.bin" || { echo "split's pieces differ" >&2; exit 1; }
+  fi
+done
+
+st=$(median cli_stream.txt); sn=$(median cli_stream_none.txt); gs=$(median gnu_stream.txt)
+fi_=$(median cli_file.txt)
+echo
+echo "median of $rounds rounds, seconds:"
+printf '  %-52s %7s\n' \
+  "cat | corvelle-cli split - (checksum list, xxh128)" "$st" \
+  "cat | corvelle-cli split - --checksum none" "$sn" \
+  "cat | split -b 104857600 -" "$gs" \
+  "corvelle-cli split of the file" "$fi_"
+echo "ratios:"
+printf '  %-52s %5s\n' \
+  "stream split / split from the pipe" "$(ratio "$st" "$gs")" \
+  "stream split --checksum none / split from the pipe" "$(ratio "$sn" "$gs")" \
+  "stream split / split of the file" "$(ratio "$st" "$fi_")"
+echo "every round, seconds:"
+for f in cli_stream cli_stream_none gnu_stream cli_file; do
+  printf '  %-18s %s\n' "$f" "$(awk '{printf "%s ", $1}' "$work/$f.txt")"
+done
