@@ -115,9 +115,9 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         continue;
       }
       if (at.volume == 1) setLock = writer.HoldLock();
-      // A stream's volumes take their records later: none is followed.
-      checksums.VolumeOpened(at.volume, stream ? nullptr : &writer);
       if (stream) {
+        // A stream's volumes take their records later: none is followed.
+        checksums.VolumeOpened(at.volume, nullptr);
         const TFillEnd filled = streamSource->Fill(ctx, writer, method, sizing.volumeSize);
         const int error = writer.LastError();
         if (filled.ending == TVolumeEnding::WriteFailed || !writer.Finish(true)) {
@@ -149,8 +149,10 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         if (!recordless.WriteRecords(ctx, recordFor, checksums)) return;
         return finish(nullptr);
       }
-      const TFillEnd filled = ctx.Loops().fill(
-          ctx, writer, {method, *input, size, at.position, sizing.volumeSize, sizing.floppyPause});
+      const TVolumeFill fill{
+          method, *input, size, at.position, sizing.volumeSize, sizing.floppyPause};
+      checksums.VolumeOpened(at.volume, &writer, &fill);
+      const TFillEnd filled = ctx.Loops().fill(ctx, writer, fill);
       const std::int64_t closing = at.volume;
       const TVolumeEnd end = EndVolume(ctx, writer, filled.ending, watch, checksums, at);
       if (at.volume != closing) dataLengths.push_back(writer.DataLength());

@@ -5,6 +5,7 @@
 #include "engine/errors.h"
 #include "engine/recovery/recovery_writer.h"
 #include "engine/split_support.h"
+#include "engine/volume_loops.h"
 #include "platform/paths.h"
 
 namespace corvelle::engine {
@@ -75,18 +76,48 @@ void TSplitChecksums::ClearOlderLists() {
   }
 }
 
-void TSplitChecksums::VolumeOpened(std::int64_t volume, TVolumeWriter* writer) {
+std::shared_ptr<TSummedAhead> TSplitChecksums::QueueAhead(const TVolumeFill& fill,
+                                                          std::int64_t position) {
+  const std::int64_t length = PlannedVolumeData(fill, position);
+  if (length <= 0) return nullptr;
+  auto ahead = std::make_shared<TSummedAhead>(kind_, fill.source, position, length);
+  TVolumeSum sum;
+  sum.ahead = ahead;
+  hashing_.Add(std::move(sum));
+  return ahead;
+}
+
+std::shared_ptr<TSummedAhead> TSplitChecksums::SumAhead(const TVolumeFill& fill) {
+  std::shared_ptr<TSummedAhead> ahead = std::move(nextAhead_);
+  if (!ahead || ahead->Offset() != fill.position) ahead = QueueAhead(fill, fill.position);
+  // The next volume's stretch is summed while this one is written, so the
+  // last volume's sum is ready when it closes.
+  if (ahead) nextAhead_ = QueueAhead(fill, ahead->Offset() + ahead->Length());
+  return ahead;
+}
+
+void TSplitChecksums::VolumeOpened(std::int64_t volume, TVolumeWriter* writer,
+                                   const TVolumeFill* fill) {
   if (volume == 1) ClearOlderLists();
   growing_.reset();
   // SHA-256 is slower than the copy: the volume is read back as it is
   // written, so that little is left to sum once it closes. XXH3 keeps pace
   // after the close; removable media keep their one read in order.
   if (!writer || kind_ != TChecksumKind::Sha256 || hashing_.Threads() < 2) return;
+  // Shared data are summed from the source once the volume closes: reading
+  // the volume would read the disk, not the cache.
+  if (fill &&
+      ctx_.Copier().Shares(ctx_.Fs(), fill->source, platform::DirectoryPrefix(writer->Path())))
+    return;
   TVolumeSum sum;
   sum.volume = writer->OpenForReading();
   if (!sum.volume) return;
   sum.growing = std::make_shared<TGrowingVolume>();
   writer->Follow(sum.growing);
+  if (fill) {
+    sum.ahead = SumAhead(*fill);
+    sum.record = writer->Record();
+  }
   growing_ = hashing_.Add(std::move(sum));
 }
 

@@ -14,6 +14,7 @@
 namespace corvelle::engine {
 
 class TVolumeWriter;
+struct TVolumeFill;
 
 class TSplitChecksums {
  public:
@@ -24,8 +25,9 @@ class TSplitChecksums {
   // name (either kind) go; secure mode keeps them as it keeps an existing
   // volume, and refuses the split (ENoOverwrite).
   // With SHA-256 the volume in `writer` (when given) is read back as it is
-  // written.
-  void VolumeOpened(std::int64_t volume, TVolumeWriter* writer);
+  // written; with `fill`, the volume it fills from the source, and the next
+  // one, are summed ahead from the source where it is in the cache.
+  void VolumeOpened(std::int64_t volume, TVolumeWriter* writer, const TVolumeFill* fill = nullptr);
   // A volume kept on its disk, with its record: read back and summed while
   // the split goes on.
   void VolumeClosed(TVolumeWriter& writer);
@@ -57,15 +59,20 @@ class TSplitChecksums {
   // True when `path` names the file being split, through any link.
   bool IsSource(const std::string& path);
   const std::vector<std::string>& Digests();
+  // The stretch the volume `fill` starts is summed ahead, queued now unless
+  // it was with the volume before; the next volume's stretch is queued too.
+  std::shared_ptr<TSummedAhead> SumAhead(const TVolumeFill& fill);
+  std::shared_ptr<TSummedAhead> QueueAhead(const TVolumeFill& fill, std::int64_t position);
 
   TJobContext& ctx_;
   TChecksumKind kind_;
   std::optional<platform::FileIdentity> source_;
-  std::vector<std::string> names_;      // of the volumes kept, in order
-  std::vector<std::size_t> indices_;    // each one's digest in hashing_
-  std::optional<std::size_t> growing_;  // the volume being written, read as it grows
-  bool complete_ = true;                // every volume kept can be named in a list
-  TVolumeHashing hashing_;              // last: its thread ends before the rest goes
+  std::vector<std::string> names_;           // of the volumes kept, in order
+  std::vector<std::size_t> indices_;         // each one's digest in hashing_
+  std::optional<std::size_t> growing_;       // the volume being written, read as it grows
+  std::shared_ptr<TSummedAhead> nextAhead_;  // the next volume's stretch, queued
+  bool complete_ = true;                     // every volume kept can be named in a list
+  TVolumeHashing hashing_;                   // last: its thread ends before the rest goes
 };
 
 }  // namespace corvelle::engine

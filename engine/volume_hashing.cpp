@@ -83,6 +83,54 @@ std::optional<std::string> HashGrowing(const TVolumeSum& sum, THasher& hasher, c
 
 }  // namespace
 
+TSummedAhead::TSummedAhead(TChecksumKind kind, platform::File& source, std::int64_t offset,
+                           std::int64_t length)
+    : source_(source), offset_(offset), length_(length), sum_(kind), xxh_(TChecksumKind::Xxh128) {}
+
+void TSummedAhead::Sum(char* buffer, std::size_t size, std::stop_token stop) {
+  const bool cached = source_.InPageCache(offset_, length_);
+  {
+    std::lock_guard lock(mutex_);
+    state_ = cached ? TState::Summing : TState::Skipped;
+  }
+  changed_.notify_all();
+  if (!cached) return;
+  bool whole = true;
+  for (std::int64_t done = 0; whole && done < length_;) {
+    if (stop.stop_requested()) return;
+    const std::int64_t wanted = std::min(length_ - done, static_cast<std::int64_t>(size));
+    whole = source_.ReadAt(buffer, wanted, offset_ + done) == wanted;
+    if (!whole) break;
+    sum_.Update(buffer, static_cast<std::size_t>(wanted));
+    xxh_.Update(buffer, static_cast<std::size_t>(wanted));
+    done += wanted;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    state_ = whole ? TState::Summed : TState::Skipped;
+  }
+  changed_.notify_all();
+}
+
+bool TSummedAhead::Summing(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, stop, [&] { return state_ != TState::Queued; });
+  return state_ == TState::Summing || state_ == TState::Summed;
+}
+
+std::optional<std::string> TSummedAhead::Finish(const std::string& record,
+                                                const std::string& volumeXxh,
+                                                std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, stop, [&] { return state_ == TState::Summed || state_ == TState::Skipped; });
+  if (state_ != TState::Summed) return std::nullopt;
+  // Taken once: the volume's record closes both sums.
+  xxh_.Update(record.data(), record.size());
+  if (xxh_.HexDigest() != volumeXxh) return std::nullopt;
+  sum_.Update(record.data(), record.size());
+  return sum_.HexDigest();
+}
+
 void TGrowingVolume::Stored(std::int64_t bytes) {
   {
     std::lock_guard lock(mutex_);
@@ -182,8 +230,16 @@ void TVolumeHashing::Run(std::stop_token stop) {
     std::optional<std::string> shared;
     // A volume on an earlier disk (a resumed split) is summed from the source alone.
     if (sum.source) shared = HashShared(sum, hasher, buffer.Data(), stop);
+    if (sum.ahead && !sum.growing) sum.ahead->Sum(buffer.Data(), kReadBytes, stop);
     if (sum.growing && sum.volume) {
-      shared = HashGrowing(sum, hasher, buffer.Data(), stop);
+      if (sum.ahead && sum.ahead->Summing(stop)) {
+        // Read back for the proof only; the sum comes from the stretch.
+        THasher xxh(TChecksumKind::Xxh128);
+        if (const auto volumeXxh = HashGrowing(sum, xxh, buffer.Data(), stop))
+          shared = sum.ahead->Finish(sum.record, *volumeXxh, stop);
+      } else {
+        shared = HashGrowing(sum, hasher, buffer.Data(), stop);
+      }
       // Removed: nothing to sum. Cut back, or short: read again, closed.
       if (!shared && sum.growing->WaitBeyond(0, stop).end == TGrowingVolume::TEnd::Removed)
         sum.volume.reset();

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/checksum.h"
 #include "engine/checksum_kind.h"
 #include "platform/files.h"
 
@@ -46,6 +47,42 @@ class TGrowingVolume {
   TState state_;
 };
 
+// A stretch of the source summed before its volume is written, for a hash
+// slower than the copy (SHA-256): the volume's sum is then ready as soon as
+// it closes instead of running on after the split. Only a stretch wholly in
+// the page cache is summed ahead, so that the copy's reads of the source
+// stay its only disk reads. The volume is still read back as it is written,
+// with XXH3; the source's sum counts only where XXH3 of the stretch and the
+// record equals XXH3 of the volume read back, so the list still says what
+// the medium holds.
+class TSummedAhead {
+ public:
+  TSummedAhead(TChecksumKind kind, platform::File& source, std::int64_t offset,
+               std::int64_t length);
+  std::int64_t Offset() const { return offset_; }
+  std::int64_t Length() const { return length_; }
+
+  // On the pool: sums the stretch, unless it is not all in the cache.
+  void Sum(char* buffer, std::size_t size, std::stop_token stop);
+  // Waits until it is known whether the stretch is being summed.
+  bool Summing(std::stop_token stop);
+  // Waits for the sum: the list's sum of the stretch followed by `record`,
+  // when XXH3 of the two equals `volumeXxh`; nullopt otherwise.
+  std::optional<std::string> Finish(const std::string& record, const std::string& volumeXxh,
+                                    std::stop_token stop);
+
+ private:
+  enum class TState { Queued, Summing, Skipped, Summed };
+  platform::File& source_;  // read with ReadAt only
+  std::int64_t offset_;
+  std::int64_t length_;
+  THasher sum_;
+  THasher xxh_;
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  TState state_ = TState::Queued;
+};
+
 // What one sum is taken of: the volume file read from its start, or, for a
 // volume whose data share the source's extents, the source's bytes followed
 // by the record. Those are the volume's own blocks, and the source is
@@ -60,6 +97,9 @@ struct TVolumeSum {
   std::optional<platform::FileStamp> sourceStamp;  // the source when its bytes were copied
   // Set for a volume queued while it is written: read as it grows.
   std::shared_ptr<TGrowingVolume> growing;
+  // With `growing`: the volume's data summed ahead (its record in `record`);
+  // alone: the entry that sums it.
+  std::shared_ptr<TSummedAhead> ahead;
 };
 
 // One volume's sum, with the file it was taken of: a reader that opens the

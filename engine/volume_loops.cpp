@@ -31,6 +31,11 @@ std::int64_t VolumeRoom(TMethod method, std::int64_t volumeSize, std::int64_t da
 
 }  // namespace
 
+std::int64_t PlannedVolumeData(const TVolumeFill& fill, std::int64_t position) {
+  return VolumeRoom(fill.method, fill.volumeSize, 0,
+                    std::max<std::int64_t>(fill.sourceSize - position, 0));
+}
+
 TFillEnd FillVolumeInRuns(TJobContext& ctx, TVolumeWriter& writer, const TVolumeFill& fill) {
   const bool single = fill.method == TMethod::SingleFile;
   // On a floppy every block is paced, so every block is a run of its own.

@@ -37,6 +37,10 @@ struct TFillEnd {
 // not counted. Throws EUnHandled when the source cannot be read to its size.
 TFillEnd FillVolumeInRuns(TJobContext& ctx, TVolumeWriter& writer, const TVolumeFill& fill);
 
+// The data a volume of the fill's size takes from `position` on where every
+// write succeeds: what FillVolumeInRuns stores unless a disk fills.
+std::int64_t PlannedVolumeData(const TVolumeFill& fill, std::int64_t position);
+
 // Reads the volume from its start to its end and writes its first
 // `dataLength` bytes to the output, so that no record byte reaches it. One
 // progress step per block read, as a block-by-block read until the first short

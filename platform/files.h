@@ -72,6 +72,10 @@ class File {
   // allocated in one piece instead of one by one. Only a hint: where the
   // filesystem cannot, or has not the room, nothing is set aside.
   virtual void Reserve(std::int64_t /*length*/) {}
+  // True when the file's bytes from `offset` on, `count` of them, are all in
+  // the system's page cache, so that reading them takes no disk reads. False
+  // where it cannot be told.
+  virtual bool InPageCache(std::int64_t /*offset*/, std::int64_t /*count*/) { return false; }
   // Current size of the open file, -1 on failure.
   virtual std::int64_t Size() = 0;
   virtual std::optional<FileIdentity> Identity() = 0;

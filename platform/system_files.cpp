@@ -14,6 +14,7 @@
 #include "platform/extents.h"
 #include "platform/file_descriptor.h"
 #include "platform/files.h"
+#include "platform/page_cache.h"
 #include "platform/paths.h"
 #include "platform/removable_media.h"
 #include "platform/stream_files.h"
@@ -133,6 +134,10 @@ class PosixFile final : public File {
     struct stat st {};
     if (::fstat(fd_.Get(), &st) == 0 && ::ftruncate(fd_.Get(), st.st_size) != 0) error_ = errno;
     errno = error;
+  }
+
+  bool InPageCache(std::int64_t offset, std::int64_t count) override {
+    return RangeInPageCache(fd_.Get(), offset, count);
   }
 
   std::optional<FileIdentity> Identity() override {

@@ -1,6 +1,8 @@
 // The checksum list that splits write and restores check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,6 +10,7 @@
 #include "engine/checksum_list.h"
 #include "platform/clock.h"
 #include "tests/engine/multi_volumes.h"
+#include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -82,6 +85,72 @@ TEST(SplitChecksums, EitherMethodListsEveryVolumeInOrderOnceTheyAreClosed) {
         EXPECT_EQ(list.entries[v - 1].hex,
                   HashOfFile(platform::SystemFileSystem(), split.Volume(v), kind));
       }
+    }
+  }
+}
+
+// The real system, with the source said to be in the cache and the bytes
+// read from it at offsets (the pool's reads ahead of the copy) counted; the
+// volumes, where `damage` is set, store each run with its first byte changed.
+class AheadWatch final : public test::ForwardingSystem {
+ public:
+  AheadWatch(std::string source, bool damage) : source_(std::move(source)), damage_(damage) {}
+  std::unique_ptr<platform::File> OpenRead(const std::string& p) override {
+    auto file = Real().OpenRead(p);
+    if (!file || p != source_) return file;
+    return std::make_unique<Source>(std::move(file), readAhead);
+  }
+  platform::CreatedFile CreateOutput(const std::string& p, platform::CreateMode m,
+                                     std::span<const platform::FileIdentity> in) override {
+    platform::CreatedFile created = Real().CreateOutput(p, m, in);
+    if (created.file && damage_) created.file = std::make_unique<Damaging>(std::move(created.file));
+    return created;
+  }
+  std::atomic<std::int64_t> readAhead{0};
+
+ private:
+  struct Source final : test::ForwardingFile {
+    Source(std::unique_ptr<platform::File> real, std::atomic<std::int64_t>& read)
+        : ForwardingFile(std::move(real)), read_(read) {}
+    bool InPageCache(std::int64_t, std::int64_t) override { return true; }
+    std::int64_t ReadAt(void* b, std::int64_t n, std::int64_t o) override {
+      const std::int64_t done = real_->ReadAt(b, n, o);
+      read_ += std::max<std::int64_t>(done, 0);
+      return done;
+    }
+    std::atomic<std::int64_t>& read_;
+  };
+  struct Damaging final : test::ForwardingFile {
+    using ForwardingFile::ForwardingFile;
+    std::int64_t Write(const void* b, std::int64_t n) override {
+      std::string bytes(static_cast<const char*>(b), static_cast<std::size_t>(n));
+      if (n >= kBlock) bytes[0] = static_cast<char>(~bytes[0]);  // data, not a record
+      return real_->Write(bytes.data(), n);
+    }
+  };
+  std::string source_;
+  bool damage_;
+};
+
+TEST(SplitChecksums, ASha256ListIsSummedAheadFromTheSourceYetNamesWhatEachVolumeHolds) {
+  // Every byte of the source is summed once ahead of the copy, by either
+  // method's volume boundaries; where a volume does not hold what was copied
+  // into it, its read-back says so and the list takes its own bytes' sum.
+  for (const TMethod method : {TMethod::SingleFile, TMethod::MultiFile}) {
+    for (const bool damage : {false, true}) {
+      SCOPED_TRACE(std::string(method == TMethod::SingleFile ? "single" : "multi") +
+                   (damage ? ", volumes damaged" : ""));
+      TempDir dir;
+      Split split(dir, method, TChecksumKind::Sha256);
+      AheadWatch system(split.source, damage);
+      ScriptedUser user;
+      EXPECT_EQ(test::RunJob(split.job, user, system).jobState, kJobComplete);
+      EXPECT_EQ(system.readAhead, static_cast<std::int64_t>(fs::file_size(split.source)));
+      const TChecksumList list = ListAt(split.List(TChecksumKind::Sha256), TChecksumKind::Sha256);
+      ASSERT_EQ(list.entries.size(), 4u);
+      for (int v = 1; v <= 4; ++v)
+        EXPECT_EQ(list.entries[v - 1].hex,
+                  HashOfFile(platform::SystemFileSystem(), split.Volume(v), TChecksumKind::Sha256));
     }
   }
 }

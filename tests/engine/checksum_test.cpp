@@ -1,6 +1,8 @@
 // Volume checksums and the list file that carries them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +15,7 @@
 #include "engine/checksum_list.h"
 #include "engine/volume_hashing.h"
 #include "platform/files.h"
+#include "tests/support/recording_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::engine {
@@ -349,6 +352,57 @@ TEST(VolumeHashing, AVolumeReadAsItIsWrittenIsSummedAsItEnds) {
                                      ? ""
                                      : HashOf(TChecksumKind::Sha256, test::ReadText(path));
     EXPECT_EQ(hashing.Wait([] {}), std::vector<std::string>{expected});
+  }
+}
+
+TEST(VolumeHashing, ASumTakenAheadFromTheSourceCountsOnlyWhereTheVolumeReadBackHoldsIt) {
+  // The source as the pool reads it ahead: said to be in the cache or not,
+  // counting the bytes read at offsets.
+  struct Source final : test::ForwardingFile {
+    Source(std::unique_ptr<platform::File> real, bool cached)
+        : ForwardingFile(std::move(real)), cached(cached) {}
+    bool InPageCache(std::int64_t, std::int64_t) override { return cached; }
+    std::int64_t ReadAt(void* b, std::int64_t n, std::int64_t o) override {
+      const std::int64_t done = real_->ReadAt(b, n, o);
+      readAhead += std::max<std::int64_t>(done, 0);
+      return done;
+    }
+    bool cached;
+    std::atomic<std::int64_t> readAhead{0};
+  };
+  struct Case {
+    const char* what;
+    bool cached;
+    bool damaged;  // the volume does not hold the stretch it was copied from
+  };
+  for (const Case& c : {Case{"held", true, false}, Case{"damaged", true, true},
+                        Case{"not in the cache", false, false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::vector<char> bytes = test::PatternBytes(300 * 1024, 3);
+    const std::string source(bytes.begin(), bytes.end());
+    test::WriteFile(dir.File("source"), source);
+    const std::string record = ":s:1:2:307200:1:source:0:28";
+    test::WriteFile(dir.File("volume"), source.substr(8192, 200 * 1024) + record);
+    if (c.damaged) test::FlipByteFromEnd(dir.File("volume"), 1000);
+    Source input(platform::SystemFileSystem().OpenRead(dir.File("source")), c.cached);
+    auto ahead = std::make_shared<TSummedAhead>(TChecksumKind::Sha256, input, 8192, 200 * 1024);
+    TVolumeHashing hashing(TChecksumKind::Sha256, 2);
+    TVolumeSum stretch;
+    stretch.ahead = ahead;
+    hashing.Add(std::move(stretch));
+    TVolumeSum volume;
+    volume.volume = platform::SystemFileSystem().OpenRead(dir.File("volume"));
+    volume.growing = std::make_shared<TGrowingVolume>();
+    volume.growing->Close(TGrowingVolume::TEnd::Kept);
+    volume.ahead = ahead;
+    volume.record = record;
+    const std::size_t index = hashing.Add(std::move(volume));
+    // Whichever way it was taken, the sum is of what the volume holds.
+    EXPECT_EQ(hashing.WaitFor(index, [] {}).hex,
+              HashOf(TChecksumKind::Sha256, test::ReadText(dir.File("volume"))));
+    hashing.Wait([] {});
+    EXPECT_EQ(input.readAhead, c.cached ? 200 * 1024 : 0);
   }
 }
 

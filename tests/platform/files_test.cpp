@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -285,6 +287,26 @@ TEST(SystemFiles, AnOutputsLockOutlivesItsFileWhileHeld) {
   EXPECT_EQ(fs.CreateOutput(path, CreateMode::Replace, {}).status, CreateStatus::Locked);
   hold.reset();
   EXPECT_EQ(fs.CreateOutput(path, CreateMode::Replace, {}).status, CreateStatus::Created);
+}
+
+TEST(SystemFiles, APageCacheTestSaysWhetherEveryByteOfTheRangeIsCached) {
+  TempDir dir;
+  const std::string path = dir.File("cached.bin");
+  test::WriteFile(path, std::string(1 << 20, 'c'));
+  auto file = SystemFileSystem().OpenRead(path);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->InPageCache(0, 1 << 20));  // just written
+  EXPECT_TRUE(file->InPageCache(12345, 100));
+  EXPECT_FALSE(file->InPageCache(0, 0));
+  EXPECT_FALSE(file->InPageCache(-1, 10));
+  // Written out and dropped, it is not (a filesystem in memory keeps it).
+  struct statfs where {};
+  ASSERT_EQ(::statfs(path.c_str(), &where), 0);
+  if (where.f_type == TMPFS_MAGIC) return;
+  ASSERT_EQ(::fdatasync(file->Descriptor()), 0);
+  ASSERT_EQ(::posix_fadvise(file->Descriptor(), 0, 0, POSIX_FADV_DONTNEED), 0);
+  EXPECT_FALSE(file->InPageCache(0, 1 << 20));
+  EXPECT_FALSE(file->InPageCache(512 * 1024, 100));
 }
 
 TEST(SystemFiles, MoveIntoPlace) {

@@ -13,6 +13,10 @@ class ForwardingFile : public platform::File {
   explicit ForwardingFile(std::unique_ptr<platform::File> real) : real_(std::move(real)) {}
   std::int64_t Read(void* b, std::int64_t n) override { return real_->Read(b, n); }
   std::int64_t Write(const void* b, std::int64_t n) override { return real_->Write(b, n); }
+  std::int64_t ReadAt(void* b, std::int64_t n, std::int64_t o) override {
+    return real_->ReadAt(b, n, o);
+  }
+  bool InPageCache(std::int64_t o, std::int64_t n) override { return real_->InPageCache(o, n); }
   bool SeekTo(std::int64_t o) override { return real_->SeekTo(o); }
   bool SeekFromEnd(std::int64_t o) override { return real_->SeekFromEnd(o); }
   bool Truncate(std::int64_t l) override { return real_->Truncate(l); }
