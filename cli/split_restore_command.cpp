@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stream_files.h"
+#include "platform/translation.h"
 #include "program/command_input.h"
 #include "program/job_outcome.h"
 #include "program/output_name.h"
@@ -260,6 +261,16 @@ int RunJobFromTerminal(const engine::TSplitJob& job, const TJobOptions& options)
   }
   if (job.ToStream && shared.BlocksKept > 0)
     lines.push_back("the output on standard output is incomplete: the restore did not end");
+  // Secure mode met the volumes of this split's own earlier, stopped run.
+  if (outcome->ResultCode == engine::kResultSplitExists)
+    if (const auto next = program::StoppedSplitAt(platform::SystemFileSystem(), job)) {
+      std::string hint = platform::Translate(
+          "the destination holds a stopped split of this source, up to volume %s: --resume "
+          "continues it");
+      if (const auto at = hint.find("%s"); at != std::string::npos)
+        hint.replace(at, 2, std::to_string(*next - 1));
+      lines.push_back(hint);
+    }
   for (const std::string& line : lines) WriteError(line);
   return words.exitStatus;
 }

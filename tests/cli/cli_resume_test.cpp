@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/cli/cli_process.h"
+#include "tests/support/german_locale.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvelle::test {
@@ -94,6 +95,33 @@ TEST(CliResume, VolumesThatAreNotWholeAreReplaced) {
   const CliResult resumed = set.Split(out, {"--resume"});
   ASSERT_EQ(resumed.status, 0) << resumed.err;
   ExpectSameFiles(set.dir.Path() / "whole", out);
+}
+
+TEST(CliResume, ASecureSplitOverAStoppedSetSaysHowToGoOn) {
+  Resumable set({"-s", "custom", "-b", "400"});
+  const std::string out = set.dir.File("whole") + "/";
+  for (const char* name : {"s_#3.vol", "s_#4.vol", "s.xxh128"}) fs::remove(out + name);
+  const CliResult r = set.Split(out);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("corvelle-cli: the destination holds a stopped split of this source, up to "
+                       "volume 2: --resume continues it\n"),
+            std::string::npos)
+      << r.err;
+  if (TGermanLocale::Available()) {
+    TGermanLocale locale;
+    const CliResult german = set.Split(out);
+    EXPECT_NE(german.err.find("das Ziel enthält ein angehaltenes Teilen dieser Quelle, bis Volume "
+                              "2: --resume setzt es fort"),
+              std::string::npos)
+        << german.err;
+  }
+  // A complete set has nothing to go on with.
+  const std::string complete = set.dir.File("complete") + "/";
+  fs::create_directories(complete);
+  ASSERT_EQ(set.Split(complete).status, 0);
+  const CliResult again = set.Split(complete);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err.find("--resume"), std::string::npos) << again.err;
 }
 
 TEST(CliResume, ASourceThatChangedIsRefusedSayingWhat) {
