@@ -36,6 +36,12 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
     std::int64_t count = plan->count;
     std::string name = plan->name;
 
+    // Every record, a file's or a stream's, by the rule a resume checks it by.
+    const auto recordOf = [&](std::int64_t volume, std::int64_t dataOffset) {
+      return PlannedRecord({method, sizing.volumeSize, size, name, source.age, count}, volume,
+                           dataOffset);
+    };
+
     ctx.SetProgressMax(stream ? 0 : rules.progressMax(size));
     std::unique_ptr<platform::File> input =
         stream ? fs.OpenStream(job.InputPath) : fs.OpenRead(job.InputPath);
@@ -101,9 +107,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
       }
       // A stream's volumes take their records once it has ended.
       const std::optional<std::string> record =
-          stream
-              ? std::optional<std::string>("")
-              : ComposeVolumeRecord(method, name, size, source.age, at.volume, count, at.position);
+          stream ? std::optional<std::string>("") : recordOf(at.volume, at.position);
       if (!record) throw EUnHandled("record too long");
 
       TVolumeWriter writer(fs, VolumeFileName(job.OutputPath, at.volume, method), *record);
@@ -143,8 +147,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
         count = rules.recordCount(job, size, sizing.volumeSize);
         name = FitSourceName(name, RecordNameBudget(method, source.age, size, count));
         const auto recordFor = [&](std::int64_t volume) {
-          return ComposeVolumeRecord(method, name, size, source.age, volume, count,
-                                     offsets[static_cast<std::size_t>(volume - 1)]);
+          return recordOf(volume, offsets[static_cast<std::size_t>(volume - 1)]);
         };
         if (!recordless.WriteRecords(ctx, recordFor, checksums)) return;
         return finish(nullptr);
