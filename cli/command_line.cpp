@@ -243,9 +243,10 @@ std::string ProgramHelp() {
   text += platform::Translate(
       "Options may stand before, between or after the file names; \"--\" ends them,\n"
       "so that a file name that begins with \"-\" can follow.\n"
-      "Questions are asked on the terminal (answer o or y for OK, c or n for Cancel);\n"
-      "without one they are answered Cancel. --yes answers them OK, but Cancel when\n"
-      "one comes back before anything was copied.\n\n"
+      "Questions are asked on the terminal (answer o or y for OK, c or n for Cancel,\n"
+      "s where a restore offers to skip a missing disk); without one they are\n"
+      "answered Cancel. --yes answers them OK, but Cancel when one comes back before\n"
+      "anything was copied.\n\n"
       "Exit status: 0 completed, 1 failed, 2 bad arguments or input, 3 stopped before\n"
       "completing (Cancel, the job's own error message, or SIGINT, SIGTERM or SIGHUP,\n"
       "which stop the job at its next block; a second SIGINT ends at once).\n");

@@ -9,6 +9,7 @@
 #include "cli/error_line.h"
 #include "cli/exit_status.h"
 #include "engine/volume_format.h"
+#include "platform/translation.h"
 
 namespace corvelle::cli {
 namespace {
@@ -47,7 +48,6 @@ void TTerminalUser::SetProgressMax(std::int64_t blocks) {
   start_ = Clock::now();
   if (settings_.progress) DrawProgress(start_);
 }
-
 
 void TTerminalUser::StepProgressBy(std::int64_t blocks) {
   if (blocks <= 0) return;
@@ -112,13 +112,16 @@ engine::TAnswer TTerminalUser::Answer(const std::string& text, engine::TAskKind 
     err_ << " (no terminal to answer: Cancel)\n" << std::flush;
     return engine::TAnswer::Cancel;
   }
-  return Prompt();
+  return Prompt(kind == engine::TAskKind::SkippableDisk);
 }
 
-engine::TAnswer TTerminalUser::Prompt() {
+engine::TAnswer TTerminalUser::Prompt(bool skippable) {
   bool asked = false;  // the first prompt follows the question on its line
   for (;;) {
-    err_ << (asked ? kErrorPrefix : " ") << "[O]K or [C]ancel? " << std::flush;
+    err_ << (asked ? kErrorPrefix : " ")
+         << platform::Translate(skippable ? "[O]K, [S]kip this disk or [C]ancel? "
+                                          : "[O]K or [C]ancel? ")
+         << std::flush;
     asked = true;
     std::string reply;
     if (!std::getline(in_, reply)) {
@@ -130,6 +133,7 @@ engine::TAnswer TTerminalUser::Prompt() {
     if (reply == "o" || reply == "ok" || reply == "y" || reply == "yes") return engine::TAnswer::Ok;
     if (reply == "c" || reply == "cancel" || reply == "n" || reply == "no")
       return engine::TAnswer::Cancel;
+    if (skippable && (reply == "s" || reply == "skip")) return engine::TAnswer::Skip;
   }
 }
 

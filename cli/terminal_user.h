@@ -39,7 +39,7 @@ class TTerminalUser final : public engine::TUserCalls {
   using Clock = std::chrono::steady_clock;
   void DrawProgress(Clock::time_point now);
   engine::TAnswer Answer(const std::string& text, engine::TAskKind kind);
-  engine::TAnswer Prompt();
+  engine::TAnswer Prompt(bool skippable);
 
   std::istream& in_;
   std::ostream& err_;

@@ -130,10 +130,12 @@ struct TJobOutcome {
 // The ending that a job's state, result code, stop and shown error make.
 TJobEnd JobEndOf(std::int32_t jobState, std::int32_t resultCode, bool stopped, bool errorShown);
 
-enum class TAskKind { Confirmation, Error };
+// SkippableDisk: a confirmation asking for a disk that may also be answered
+// Skip (go on without it), where what the disk holds can be rebuilt later.
+enum class TAskKind { Confirmation, Error, SkippableDisk };
 // No: the answer of the window's own Yes/No questions, whose Yes is Ok; a
-// job's questions are never answered No.
-enum class TAnswer { Ok, Cancel, No };
+// job's questions are never answered No. Skip answers SkippableDisk alone.
+enum class TAnswer { Ok, Cancel, No, Skip };
 
 // What the worker asks of the user. Every call runs on the user-interface
 // thread. The worker waits for the progress maximum and for questions; its

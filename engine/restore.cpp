@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "engine/errors.h"
+#include "engine/recovery/recovery_skipped.h"
 #include "engine/restore_checksums.h"
 #include "engine/restore_rules.h"
 #include "engine/volume_loops.h"
@@ -15,21 +16,25 @@ namespace {
 struct TWantedVolume {
   TVolumeRecord record;
   TRecordFields fields;
+  std::int64_t position = 0;  // where its data go in the file
 };
 
 // The volume's record when the volume can stand at `index` of the set that
-// volume 1 began (see BelongsAt); else why it cannot.
+// the first volume read began (see BelongsAt), with its data at the place
+// `place` gives them; else why it cannot.
+template <typename Place>
 std::variant<TWantedVolume, TRefusal> ReadWantedVolume(platform::File& volume, std::int64_t index,
                                                        const std::optional<TRecordFields>& first,
-                                                       std::int64_t restored) {
+                                                       Place place) {
   TRecordRead read = ReadVolumeRecord(volume);
   if (read.status == TRecordStatus::ReadFailed) return TRefusal::Unreadable;
   if (read.status != TRecordStatus::Ok) return TRefusal::NotRecord;
   TParsedRecord parsed = ParseRecordFields(read.record);
   if (!parsed) return TRefusal::NotRecord;
-  if (!BelongsAt(parsed.fields, read.record.DataLength(), index, first, restored))
+  const std::int64_t position = place(parsed.fields, read.record.DataLength());
+  if (!BelongsAt(parsed.fields, read.record.DataLength(), index, first, position))
     return TRefusal::Foreign;
-  return TWantedVolume{std::move(read.record), std::move(parsed.fields)};
+  return TWantedVolume{std::move(read.record), std::move(parsed.fields), position};
 }
 
 }  // namespace
@@ -45,40 +50,71 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
     TRestoreOutput output(ctx);
     if (!output.CheckDirectory(directory.tested)) return;
     TRestoreChecksums checksums(ctx, set, rules.method, directory.prefix);
+    TSkippedVolumes skipped(ctx, set);
 
     std::int64_t index = 1;
-    std::int64_t restored = 0;
-    std::optional<TRecordFields> first;  // volume 1's record, which the others must match
+    std::int64_t restored = 0;           // where the data read so far end in the file
+    std::optional<TRecordFields> first;  // the first record read, which the others must match
+    // Once the file has every volume's data, or room left for it.
+    const auto complete = [&](std::int64_t last) {
+      if (!checksums.AfterLastVolume(last)) return;
+      if (skipped.Any() && !skipped.Rebuild(output, *first)) return;
+      if (!output.Close()) return;
+      ctx.SetJobState(kJobComplete);
+    };
+    // A volume refused at its place: true to read the number again, false
+    // when the restore ends here. A skipped one is gone without.
+    const auto refuse = [&](TRefusedVolume volume) {
+      volume.skippable = skipped.Allowed();
+      const TRefusedNext next = rules.refused(ctx, volume);
+      if (next != TRefusedNext::Skip) return next == TRefusedNext::Again;
+      skipped.Skip(index);
+      if (first && skipped.ReachEnd(restored, first->sourceSize)) {
+        complete(index);
+        return false;
+      }
+      ++index;
+      return true;
+    };
     for (;;) {
       const std::string path = set.PathOf(index);
       if (rules.missingFirst && !fs.FileExists(path)) {
-        if (rules.refused(ctx, {TRefusal::Missing, path, index})) continue;
+        if (refuse({TRefusal::Missing, path, index})) continue;
         return;
       }
       reading = path;
       if (!checksums.BeforeVolume()) return;
       std::unique_ptr<platform::File> volume = fs.OpenRead(path);
       if (!volume) {
-        if (rules.refused(ctx, {TRefusal::Unreadable, path, index, errno})) continue;
+        if (refuse({TRefusal::Unreadable, path, index, errno})) continue;
         return;
       }
       if (!output.CheckNotOutput(*volume, path)) return;
       // Where the list allows, damage is found before anything of the volume moves.
       if (!checksums.CheckFirst(*volume, path, index)) return;
-      auto wanted = ReadWantedVolume(*volume, index, first, restored);
+      auto wanted = ReadWantedVolume(
+          *volume, index, first, [&](const TRecordFields& fields, std::int64_t dataLength) {
+            return skipped.Place(index, restored, dataLength, fields.dataOffset);
+          });
       if (const TRefusal* why = std::get_if<TRefusal>(&wanted)) {
         // The list is found beside the volumes of a set in one folder, or with
         // the last disk, where a wrong disk is past: a refused volume whose
         // bytes the list does not know is damaged, not merely misplaced.
         if (checksums.ExplainRefused(path)) return;
+        // Past a skipped volume, a volume that does not fit where it was
+        // guessed to go shows the guess wrong.
+        if (*why == TRefusal::Foreign && skipped.Guessed()) {
+          skipped.TellMisplaced();
+          return;
+        }
         // OK reads the same volume again, from the disk now in the drive.
         volume.reset();
-        if (rules.refused(ctx, {*why, path, index})) continue;
+        if (refuse({*why, path, index})) continue;
         return;
       }
       const TVolumeRecord& record = std::get<TWantedVolume>(wanted).record;
 
-      if (index == 1) {
+      if (!first) {
         first = std::get<TWantedVolume>(wanted).fields;
         // Shared data take no room: only what will be allocated is asked for,
         // and none is set aside for the rest.
@@ -96,6 +132,8 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
       }
 
       // Every byte before the record is data.
+      restored = std::get<TWantedVolume>(wanted).position;
+      output.SkipTo(restored);
       const TVolumeCopy copy =
           ctx.Loops().copy(ctx, *volume, record.DataLength(), output, checksums.Hasher());
       if (!copy.outputOk) return;
@@ -106,11 +144,7 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
       if (rules.endsShort(ctx, copy, record, incomplete)) return;
       if (!checksums.AfterVolume(path)) return;
 
-      if (!incomplete) {
-        if (!checksums.AfterLastVolume(index) || !output.Close()) return;
-        ctx.SetJobState(kJobComplete);
-        return;
-      }
+      if (!incomplete) return complete(index);
       ctx.SetJobState(kRestoreContinuing);
       ++index;
       if ((rules.nextAskedAlways || !fs.FileExists(set.PathOf(index))) &&

@@ -23,12 +23,13 @@ TRestoreDirectory Directory(TJobContext& ctx) {
   return {directory, directory};
 }
 
-bool Refused(TJobContext& ctx, const TRefusedVolume& volume) {
-  return ctx.AskUser(AskingFor("This is not the right volume in the sequence.\n\r Please "
-                               "insert a new disk and click OK\n\rto continue or cancel to "
-                               "exit.",
-                               volume.path),
-                     TAskKind::Confirmation) == TAnswer::Ok;
+TRefusedNext Refused(TJobContext& ctx, const TRefusedVolume& volume) {
+  return RefusedNextOf(
+      ctx.AskUser(AskingFor("This is not the right volume in the sequence.\n\r Please "
+                            "insert a new disk and click OK\n\rto continue or cancel to "
+                            "exit.",
+                            volume.path),
+                  volume.skippable ? TAskKind::SkippableDisk : TAskKind::Confirmation));
 }
 
 // A read that failed part way would leave a hole in the file.

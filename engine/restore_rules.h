@@ -24,8 +24,16 @@ enum class TRefusal {
 struct TRefusedVolume {
   TRefusal why;
   const std::string& path;
-  std::int64_t index;  // the number the restore wants
-  int error = 0;       // the system's reason a volume could not be opened, 0 when none
+  std::int64_t index;      // the number the restore wants
+  int error = 0;           // the system's reason a volume could not be opened, 0 when none
+  bool skippable = false;  // a question for its disk may be answered Skip
+};
+
+// What follows a refused volume.
+enum class TRefusedNext {
+  Again,  // read the same number again (the user put in another disk)
+  Skip,   // go on without it: it is rebuilt at the end
+  End,    // the restore ends (told, or a result set)
 };
 
 // Where the restored file goes: the directory as the restore tests it and
@@ -43,10 +51,8 @@ struct TRestoreRules {
   // read for it (the checksum list included); otherwise a missing volume is
   // one that cannot be opened.
   bool missingFirst;
-  // What a refused volume leads to: true to read the same number again (the
-  // user put in another disk); false when the restore ends (told, or a
-  // result set); or throws the restore's own error.
-  bool (*refused)(TJobContext& ctx, const TRefusedVolume& volume);
+  // What a refused volume leads to; or throws the restore's own error.
+  TRefusedNext (*refused)(TJobContext& ctx, const TRefusedVolume& volume);
   // Asked when the destination has less room than the file; Cancel stops.
   const char* noRoomQuestion;
   // After a copy: true when the volume read short and the restore ends here
@@ -58,6 +64,12 @@ struct TRestoreRules {
   const char* nextQuestion;
   bool nextAskedAlways;
 };
+
+inline TRefusedNext RefusedNextOf(TAnswer answer) {
+  return answer == TAnswer::Ok     ? TRefusedNext::Again
+         : answer == TAnswer::Skip ? TRefusedNext::Skip
+                                   : TRefusedNext::End;
+}
 
 extern const TRestoreRules kSingleFileRestore;
 extern const TRestoreRules kMultiFileRestore;

@@ -19,15 +19,16 @@ TRestoreDirectory Directory(TJobContext& ctx) {
   return {directory, platform::WithTrailingSeparator(directory)};
 }
 
-bool Refused(TJobContext& ctx, const TRefusedVolume& volume) {
+TRefusedNext Refused(TJobContext& ctx, const TRefusedVolume& volume) {
   switch (volume.why) {
     case TRefusal::Missing:
-      return ctx.AskUser(AskingFor("This is not the right volume in the sequence.\n\rPlease "
-                                   "insert the disk with volume #" +
-                                       std::to_string(volume.index) +
-                                       "\n\r and click on OK to continue or Cancel to stop.",
-                                   volume.path),
-                         TAskKind::Confirmation) == TAnswer::Ok;
+      return RefusedNextOf(
+          ctx.AskUser(AskingFor("This is not the right volume in the sequence.\n\rPlease "
+                                "insert the disk with volume #" +
+                                    std::to_string(volume.index) +
+                                    "\n\r and click on OK to continue or Cancel to stop.",
+                                volume.path),
+                      volume.skippable ? TAskKind::SkippableDisk : TAskKind::Confirmation));
     case TRefusal::Unreadable:
       if (const std::string kind = platform::SpecialFileKind(volume.path); !kind.empty())
         ctx.SetFailure(volume.path + ": " + kind + ", not a volume file");
@@ -40,7 +41,7 @@ bool Refused(TJobContext& ctx, const TRefusedVolume& volume) {
       break;
   }
   ctx.AskUser(kCorruptMessage, TAskKind::Error);
-  return false;
+  return TRefusedNext::End;
 }
 
 // A volume that read short while the file wants more would leave a hole.

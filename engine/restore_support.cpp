@@ -169,6 +169,17 @@ bool TRestoreOutput::WriteFailed() {
               platform::SystemErrorText(error != 0 ? error : ENOSPC) + ".");
 }
 
+std::unique_ptr<platform::File> TRestoreOutput::OpenForReading() {
+  if (!file_ || stream_) return nullptr;
+  // An unnamed file is reached through its descriptor.
+  const std::string path = !pending_.hiddenPath.empty()
+                               ? pending_.hiddenPath
+                               : "/proc/self/fd/" + std::to_string(file_->Descriptor());
+  std::unique_ptr<platform::File> file = ctx_.Fs().OpenRead(path);
+  if (!file || file->Identity() != identity_) return nullptr;
+  return file;
+}
+
 bool TRestoreOutput::Close() {
   if (!file_) return true;
   if (stream_) {

@@ -1,5 +1,6 @@
 #pragma once
 // Pieces the two restore methods share.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,13 @@ class TRestoreOutput {
   // Appends `count` bytes of `from` to the output. A short store is not told
   // here: the caller counts what was done first, then calls WriteFailed.
   TRunResult CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count);
+  // The next data go at `position`, past a stretch left for data to come
+  // later (a skipped volume's, rebuilt at the end).
+  void SkipTo(std::int64_t position) { written_ = std::max(written_, position); }
+  // The file being written (nullptr for standard output), and the same file
+  // opened again for reading.
+  platform::File* Written() { return stream_ ? nullptr : file_; }
+  std::unique_ptr<platform::File> OpenForReading();
   // Tells the user that the output could not take its data; false.
   [[nodiscard]] bool WriteFailed();
   // The age the records carry (packed), which the file takes as its

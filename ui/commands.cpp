@@ -163,6 +163,7 @@ bool TMainDialog::AskToContinueSplit(engine::TSplitJob& job) {
     case engine::TAnswer::No:
       return true;
     case engine::TAnswer::Cancel:
+    case engine::TAnswer::Skip:  // not a button of this box
       break;
   }
   return false;

@@ -164,7 +164,6 @@ void TJobHost::SetProgressMax(std::int64_t blocks) {
   notices_.Progress(0);
 }
 
-
 void TJobHost::StepProgressBy(std::int64_t blocks) {
   // One update for the whole batch; the bar never passes its maximum.
   if (blocks <= 0) return;
@@ -174,8 +173,11 @@ void TJobHost::StepProgressBy(std::int64_t blocks) {
 }
 
 engine::TAnswer TJobHost::AskUser(const std::string& text, engine::TAskKind kind) {
-  const bool question = kind == engine::TAskKind::Confirmation;
-  return prompt_.Show(window_.window, question ? TBoxKind::Question : TBoxKind::Error,
+  const bool question = kind != engine::TAskKind::Error;
+  return prompt_.Show(window_.window,
+                      kind == engine::TAskKind::SkippableDisk ? TBoxKind::QuestionOrSkip
+                      : question                              ? TBoxKind::Question
+                                                              : TBoxKind::Error,
                       question ? QCoreApplication::translate("TJobHost", "Confirm")
                                : QCoreApplication::translate("TJobHost", "Error"),
                       QString::fromStdString(platform::TranslateLines(text)));

@@ -6,6 +6,8 @@
 
 #include "engine/job.h"
 
+class QAbstractButton;
+class QMessageBox;
 class QWidget;
 
 namespace corvelle::ui {
@@ -15,6 +17,8 @@ enum class TBoxKind {
   Error,     // error symbol, OK
   Warning,   // warning symbol, OK
   YesNo,     // question symbol, Yes (answers Ok), No and Cancel
+  // question symbol, OK, "Skip this disk" (answers Skip) and Cancel
+  QuestionOrSkip,
 };
 
 class TPrompt {
@@ -30,6 +34,10 @@ class TPrompt {
 
 // The real message boxes.
 TPrompt& MessageBoxPrompt();
+// Sets up `box` as the real prompt shows a box of `kind`; the Skip button
+// of QuestionOrSkip, else nullptr.
+QAbstractButton* SetUpBox(QMessageBox& box, TBoxKind kind, const QString& caption,
+                          const QString& text);
 
 // The application's error box for an error no handler caught: the message
 // followed by ".", the program title as caption, an error symbol.

@@ -380,6 +380,13 @@
     </message>
 </context>
 <context>
+    <name>TPrompt</name>
+    <message>
+        <source>Skip this disk</source>
+        <translation>Diesen Datenträger überspringen</translation>
+    </message>
+</context>
+<context>
     <name>TPrefDialog</name>
     <message>
         <source>Preferences Dialog</source>

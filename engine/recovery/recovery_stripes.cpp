@@ -88,7 +88,7 @@ bool RunShardPass(platform::FileSystem& fs, const TShardTransform& transform,
       for (std::size_t t = 0; t < targets.size(); ++t) {
         const std::int64_t keep = std::clamp<std::int64_t>(targets[t].length - offset, 0, length);
         if (keep > 0 &&
-            !WriteAt(*targets[t].file, offset,
+            !WriteAt(*targets[t].file, targets[t].offset + offset,
                      {reinterpret_cast<const char*>(out[t]), static_cast<std::size_t>(keep)})) {
           failed = true;
           failure = "a rebuilt volume cannot be written; the disk may be full";

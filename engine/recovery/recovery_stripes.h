@@ -26,10 +26,11 @@ struct TShardSource {
   std::int64_t offset = 0;
   platform::File* file = nullptr;
 };
-// A shard written to an open file: its first `length` bytes.
+// A shard written to an open file: its first `length` bytes, from `offset`.
 struct TShardTarget {
   platform::File* file = nullptr;
   std::int64_t length = 0;
+  std::int64_t offset = 0;
 };
 
 // What a pass may see of its job: whether to give up, and where its bytes go.

@@ -118,6 +118,26 @@ TEST_F(WindowLanguageTest, TheQuestionToContinueAStoppedSplitInGerman) {
   EXPECT_EQ(buttons, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
 }
 
+TEST_F(WindowLanguageTest, TheMissingDiskQuestionsSkipButtonInGerman) {
+  if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
+  TGermanLocale locale;
+  ASSERT_TRUE(app::InstallTranslations(*QCoreApplication::instance(), QLocale("de_DE")));
+  QMessageBox box;
+  const QAbstractButton* skip =
+      ui::SetUpBox(box, ui::TBoxKind::QuestionOrSkip, QString::fromUtf8("Bestätigen"),
+                   "This is not the right volume in the sequence.\n\rPlease insert the disk with "
+                   "volume #2\n\r and click on OK to continue or Cancel to stop.");
+  ASSERT_NE(skip, nullptr);
+  QStringList buttons;
+  for (QAbstractButton* button : box.buttons()) buttons << button->text();
+  buttons.sort();
+  EXPECT_EQ(buttons,
+            (QStringList{"Abbrechen", QString::fromUtf8("Diesen Datenträger überspringen"), "OK"}))
+      << buttons.join(", ").toStdString();
+  box.show();
+  SaveScreenshot(box, "skip_this_disk_question_de");
+}
+
 TEST(WindowProgramLanguage, TheProgramItselfAnswersInGerman) {
   if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
   TGermanLocale locale;

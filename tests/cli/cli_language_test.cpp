@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/error_line.h"
+#include "engine/recovery/recovery_skipped.h"
 #include "engine/volume_set.h"
 #include "platform/translation.h"
 #include "tests/cli/cli_process.h"
@@ -66,6 +67,27 @@ TEST(CliLanguage, AQuestionForAVolumeReadsInGerman) {
               "corvelle-cli: Das Ende des Volumes ist erreicht. Bitte legen Sie das nächste ein "
               "und antworten Sie OK, um fortzufahren, oder Abbrechen, um zu beenden. "
               "Volume-Datei: a2.vol");
+  }
+  std::setlocale(LC_MESSAGES, before.c_str());
+}
+
+// The restore's question for the next recovery volume, one line on the
+// terminal, and the answers it takes.
+TEST(CliLanguage, TheQuestionsOfSkippedDisksReadInGerman) {
+  if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
+  const std::string before = std::setlocale(LC_MESSAGES, nullptr);
+  {
+    TGermanLocale locale;
+    platform::StartTranslations();
+    EXPECT_EQ(
+        cli::ErrorLine(engine::AskingFor(engine::kRecoveryDiskOrSkipQuestion, "/m/a_#R1-rec.vol")),
+        "corvelle-cli: Die übersprungenen Volumes werden aus den Wiederherstellungs-Volumes "
+        "neu erstellt. Bitte legen Sie den Datenträger mit dem nächsten "
+        "Wiederherstellungs-Volume ein und antworten Sie OK, um fortzufahren, "
+        "„Datenträger überspringen“, um ohne ihn weiterzumachen, oder Abbrechen, um zu "
+        "beenden. Volume-Datei: a_#R1-rec.vol");
+    EXPECT_STREQ(platform::Translate("[O]K, [S]kip this disk or [C]ancel? "),
+                 "[O]K, Datenträger über[s]pringen oder Abbre[c]hen? ");
   }
   std::setlocale(LC_MESSAGES, before.c_str());
 }

@@ -68,6 +68,33 @@ TEST(TerminalUser, OnATerminalReadsTheAnswerAndAsksAgainOnAnythingElse) {
   }
 }
 
+// A missing disk that may be skipped takes s as a third answer; elsewhere s
+// answers nothing, and --yes never skips.
+TEST(TerminalUser, AMissingDiskThatMayBeSkippedTakesS) {
+  struct Case {
+    TAskKind kind;
+    const char* input;
+    bool yes;
+    TAnswer answer;
+  };
+  const Case cases[] = {
+      {TAskKind::SkippableDisk, "s\n", false, TAnswer::Skip},
+      {TAskKind::SkippableDisk, "Skip\n", false, TAnswer::Skip},
+      {TAskKind::SkippableDisk, "ok\n", false, TAnswer::Ok},
+      {TAskKind::SkippableDisk, "c\n", false, TAnswer::Cancel},
+      {TAskKind::Confirmation, "s\nc\n", false, TAnswer::Cancel},
+      {TAskKind::SkippableDisk, "", true, TAnswer::Ok},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Terminal t({.interactive = true, .progress = false, .yes = c.yes}, c.input);
+    EXPECT_EQ(t.user.AskUser(kOther, c.kind), c.answer);
+    const bool offered =
+        t.err.str().find("[O]K, [S]kip this disk or [C]ancel? ") != std::string::npos;
+    EXPECT_EQ(offered, c.kind == TAskKind::SkippableDisk && !c.yes) << t.err.str();
+  }
+}
+
 TEST(TerminalUser, YesAnswersOkUntilAQuestionComesBackWithNothingKeptSince) {
   for (const bool interactive : {false, true}) {
     SCOPED_TRACE(interactive);
