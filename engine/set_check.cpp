@@ -16,6 +16,9 @@
 namespace corvelle::engine {
 namespace {
 
+// Thrown out of a wait when the check is asked to stop.
+struct TCheckStopped {};
+
 // What makes volumes one set: every record of it says the same of these.
 struct TSetIdentity {
   TMethod method = TMethod::SingleFile;
@@ -182,7 +185,8 @@ TSeenVolume Examine(platform::FileSystem& fs, const TVolumeSetName& set,
 // restore would meet it: in place, foreign, or past the end; and the numbers
 // missing within the set's span. Returns the last volume in place.
 std::optional<std::int64_t> SortVolumesFound(platform::FileSystem& fs, const TVolumeSetName& set,
-                                             const TSetIdentity& identity, TSetCheck& check) {
+                                             const TSetIdentity& identity,
+                                             const std::stop_token& stop, TSetCheck& check) {
   std::set<std::int64_t> numbers = NumbersInFolder(set);
   numbers.insert(1);
   bool gap = false;  // a volume in the set's span is missing or foreign
@@ -196,6 +200,10 @@ std::optional<std::int64_t> SortVolumesFound(platform::FileSystem& fs, const TVo
     gap = true;
   };
   for (const std::int64_t number : numbers) {
+    if (stop.stop_requested()) {
+      check.stopped = true;
+      return lastInPlace;
+    }
     if (number > previous + 1 && inSpan(previous + 1)) missing({previous + 1, number - 1});
     previous = number;
     if (!fs.FileExists(set.PathOf(number))) {
@@ -271,6 +279,16 @@ void CheckAgainstList(platform::FileSystem& fs, const TVolumeSetName& set,
   };
   std::deque<TPending> pending;
   std::size_t reading = 0;
+  const auto queued = [&](const TSeenVolume& seen) {
+    const TChecksumEntry* entry = hashing ? list.list.Find(seen.fileName) : nullptr;
+    return entry || (seen.state == TSeenState::Present && !hashing);
+  };
+  const std::size_t total =
+      static_cast<std::size_t>(std::count_if(check.volumes.begin(), check.volumes.end(), queued));
+  std::size_t read = 0;
+  const auto whileWaiting = [&] {
+    if (options.stop.stop_requested()) throw TCheckStopped{};
+  };
   const auto takeFirst = [&] {
     const TPending next = pending.front();
     pending.pop_front();
@@ -282,7 +300,9 @@ void CheckAgainstList(platform::FileSystem& fs, const TVolumeSetName& set,
       return;
     }
     --reading;
-    const THashed& hashed = pool.WaitFor(*next.index, [] {});
+    whileWaiting();  // also when the volume has been read already
+    const THashed& hashed = pool.WaitFor(*next.index, whileWaiting);
+    if (options.onVolumeRead) options.onVolumeRead(++read, total);
     if (!hashed.read) {
       seen.hash = THashState::Unreadable;
       check.problems.push_back(seen.fileName + ": cannot be read to its end");
@@ -294,19 +314,26 @@ void CheckAgainstList(platform::FileSystem& fs, const TVolumeSetName& set,
     if (seen.hash == THashState::Mismatch)
       check.problems.push_back(ChecksumMismatchMessage(seen.fileName, check.listName));
   };
-  for (TSeenVolume& seen : check.volumes) {
-    const TChecksumEntry* entry = hashing ? list.list.Find(seen.fileName) : nullptr;
-    const bool inPlace = seen.state == TSeenState::Present;
-    if (!inPlace && !entry) continue;
-    if (hashing && !entry) {
-      pending.push_back({&seen, nullptr, inPlace, std::nullopt});
-      continue;
+  try {
+    for (TSeenVolume& seen : check.volumes) {
+      const TChecksumEntry* entry = hashing ? list.list.Find(seen.fileName) : nullptr;
+      const bool inPlace = seen.state == TSeenState::Present;
+      if (!inPlace && !entry) continue;
+      if (hashing && !entry) {
+        pending.push_back({&seen, nullptr, inPlace, std::nullopt});
+        continue;
+      }
+      while (reading >= ahead) takeFirst();
+      whileWaiting();
+      pending.push_back({&seen, entry, inPlace, pool.Add(fs.OpenRead(set.PathOf(seen.number)))});
+      ++reading;
     }
-    while (reading >= ahead) takeFirst();
-    pending.push_back({&seen, entry, inPlace, pool.Add(fs.OpenRead(set.PathOf(seen.number)))});
-    ++reading;
+    while (!pending.empty()) takeFirst();
+  } catch (const TCheckStopped&) {
+    // What is still queued is dropped with the pool.
+    check.stopped = true;
+    return;
   }
-  while (!pending.empty()) takeFirst();
   check.hashesChecked = hashing && allHashed;
   check.dataRead = allRead;
   if (!hashing) return;
@@ -324,7 +351,9 @@ TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath
   TSetIdentity identity;
   const std::optional<TVolumeSetName> set = NameTheSet(fs, pickedPath, check, identity);
   if (!set) return check;
-  const std::optional<std::int64_t> lastInPlace = SortVolumesFound(fs, *set, identity, check);
+  const std::optional<std::int64_t> lastInPlace =
+      SortVolumesFound(fs, *set, identity, options.stop, check);
+  if (check.stopped) return check;
   SayWhatIsMissing(*set, check);
   CheckAgainstList(fs, *set, lastInPlace, options, check);
   return check;

@@ -3,8 +3,11 @@
 // missing or foreign, whether their data adds up to the source, and, with a
 // checksum list beside them, whether every volume still has its bytes.
 // Writes nothing.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,12 @@ struct TSetCheckOptions {
   // Read every volume to its end even without a checksum list, so that an
   // unreadable disk shows. With a list, every volume is hashed anyway.
   bool readData = false;
+  // A stop asked for ends the check at the volume being read; the result
+  // says so (`stopped`) and holds what was found until then.
+  std::stop_token stop;
+  // Told each time a volume has been read to its end: how many of how many
+  // are to be read. Called on the checking thread.
+  std::function<void(std::size_t read, std::size_t total)> onVolumeRead;
 };
 
 struct TSetCheck {
@@ -72,12 +81,13 @@ struct TSetCheck {
   TChecksumKind listKind = TChecksumKind::None;
   bool hashesChecked = false;  // every volume in place was hashed against the list
   bool dataRead = false;       // every volume in place was read to its end
+  bool stopped = false;        // a stop ended the check before it was done
 
   // Each names the file it is about. Problems stop a restore; notices do not.
   std::vector<std::string> problems;
   std::vector<std::string> notices;
 
-  bool Restorable() const { return status == TSetCheckStatus::Ok && problems.empty(); }
+  bool Restorable() const { return status == TSetCheckStatus::Ok && problems.empty() && !stopped; }
 };
 
 TSetCheck CheckVolumeSet(platform::FileSystem& fs, const std::string& pickedPath,

@@ -26,6 +26,7 @@
 #include "program/title.h"
 #include "ui/artwork.h"
 #include "ui/job_host.h"
+#include "ui/verify_dialog.h"
 #include "ui_MainDlg.h"
 
 namespace corvelle::ui {
@@ -94,10 +95,7 @@ TMainDialog::TMainDialog(const TStartOptions& options, QWidget* parent)
 TMainDialog::~TMainDialog() {
   // A job still running holds references to this window; let it end first.
   host_.reset();
-  if (verifier_.joinable()) {
-    verifier_.join();
-    QApplication::restoreOverrideCursor();
-  }
+  delete verifyDialog_;
   program::SelectedFiles().clear();
 }
 

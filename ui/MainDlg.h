@@ -2,11 +2,11 @@
 // The main window: options strip, source and destination browsing, and the
 // split and restore commands; the job they start runs in its job host.
 #include <QMainWindow>
+#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/job.h"
 #include "platform/files.h"
@@ -55,6 +55,7 @@ struct TMainDialogs {
 };
 
 class TJobHost;
+class TVerifyDialog;
 
 class TMainDialog : public QMainWindow {
   Q_OBJECT
@@ -167,8 +168,7 @@ class TMainDialog : public QMainWindow {
 
   // Reads the record of the volume at the path and shows it in the stat dialog.
   void ShowStat(const std::string& path);
-  // Checks the set of the volume at the path on a thread of its own, then
-  // shows what was found.
+  // Checks the set of the volume at the path in the verify dialog.
   void VerifySet(const std::string& path);
   // The file list's menu on a volume's entry.
   void ListViewMenu(const QPoint& at);
@@ -212,8 +212,8 @@ class TMainDialog : public QMainWindow {
   // the program and its files.
   QIcon volumeIcon_;
   bool fitted_ = false;  // fitted to its screen with its frame, at the first showing
-  // A check of a set under way; joined before the window goes.
-  std::thread verifier_;
+  // The open verify dialog, if any; its check ends before the window goes.
+  QPointer<TVerifyDialog> verifyDialog_;
   // Last, so that it goes first: a job still running ends while the form lives.
   std::unique_ptr<TJobHost> host_;
 };

@@ -1,7 +1,6 @@
 // The Verify command of the main window: the set of a volume checked as
-// corvelle-cli verify checks it, on a thread of its own (a checksum list
-// makes it read every volume), and what it found in a dialog.
-#include <QApplication>
+// corvelle-cli verify checks it, in a dialog that shows the check's progress
+// and then what it found.
 #include <QFile>
 #include <QMenu>
 
@@ -24,7 +23,7 @@ void TMainDialog::VerifySet(const std::string& path) {
     ShowErr(program::kStatusNoInput);
     return;
   }
-  if (verifier_.joinable()) {
+  if (verifyDialog_ && verifyDialog_->Checking()) {
     ShowStatus(tr("A set is being checked: one check at a time."));
     return;
   }
@@ -34,34 +33,20 @@ void TMainDialog::VerifySet(const std::string& path) {
   }
   const QString name = QFile::decodeName(QByteArray::fromStdString(platform::FileNamePart(path)));
   ShowStatus(tr("Checking the set of %1...").arg(name));
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  platform::FileSystem& fs = *fs_;
-  verifier_ = std::thread([this, &fs, path] {
-    std::optional<engine::TSetCheck> check;
-    std::string failure;
-    try {
-      check = engine::CheckVolumeSet(fs, path);
-    } catch (const std::exception& error) {
-      failure = error.what();
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, path, check = std::move(check), failure] {
-          verifier_.join();
-          QApplication::restoreOverrideCursor();
-          if (!check) {
-            ShowDefaultError(*prompt_, this, std::runtime_error(failure));
-            ui_->StatusBar->clear();
-            return;
-          }
-          ShowStatus(check->Restorable() ? tr("The set is complete.")
-                                         : tr("The set is incomplete or damaged."));
-          auto* dialog = new TVerifyDialog(path, *check, this);  // the window owns it
-          dialog->setAttribute(Qt::WA_DeleteOnClose);
-          dialog->open();
-        },
-        Qt::QueuedConnection);
+  delete verifyDialog_;                                 // the last check's, when it is still open
+  verifyDialog_ = new TVerifyDialog(*fs_, path, this);  // the window owns it
+  verifyDialog_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(verifyDialog_, &TVerifyDialog::Checked, this, [this](const engine::TSetCheck& check) {
+    ShowStatus(check.stopped        ? tr("The check was stopped.")
+               : check.Restorable() ? tr("The set is complete.")
+                                    : tr("The set is incomplete or damaged."));
   });
+  connect(verifyDialog_, &TVerifyDialog::Failed, this, [this](const QString& error) {
+    verifyDialog_->close();
+    ShowDefaultError(*prompt_, this, std::runtime_error(error.toStdString()));
+    ui_->StatusBar->clear();
+  });
+  verifyDialog_->open();
 }
 
 void TMainDialog::ListViewMenu(const QPoint& at) {

@@ -1,5 +1,7 @@
 #include "ui/verify_dialog.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -98,127 +102,270 @@ QLabel* TextLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TVerifyDialog::TVerifyDialog(const std::string& picked, const TSetCheck& check, QWidget* parent)
-    : QDialog(parent) {
+TVerifyDialog::TVerifyDialog(platform::FileSystem& fs, const std::string& picked, QWidget* parent)
+    : QDialog(parent), fs_(fs), picked_(picked) {
   setWindowTitle(tr("Verify Set - %1").arg(program::kProgramTitle));
-  auto* layout = new QVBoxLayout(this);
+  layout_ = new QVBoxLayout(this);
 
   // The verdict first, with a picture that says it before the words do.
+  auto* head = new QHBoxLayout;
+  picture_ = new QLabel(this);
+  picture_->setAlignment(Qt::AlignTop);
+  picture_->setFixedSize(32, 32);
+  head->addWidget(picture_);
+  verdictLabel_ = TextLabel(QString(), this);
+  QFont bold = verdictLabel_->font();
+  bold.setBold(true);
+  verdictLabel_->setFont(bold);
+  verdictLabel_->setObjectName("Verdict");
+  head->addWidget(verdictLabel_, 1);
+  layout_->addLayout(head);
+
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName("Progress");
+  progress_->setFormat(tr("%v of %m volumes read"));
+  layout_->addWidget(progress_);
+
+  body_ = new QWidget(this);
+  layout_->addWidget(body_, 1);
+
+  // What corvelle-cli verify --data does: without a checksum list, only
+  // the records are read unless every volume is to be read to its end.
+  dataChoice_ = new QCheckBox(tr("Check the data: read every volume to its end"), this);
+  dataChoice_->setObjectName("DataChoice");
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  checkButton_ = buttons->addButton(tr("Check Again"), QDialogButtonBox::ActionRole);
+  checkButton_->setObjectName("CheckAgain");
+  stopButton_ = buttons->addButton(tr("Stop"), QDialogButtonBox::ActionRole);
+  stopButton_->setObjectName("Stop");
+  connect(checkButton_, &QPushButton::clicked, this, &TVerifyDialog::Check);
+  connect(stopButton_, &QPushButton::clicked, this, &TVerifyDialog::Stop);
+  connect(buttons, &QDialogButtonBox::rejected, this, &TVerifyDialog::reject);
+  auto* foot = new QHBoxLayout;
+  foot->addWidget(dataChoice_, 1);
+  foot->addWidget(buttons);
+  layout_->addLayout(foot);
+  resize(620, 460);
+  Check();
+}
+
+TVerifyDialog::~TVerifyDialog() {
+  stop_.request_stop();
+  if (checker_.joinable()) checker_.join();
+}
+
+void TVerifyDialog::Check() {
+  if (Checking()) return;
+  stop_ = std::stop_source();
+  engine::TSetCheckOptions options;
+  options.readData = dataChoice_->isChecked();
+  options.stop = stop_.get_token();
+  options.onVolumeRead = [this](std::size_t read, std::size_t total) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, read, total] {
+          progress_->setRange(0, static_cast<int>(total));
+          progress_->setValue(static_cast<int>(read));
+        },
+        Qt::QueuedConnection);
+  };
+  ShowVerdict(tr("Checking the set of %1...").arg(Native(platform::FileNamePart(picked_))),
+              std::nullopt);
+  progress_->setRange(0, 0);  // busy until the first volume is read
+  progress_->show();
+  dataChoice_->setEnabled(false);
+  checkButton_->setEnabled(false);
+  stopButton_->setEnabled(true);
+  stopButton_->setDefault(true);
+  checker_ = std::thread([this, options] {
+    std::optional<engine::TSetCheck> check;
+    std::string failure;
+    try {
+      check = engine::CheckVolumeSet(fs_, picked_, options);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    QMetaObject::invokeMethod(
+        this, [this, check = std::move(check), failure] { Finish(check, failure); },
+        Qt::QueuedConnection);
+  });
+}
+
+void TVerifyDialog::Stop() {
+  if (!Checking()) return;
+  stop_.request_stop();
+  stopButton_->setEnabled(false);
+}
+
+void TVerifyDialog::reject() {
+  if (!Checking()) {
+    QDialog::reject();
+    return;
+  }
+  // Not waited for here: a read of a slow disk may take a while yet.
+  closing_ = true;
+  Stop();
+  hide();
+}
+
+void TVerifyDialog::closeEvent(QCloseEvent* event) {
+  if (!Checking()) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  reject();
+  event->ignore();  // not deleted before the check has ended
+}
+
+void TVerifyDialog::Finish(std::optional<engine::TSetCheck> check, const std::string& failure) {
+  checker_.join();
+  progress_->hide();
+  dataChoice_->setEnabled(true);
+  checkButton_->setEnabled(true);
+  stopButton_->setEnabled(false);
+  checkButton_->setDefault(true);
+  if (closing_) {
+    closing_ = false;
+    QDialog::reject();
+    return;
+  }
+  if (!check) {
+    emit Failed(QString::fromUtf8(failure));
+    return;
+  }
+  ShowCheck(*check);
+  emit Checked(*check);
+}
+
+void TVerifyDialog::ShowVerdict(const QString& text, std::optional<QStyle::StandardPixmap> icon) {
+  verdict_ = text;
+  verdictLabel_->setText(text);
+  if (icon)
+    picture_->setPixmap(style()->standardIcon(*icon).pixmap(32, 32));
+  else
+    picture_->clear();
+}
+
+void TVerifyDialog::ShowCheck(const TSetCheck& check) {
   const bool readable = check.status == engine::TSetCheckStatus::Ok;
-  const QString pickedName = Native(platform::FileNamePart(picked));
+  const QString pickedName = Native(platform::FileNamePart(picked_));
   switch (check.status) {
     case engine::TSetCheckStatus::Ok:
-      verdict_ = check.Restorable()
-                     ? tr("The set is complete: a restore would succeed.")
-                     : tr("The set is incomplete or damaged: a restore would not succeed.");
+      if (check.stopped)
+        ShowVerdict(tr("The check was stopped before it was done."), QStyle::SP_MessageBoxWarning);
+      else if (check.Restorable())
+        ShowVerdict(tr("The set is complete: a restore would succeed."),
+                    QStyle::SP_DialogApplyButton);
+      else
+        ShowVerdict(tr("The set is incomplete or damaged: a restore would not succeed."),
+                    QStyle::SP_MessageBoxCritical);
       break;
     case engine::TSetCheckStatus::NoSuchVolume:
-      verdict_ = tr("%1 is no longer there.").arg(pickedName);
+      ShowVerdict(tr("%1 is no longer there.").arg(pickedName), QStyle::SP_MessageBoxCritical);
       break;
     case engine::TSetCheckStatus::NotSplitFile:
-      verdict_ = tr("%1 is not a volume: it holds no valid volume record.").arg(pickedName);
+      ShowVerdict(tr("%1 is not a volume: it holds no valid volume record.").arg(pickedName),
+                  QStyle::SP_MessageBoxCritical);
       break;
     case engine::TSetCheckStatus::Unreadable:
-      verdict_ = tr("%1 cannot be read.").arg(pickedName);
+      ShowVerdict(tr("%1 cannot be read.").arg(pickedName), QStyle::SP_MessageBoxCritical);
       break;
   }
-  auto* head = new QHBoxLayout;
-  auto* picture = new QLabel(this);
-  const QStyle::StandardPixmap icon =
-      check.Restorable() ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical;
-  picture->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
-  picture->setAlignment(Qt::AlignTop);
-  head->addWidget(picture);
-  auto* verdict = TextLabel(verdict_, this);
-  QFont bold = verdict->font();
-  bold.setBold(true);
-  verdict->setFont(bold);
-  verdict->setObjectName("Verdict");
-  head->addWidget(verdict, 1);
-  layout->addLayout(head);
+
+  // What this check found takes the place of what the last one did.
+  auto* body = new QWidget(this);
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout_->replaceWidget(body_, body);
+  delete body_;
+  body_ = body;
+  volumes_ = nullptr;
+  dataChoice_->setVisible(readable);
+  checkButton_->setVisible(readable);
+  stopButton_->setVisible(readable);
 
   if (readable) {
     auto* facts = new QFormLayout;
-    facts->addRow(tr("Set of:"), TextLabel(pickedName, this));
+    facts->addRow(tr("Set of:"), TextLabel(pickedName, body));
     facts->addRow(
         tr("Source:"),
         TextLabel(tr("%1, %2").arg(Native(check.sourceName)).arg(BytesText(check.sourceSize)),
-                  this));
-    facts->addRow(tr("Made:"), TextLabel(AgeText(check.age), this));
+                  body));
+    facts->addRow(tr("Made:"), TextLabel(AgeText(check.age), body));
     const QString method =
         check.method == engine::TMethod::SingleFile ? tr("Single-File") : tr("Multi-File");
     facts->addRow(tr("Method:"),
                   TextLabel(check.plannedCount
                                 ? tr("%1, %2 volumes planned").arg(method).arg(*check.plannedCount)
                                 : method,
-                            this));
+                            body));
     facts->addRow(tr("Data:"),
                   TextLabel(tr("%1 of %2 bytes%3")
                                 .arg(QLocale().toString(static_cast<qlonglong>(check.dataTotal)),
                                      QLocale().toString(static_cast<qlonglong>(check.sourceSize)),
                                      check.lengthsAddUp ? tr(", all of the source") : QString()),
-                            this));
-    facts->addRow(tr("Checksums:"), TextLabel(ChecksumText(check), this));
+                            body));
+    facts->addRow(tr("Checksums:"), TextLabel(ChecksumText(check), body));
     layout->addLayout(facts);
   }
 
   // What stops a restore, in the engine's own sentences; then what does not.
   for (const std::string& problem : check.problems) {
-    auto* line = TextLabel(Native(problem), this);
+    auto* line = TextLabel(Native(problem), body);
     line->setStyleSheet("color: #b00000;");
     layout->addWidget(line);
   }
   for (const std::string& notice : check.notices)
-    layout->addWidget(TextLabel(tr("Note: %1").arg(Native(notice)), this));
+    layout->addWidget(TextLabel(tr("Note: %1").arg(Native(notice)), body));
 
-  if (readable) {
-    volumes_ = new QTableWidget(0, 5, this);
-    volumes_->setObjectName("Volumes");
-    volumes_->setHorizontalHeaderLabels(
-        {tr("Volume"), tr("File"), tr("State"), tr("Data bytes"), tr("Checksum")});
-    volumes_->verticalHeader()->hide();
-    volumes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    volumes_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const auto addRow = [this](const QStringList& cells, bool bad) {
-      const int row = volumes_->rowCount();
-      volumes_->insertRow(row);
-      for (int column = 0; column < cells.size(); ++column) {
-        auto* cell = new QTableWidgetItem(cells[column]);  // owned by the table
-        if (bad) cell->setForeground(QColor(0xb0, 0, 0));
-        if (column == 0 || column == 3) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        volumes_->setItem(row, column, cell);
-      }
-    };
-    // The volumes by number, with the missing ones in their place.
-    std::size_t next = 0;
-    const auto addMissingBefore = [&](std::int64_t number) {
-      while (next < check.missing.size() && check.missing[next].first < number) {
-        addRow({RangeText(check.missing[next]), QString(), tr("missing"), QString(), QString()},
-               true);
-        ++next;
-      }
-    };
-    for (const engine::TSeenVolume& v : check.volumes) {
-      addMissingBefore(v.number);
-      const bool bad = v.state == engine::TSeenState::Foreign ||
-                       v.hash == engine::THashState::Mismatch ||
-                       v.hash == engine::THashState::Unreadable || v.dataLength < 0;
-      addRow({QString::number(v.number), Native(v.fileName), StateText(v),
-              v.dataLength >= 0 ? QLocale().toString(static_cast<qlonglong>(v.dataLength))
-                                : tr("no record"),
-              HashText(v.hash)},
-             bad);
-    }
-    addMissingBefore(INT64_MAX);
-    volumes_->resizeColumnsToContents();
-    volumes_->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(volumes_, 1);
+  if (!readable) {
+    layout->addStretch(1);
+    body->show();
+    resize(420, 140);
+    return;
   }
-
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
-  resize(readable ? QSize(620, 460) : QSize(420, 140));
+  volumes_ = new QTableWidget(0, 5, body);
+  volumes_->setObjectName("Volumes");
+  volumes_->setHorizontalHeaderLabels(
+      {tr("Volume"), tr("File"), tr("State"), tr("Data bytes"), tr("Checksum")});
+  volumes_->verticalHeader()->hide();
+  volumes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  volumes_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  const auto addRow = [this](const QStringList& cells, bool bad) {
+    const int row = volumes_->rowCount();
+    volumes_->insertRow(row);
+    for (int column = 0; column < cells.size(); ++column) {
+      auto* cell = new QTableWidgetItem(cells[column]);  // owned by the table
+      if (bad) cell->setForeground(QColor(0xb0, 0, 0));
+      if (column == 0 || column == 3) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      volumes_->setItem(row, column, cell);
+    }
+  };
+  // The volumes by number, with the missing ones in their place.
+  std::size_t next = 0;
+  const auto addMissingBefore = [&](std::int64_t number) {
+    while (next < check.missing.size() && check.missing[next].first < number) {
+      addRow({RangeText(check.missing[next]), QString(), tr("missing"), QString(), QString()},
+             true);
+      ++next;
+    }
+  };
+  for (const engine::TSeenVolume& v : check.volumes) {
+    addMissingBefore(v.number);
+    const bool bad = v.state == engine::TSeenState::Foreign ||
+                     v.hash == engine::THashState::Mismatch ||
+                     v.hash == engine::THashState::Unreadable || v.dataLength < 0;
+    addRow({QString::number(v.number), Native(v.fileName), StateText(v),
+            v.dataLength >= 0 ? QLocale().toString(static_cast<qlonglong>(v.dataLength))
+                              : tr("no record"),
+            HashText(v.hash)},
+           bad);
+  }
+  addMissingBefore(INT64_MAX);
+  volumes_->resizeColumnsToContents();
+  volumes_->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(volumes_, 1);
+  body->show();
 }
 
 QString TVerifyDialog::Verdict() const { return verdict_; }

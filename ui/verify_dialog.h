@@ -1,12 +1,25 @@
 #pragma once
-// What a check of a volume set found, readable at a glance: whether a
-// restore would succeed, the set's source, and every volume with its state.
+// A check of a volume set, readable at a glance: whether a restore would
+// succeed, the set's source, and every volume with its state. The check runs
+// on a thread of its own (a checksum list, or the data choice, makes it read
+// every volume) and can be stopped; the dialog shows its progress meanwhile.
 #include <QDialog>
+#include <QStyle>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "engine/set_check.h"
+#include "platform/files.h"
 
+class QCheckBox;
+class QCloseEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace corvelle::ui {
 
@@ -14,17 +27,57 @@ class TVerifyDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `picked`: the volume the check started from.
-  TVerifyDialog(const std::string& picked, const engine::TSetCheck& check,
-                QWidget* parent = nullptr);
+  // `picked`: the volume whose set is checked. The check starts at once.
+  TVerifyDialog(platform::FileSystem& fs, const std::string& picked, QWidget* parent = nullptr);
+  // Stops a check still running and waits for it (one read at the most).
+  ~TVerifyDialog() override;
 
-  // The verdict line at the top, and the volumes' table (for tests).
+  // Checks the set again, reading every volume to its end when the data
+  // choice is ticked. Nothing while a check runs.
+  void Check();
+  // Asks the running check to stop; it shows what it found until then.
+  void Stop();
+  bool Checking() const { return checker_.joinable(); }
+
+  // The verdict line at the top, the volumes' table (none for a file that
+  // is no volume), and the controls (for tests).
   QString Verdict() const;
   QTableWidget* Volumes() const { return volumes_; }
+  QCheckBox* DataChoice() const { return dataChoice_; }
+  QPushButton* StopButton() const { return stopButton_; }
+  QPushButton* CheckButton() const { return checkButton_; }
+
+ signals:
+  // A check has ended: with its result, or with the error that ended it.
+  void Checked(const engine::TSetCheck& check);
+  void Failed(const QString& error);
+
+ protected:
+  // Close, Escape and the window's own close stop a running check; the
+  // dialog is hidden at once and closes when the check has let go.
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void Finish(std::optional<engine::TSetCheck> check, const std::string& failure);
+  void ShowVerdict(const QString& text, std::optional<QStyle::StandardPixmap> icon);
+  void ShowCheck(const engine::TSetCheck& check);
+
+  platform::FileSystem& fs_;
+  std::string picked_;
   QString verdict_;
+  QLabel* picture_ = nullptr;
+  QLabel* verdictLabel_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QWidget* body_ = nullptr;  // what the last check found
+  QVBoxLayout* layout_ = nullptr;
   QTableWidget* volumes_ = nullptr;
+  QCheckBox* dataChoice_ = nullptr;
+  QPushButton* checkButton_ = nullptr;
+  QPushButton* stopButton_ = nullptr;
+  bool closing_ = false;  // closed while checking: closes when the check ends
+  std::stop_source stop_;
+  std::thread checker_;
 };
 
 }  // namespace corvelle::ui

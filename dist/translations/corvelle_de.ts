@@ -359,6 +359,14 @@
         <translation>Der Satz ist unvollständig oder beschädigt.</translation>
     </message>
     <message>
+        <source>The check was stopped.</source>
+        <translation>Die Prüfung wurde angehalten.</translation>
+    </message>
+    <message>
+        <source>&amp;Recovery Volumes...</source>
+        <translation>&amp;Wiederherstellungs-Volumes...</translation>
+    </message>
+    <message>
         <source>The destination holds the volumes of an earlier split of &quot;%1&quot; that stopped before its end, up to volume %2: continue from volume %3?</source>
         <translation>Das Ziel enthält die Volumes eines früheren Teilens von &quot;%1&quot;, das vor seinem Ende angehalten wurde, bis Volume %2: ab Volume %3 fortsetzen?</translation>
     </message>
@@ -458,6 +466,23 @@
     </message>
 </context>
 <context>
+    <name>TRecoveryDialog</name>
+    <message>
+        <source>Recovery volumes written after the data volumes of each split:
+a count (2), or a percentage of the data volumes (10%).
+0 writes none. With N recovery volumes, any N volumes of the set
+may be lost or damaged and the restore still rebuilds them.</source>
+        <translation>Wiederherstellungs-Volumes, die jedes Teilen nach den Daten-Volumes schreibt:
+eine Anzahl (2) oder ein Prozentsatz der Daten-Volumes (10%).
+0 schreibt keine. Mit N Wiederherstellungs-Volumes dürfen beliebige N Volumes
+des Satzes verloren oder beschädigt sein, und die Wiederherstellung baut sie neu auf.</translation>
+    </message>
+    <message>
+        <source>Not a count from 0 to 10000 or a percentage such as 10%.</source>
+        <translation>Keine Anzahl von 0 bis 10000 und kein Prozentsatz wie 10%.</translation>
+    </message>
+</context>
+<context>
     <name>TStatDialog</name>
     <message>
         <source>Stat Dialog</source>
@@ -477,6 +502,98 @@
     <message>
         <source>Verify Set - %1</source>
         <translation>Satz prüfen - %1</translation>
+    </message>
+    <message>
+        <source>%1 and later</source>
+        <translation>%1 und folgende</translation>
+    </message>
+    <message>
+        <source>%1 bytes (%2)</source>
+        <translation>%1 Bytes (%2)</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>does not match</source>
+        <translation>stimmt nicht überein</translation>
+    </message>
+    <message>
+        <source>every volume checked against %1</source>
+        <translation>jedes Volume gegen %1 geprüft</translation>
+    </message>
+    <message>
+        <source>foreign</source>
+        <translation>fremd</translation>
+    </message>
+    <message>
+        <source>foreign: %1</source>
+        <translation>fremd: %1</translation>
+    </message>
+    <message>
+        <source>matches</source>
+        <translation>stimmt überein</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>not checked: %1 is unusable</source>
+        <translation>nicht geprüft: %1 ist unbrauchbar</translation>
+    </message>
+    <message>
+        <source>not checked: no checksum list beside the volumes</source>
+        <translation>nicht geprüft: keine Prüfsummenliste neben den Volumes</translation>
+    </message>
+    <message>
+        <source>not checked: no checksum list beside the volumes (every volume was read)</source>
+        <translation>nicht geprüft: keine Prüfsummenliste neben den Volumes (jedes Volume wurde gelesen)</translation>
+    </message>
+    <message>
+        <source>not in the list</source>
+        <translation>nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>partly checked against %1</source>
+        <translation>teilweise gegen %1 geprüft</translation>
+    </message>
+    <message>
+        <source>past the set&apos;s end</source>
+        <translation>hinter dem Ende des Satzes</translation>
+    </message>
+    <message>
+        <source>present</source>
+        <translation>vorhanden</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>unlesbar</translation>
+    </message>
+    <message>
+        <source>%v of %m volumes read</source>
+        <translation>%v von %m Volumes gelesen</translation>
+    </message>
+    <message>
+        <source>Check the data: read every volume to its end</source>
+        <translation>Daten prüfen: jedes Volume bis zu seinem Ende lesen</translation>
+    </message>
+    <message>
+        <source>Check Again</source>
+        <translation>Erneut prüfen</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Checking the set of %1...</source>
+        <translation>Der Satz von %1 wird geprüft...</translation>
+    </message>
+    <message>
+        <source>The check was stopped before it was done.</source>
+        <translation>Die Prüfung wurde vor ihrem Ende angehalten.</translation>
     </message>
     <message>
         <source>The set is complete: a restore would succeed.</source>

@@ -2,6 +2,7 @@
 // texts it shares with the terminal program, in German under a German
 // locale; the combo boxes' items, which the program reads back, unchanged.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <clocale>
@@ -21,6 +24,7 @@
 #include "tests/shell/screenshot.h"
 #include "tests/support/german_locale.h"
 #include "tests/ui/main_window_fixture.h"
+#include "ui/verify_dialog.h"
 
 namespace corvelle::test {
 namespace {
@@ -136,6 +140,32 @@ TEST_F(WindowLanguageTest, TheMissingDiskQuestionsSkipButtonInGerman) {
       << buttons.join(", ").toStdString();
   box.show();
   SaveScreenshot(box, "skip_this_disk_question_de");
+}
+
+TEST_F(WindowLanguageTest, TheVerifyDialogInGerman) {
+  if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
+  TGermanLocale locale;
+  ASSERT_TRUE(app::InstallTranslations(*QCoreApplication::instance(), QLocale("de_DE")));
+  WriteFile(files.File("source.bin"), PatternBytes(40000));
+  std::filesystem::create_directory(files.Path() / "out");
+  Open("[Settings]\nSize=3\nBytes=2\n");
+  Form().EditIn->setText(QString::fromStdString(files.File("source.bin")));
+  Form().EditOut->setText(QString::fromStdString(files.Dir() + "out/"));
+  window->FileSplitClick();
+  WaitForJob();
+  Form().EditIn->setText(QString::fromStdString(files.File("out/source_#1.vol")));
+  window->FileVerifyClick();
+  auto* dialog = window->findChild<ui::TVerifyDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  for (int round = 0; round < 2000 && dialog->Checking(); ++round) QTest::qWait(5);
+  EXPECT_EQ(dialog->Verdict(),
+            QString::fromUtf8("Der Satz ist vollständig: Eine Wiederherstellung würde gelingen."));
+  EXPECT_EQ(dialog->DataChoice()->text(),
+            QString::fromUtf8("Daten prüfen: jedes Volume bis zu seinem Ende lesen"));
+  EXPECT_EQ(dialog->CheckButton()->text(), QString::fromUtf8("Erneut prüfen"));
+  EXPECT_EQ(dialog->StopButton()->text(), "Anhalten");
+  EXPECT_EQ(Status(), QString::fromUtf8("Der Satz ist vollständig."));
+  SaveScreenshot(*dialog, "verify_dialog_de");
 }
 
 TEST(WindowProgramLanguage, TheProgramItselfAnswersInGerman) {

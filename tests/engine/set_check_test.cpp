@@ -192,9 +192,36 @@ TEST(SetCheck, ADiskOfASetSaysWhichVolumesItDoesNotHold) {
   EXPECT_FALSE(start.hashesChecked);
   EXPECT_FALSE(start.dataRead);
   EXPECT_EQ(start.volumes[0].hash, THashState::NotChecked);
-  start = again.Check(1, {.readData = true});
+  TSetCheckOptions readData;
+  readData.readData = true;
+  start = again.Check(1, readData);
   EXPECT_TRUE(start.dataRead);
   EXPECT_FALSE(start.hashesChecked);
+}
+
+TEST(SetCheck, TellsEachVolumeReadAndEndsWhenStopped) {
+  TempDir dir;
+  const Set set(TMethod::SingleFile, dir.Path() / "out");
+  std::stop_source stop;
+  TSetCheckOptions options;
+  options.stop = stop.get_token();
+  std::vector<std::pair<std::size_t, std::size_t>> told;
+  options.onVolumeRead = [&](std::size_t read, std::size_t total) {
+    told.emplace_back(read, total);
+    if (read == 2) stop.request_stop();
+  };
+  const TSetCheck stopped = set.Check(1, options);
+  EXPECT_EQ(told, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 4}, {2, 4}}));
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_FALSE(stopped.hashesChecked);
+  EXPECT_FALSE(stopped.Restorable()) << "not known to be whole";
+  EXPECT_EQ(stopped.volumes[0].hash, THashState::Match);
+  EXPECT_EQ(stopped.volumes[3].hash, THashState::NotChecked);
+
+  // A stop before the volumes are sorted ends the check there.
+  const TSetCheck early = set.Check(1, options);
+  EXPECT_TRUE(early.stopped);
+  EXPECT_TRUE(early.volumes.empty());
 }
 
 TEST(SetCheck, APickedFileThatIsNoVolumeIsSaidToBeNone) {

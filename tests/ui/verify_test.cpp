@@ -1,13 +1,22 @@
 // Verify from the window: the set of a volume checked without restoring it,
 // from the Run menu and from the file list's menu, shown in a dialog.
+#include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
+#include "engine/volume_hashing.h"
 #include "program/settings_store.h"
 #include "tests/shell/screenshot.h"
+#include "tests/support/recording_system.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/verify_dialog.h"
 
@@ -15,6 +24,49 @@ namespace corvelle::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The real files, but a volume's bytes are read only once the gate opens: a
+// check that reads a slow disk, held where the test wants it.
+class GatedSystem final : public ForwardingSystem {
+ public:
+  std::unique_ptr<platform::File> OpenRead(const std::string& path) override {
+    auto real = Real().OpenRead(path);
+    if (!real) return real;
+    return std::make_unique<GatedFile>(std::move(real), *this);
+  }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+  std::atomic<int> waiting{0};  // reads held at the gate
+
+ private:
+  class GatedFile final : public ForwardingFile {
+   public:
+    GatedFile(std::unique_ptr<platform::File> real, GatedSystem& gate)
+        : ForwardingFile(std::move(real)), gate_(gate) {}
+    // The records are read in small pieces; a volume's bytes in whole buffers.
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+      if (count >= static_cast<std::int64_t>(engine::TVolumeHashing::kReadBytes)) {
+        std::unique_lock lock(gate_.mutex_);
+        ++gate_.waiting;
+        gate_.changed_.wait(lock, [&] { return gate_.open_; });
+        --gate_.waiting;
+      }
+      return real_->Read(buffer, count);
+    }
+
+   private:
+    GatedSystem& gate_;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
 
 class VerifyTest : public MainWindowTest {
  protected:
@@ -34,14 +86,20 @@ class VerifyTest : public MainWindowTest {
   }
   std::string Vols() { return files.Dir() + "vols/"; }
   std::string Volume(int v) { return Vols() + "report_#" + std::to_string(v) + ".vol"; }
-  // Serves the window until the check's dialog is up.
+  // Serves the window until the check's dialog is up and its check has ended.
   ui::TVerifyDialog* WaitForDialog() {
-    ui::TVerifyDialog* dialog = nullptr;
-    for (int round = 0; round < 1000 && !dialog; ++round) {
-      QTest::qWait(5);
-      dialog = window->findChild<ui::TVerifyDialog*>();
-    }
+    auto* dialog = window->findChild<ui::TVerifyDialog*>();
+    if (dialog) WaitForCheck(*dialog);
     return dialog;
+  }
+  static void WaitForCheck(ui::TVerifyDialog& dialog) {
+    for (int round = 0; round < 2000 && dialog.Checking(); ++round) QTest::qWait(5);
+    QCoreApplication::processEvents();
+  }
+  static QStringList Lines(const ui::TVerifyDialog& dialog) {
+    QStringList lines;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) lines << label->text();
+    return lines;
   }
   QStringList Column(QTableWidget* table, int column) {
     QStringList texts;
@@ -95,8 +153,7 @@ TEST_F(VerifyTest, TheListsMenuOnAVolumeNamesWhatIsMissingOrDamaged) {
   EXPECT_EQ(Column(dialog->Volumes(), 2).last(), "missing");
   EXPECT_EQ(Column(dialog->Volumes(), 4)[1], "does not match");
   // The engine's own sentences name each file.
-  QStringList lines;
-  for (const QLabel* label : dialog->findChildren<QLabel*>()) lines << label->text();
+  const QStringList lines = Lines(*dialog);
   EXPECT_FALSE(lines.filter("report_#2.vol").isEmpty()) << lines.join("\n").toStdString();
   SaveScreenshot(*dialog, "verify_dialog_damaged");
   dialog->close();
@@ -107,6 +164,75 @@ TEST_F(VerifyTest, TheListsMenuOnAVolumeNamesWhatIsMissingOrDamaged) {
   window->ReloadListView();
   emit list->customContextMenuRequested(list->visualItemRect(Entry("notes.txt")).center());
   EXPECT_EQ(window->findChild<QMenu*>("ListMenu"), nullptr);
+}
+
+TEST_F(VerifyTest, TheDataChoiceReadsEveryVolumeWhereNoListDoes) {
+  fs::remove(Vols() + "report.xxh128");
+  Form().EditIn->setText(QString::fromStdString(Volume(1)));
+  window->FileVerifyClick();
+  ui::TVerifyDialog* dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->Verdict(), "The set is complete: a restore would succeed.");
+  EXPECT_TRUE(Lines(*dialog).contains("not checked: no checksum list beside the volumes"));
+  EXPECT_FALSE(dialog->DataChoice()->isChecked());
+  EXPECT_FALSE(dialog->StopButton()->isEnabled()) << "nothing to stop";
+  SaveScreenshot(*dialog, "verify_dialog_no_list");
+
+  dialog->DataChoice()->setChecked(true);
+  dialog->CheckButton()->click();
+  WaitForCheck(*dialog);
+  EXPECT_EQ(dialog->Verdict(), "The set is complete: a restore would succeed.");
+  EXPECT_TRUE(Lines(*dialog).contains(
+      "not checked: no checksum list beside the volumes (every volume was read)"))
+      << Lines(*dialog).join("\n").toStdString();
+  EXPECT_EQ(Column(dialog->Volumes(), 0), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(Status(), "The set is complete.");
+  SaveScreenshot(*dialog, "verify_dialog_data_read");
+}
+
+TEST_F(VerifyTest, ALongCheckCanBeStoppedAndCheckedAgain) {
+  GatedSystem gated;
+  ui::TVerifyDialog dialog(gated, Volume(1), window.get());
+  dialog.show();
+  for (int round = 0; round < 2000 && gated.waiting == 0; ++round) QTest::qWait(5);
+  ASSERT_GT(gated.waiting, 0) << "the check reads the volumes";
+  EXPECT_TRUE(dialog.Checking());
+  EXPECT_EQ(dialog.Verdict(), "Checking the set of report_#1.vol...");
+  EXPECT_TRUE(dialog.findChild<QProgressBar*>("Progress")->isVisible());
+  EXPECT_TRUE(dialog.StopButton()->isEnabled());
+  EXPECT_FALSE(dialog.CheckButton()->isEnabled()) << "one check at a time";
+  EXPECT_FALSE(dialog.DataChoice()->isEnabled());
+  SaveScreenshot(dialog, "verify_dialog_checking");
+
+  dialog.StopButton()->click();
+  gated.Open();  // the read under way ends; no other begins
+  WaitForCheck(dialog);
+  ASSERT_FALSE(dialog.Checking());
+  EXPECT_EQ(dialog.Verdict(), "The check was stopped before it was done.");
+  EXPECT_FALSE(dialog.findChild<QProgressBar*>("Progress")->isVisible());
+  EXPECT_TRUE(dialog.CheckButton()->isEnabled());
+  SaveScreenshot(dialog, "verify_dialog_stopped");
+
+  dialog.CheckButton()->click();
+  WaitForCheck(dialog);
+  EXPECT_EQ(dialog.Verdict(), "The set is complete: a restore would succeed.");
+  EXPECT_EQ(Column(dialog.Volumes(), 4), (QStringList{"matches", "matches", "matches"}));
+}
+
+TEST_F(VerifyTest, ClosingTheDialogStopsItsCheck) {
+  GatedSystem gated;
+  QPointer<ui::TVerifyDialog> dialog = new ui::TVerifyDialog(gated, Volume(1), window.get());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+  for (int round = 0; round < 2000 && gated.waiting == 0; ++round) QTest::qWait(5);
+  ASSERT_GT(gated.waiting, 0);
+  dialog->close();  // as the window's close button does; the Close button rejects alike
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(dialog.isNull()) << "kept while its check lets go of the files";
+  EXPECT_FALSE(dialog->isVisible()) << "gone from the screen at once";
+  gated.Open();
+  for (int round = 0; round < 2000 && dialog; ++round) QTest::qWait(5);
+  EXPECT_TRUE(dialog.isNull()) << "closed for good once the check has ended";
 }
 
 TEST_F(VerifyTest, NothingToCheckSaysSo) {
