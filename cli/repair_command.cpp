@@ -22,6 +22,11 @@ std::string TemporaryFor(const std::string& path) {
   return platform::DirectoryPrefix(path) + "." + platform::FileNamePart(path) + ".corvelle-part";
 }
 
+// Where a damaged volume waits while its rebuilt self takes its name.
+std::string AsideFor(const std::string& path) {
+  return platform::DirectoryPrefix(path) + "." + platform::FileNamePart(path) + ".corvelle-damaged";
+}
+
 int CannotRepair(const std::string& text) {
   WriteError("cannot repair the set: " + text + "; nothing was changed");
   return kExitFailed;
@@ -95,18 +100,37 @@ int RunRepairCommand(const TRepairOptions& options) {
       return CannotRepair(platform::FileNamePart(w.finalPath) + ": changed while it was repaired");
     }
   }
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    const TWork& w = work[i];
-    const int error = fs.MoveIntoPlace(
-        w.target.path, w.finalPath,
-        w.replaces ? platform::CreateMode::Replace : platform::CreateMode::Exclusive);
-    if (error != 0) {
-      for (std::size_t rest = i; rest < work.size(); ++rest) fs.Remove(work[rest].target.path);
-      WriteError(Quoted(w.finalPath) + ": " + platform::SystemErrorText(error));
-      return kExitFailed;
+  // Damaged files step aside first and every rebuilt volume then takes a
+  // name that nothing has, so that a rename failing on the way is undone by
+  // renames back: the set is as it was.
+  std::vector<std::string> aside(work.size());
+  std::vector<bool> placed(work.size(), false);
+  const auto undo = [&](const std::string& failure) {
+    for (std::size_t i = 0; i < work.size(); ++i) {
+      if (placed[i]) fs.Remove(work[i].finalPath);
+      if (!aside[i].empty())
+        fs.MoveIntoPlace(aside[i], work[i].finalPath, platform::CreateMode::Exclusive);
     }
+    dropAll();
+    return CannotRepair(failure);
+  };
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (!work[i].replaces) continue;
+    const std::string to = AsideFor(work[i].finalPath);
+    if (const int error = fs.MoveIntoPlace(work[i].finalPath, to, platform::CreateMode::Exclusive))
+      return undo(Quoted(work[i].finalPath) + ": " + platform::SystemErrorText(error));
+    aside[i] = to;
+  }
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (const int error = fs.MoveIntoPlace(work[i].target.path, work[i].finalPath,
+                                           platform::CreateMode::Exclusive))
+      return undo(Quoted(work[i].finalPath) + ": " + platform::SystemErrorText(error));
+    placed[i] = true;
+  }
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (!aside[i].empty()) fs.Remove(aside[i]);
     if (!options.quiet)
-      std::cout << "Rebuilt " << TerminalText(platform::FileNamePart(w.finalPath)) << ".\n";
+      std::cout << "Rebuilt " << TerminalText(platform::FileNamePart(work[i].finalPath)) << ".\n";
   }
   if (!options.quiet) std::cout << "The set is whole.\n";
   return kExitCompleted;
