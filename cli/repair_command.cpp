@@ -1,11 +1,15 @@
 #include "cli/repair_command.h"
 
+#include <unistd.h>
+
 #include <iostream>
+#include <mutex>
 #include <optional>
 
 #include "cli/error_line.h"
 #include "cli/exit_status.h"
 #include "cli/json_text.h"
+#include "cli/terminal_user.h"
 #include "engine/recovery/recovery_rebuild.h"
 #include "engine/recovery/recovery_scan.h"
 #include "platform/files.h"
@@ -84,8 +88,24 @@ int RunRepairCommand(const TRepairOptions& options) {
 
   std::vector<engine::TRebuildTarget> targets;
   for (const TWork& w : work) targets.push_back(w.target);
-  const engine::TRebuildResult rebuilt =
-      engine::RebuildVolumes(fs, *scan, targets, scanOptions.control);
+  // The rebuild reads a shard of every volume of the set: a progress line
+  // while it does, on a terminal.
+  TTerminalUser progress(std::cin, std::cerr,
+                         {.interactive = false,
+                          .progress = !options.quiet && isatty(STDERR_FILENO) == 1,
+                          .yes = false});
+  progress.SetProgressMax(scan->record.shardLength * scan->record.layout.dataVolumes /
+                          engine::kBlockSize);
+  std::mutex drawing;
+  std::int64_t bytes = 0;
+  engine::TPassControl control = scanOptions.control;
+  control.progress = [&](std::int64_t count) {
+    const std::lock_guard lock(drawing);
+    progress.StepProgressBy((bytes + count) / engine::kBlockSize - bytes / engine::kBlockSize);
+    bytes += count;
+  };
+  const engine::TRebuildResult rebuilt = engine::RebuildVolumes(fs, *scan, targets, control);
+  progress.EndProgress();
   if (!rebuilt.ok) return CannotRepair(rebuilt.failure);
 
   // Only a file that is still the one found damaged is replaced; a missing

@@ -49,7 +49,9 @@ bool TRestoreRebuild::Prepare() {
     set.replaced[static_cast<std::int64_t>(v + 1)] = path;
     names.push_back(name);
   }
-  const TRebuildResult rebuilt = RebuildVolumes(fs, *scan, targets, PassControlFor(ctx_));
+  // The bar for the rebuild; the restore sets its own once it starts.
+  ctx_.SetProgressMax(scan->record.shardLength * scan->record.layout.dataVolumes / kBlockSize);
+  const TRebuildResult rebuilt = RebuildVolumes(fs, *scan, targets, PassControlWithProgress(ctx_));
   ctx_.StopPoint();
   if (!rebuilt.ok) {
     ctx_.SetFailure(rebuilt.failure);

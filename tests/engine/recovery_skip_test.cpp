@@ -101,6 +101,23 @@ TEST(SkippedDisks, TheFirstDiskOfAMultiFileSetAndTwoVolumesOfOneDisk) {
   EXPECT_EQ(outcome.rebuiltVolumes, (std::vector<std::string>{"set1.vol", "set2.vol"}));
 }
 
+// The list on the last data disk checks the volumes read; those skipped are
+// checked against the recovery record once rebuilt.
+TEST(SkippedDisks, TheListBesideTheLastDataVolume) {
+  // {1, 2}, {3, 4}, {5, R1, R2, list}: disk 2 is lost.
+  DiskSet set(true, 45500);
+  ASSERT_EQ(set.drive.DiskCount(), 3);
+  ASSERT_EQ(
+      set.drive.FilesOnDisk(3),
+      (std::vector<std::string>{"set.xxh128", "set_#5.vol", "set_#R1-rec.vol", "set_#R2-rec.vol"}));
+  ScriptedUser user;
+  const auto outcome = set.Restore(1, {{kOk, 3}, {kSkip, 0}, {kSkip, 0}}, user);
+  ASSERT_EQ(outcome.jobState, kJobComplete) << outcome.failureText;
+  EXPECT_EQ(test::ReadFile(set.dir.File("dest/src.bin")), test::ReadFile(set.source));
+  EXPECT_EQ(outcome.rebuiltVolumes, (std::vector<std::string>{"set_#3.vol", "set_#4.vol"}));
+  EXPECT_EQ(user.questions.size(), 3u);
+}
+
 TEST(SkippedDisks, MoreThanTheRecoveryVolumesFailAndLeaveNothing) {
   DiskSet set(true, 3 * kBlock);
   ScriptedUser user;

@@ -475,6 +475,39 @@ TEST(RecoverySplit, AResumedSplitWritesTheRecoveryVolumesOfTheWholeSet) {
   }
 }
 
+// The bar moves during the recovery pass: after the split's own, a maximum
+// of its own and steps up to it; so too for a restore's rebuild before the
+// restore's own bar.
+TEST(RecoveryProgress, TheRecoveryPassHasABarThatMoves) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "out");
+  const std::string source = dir.File("src.bin");
+  test::WriteFile(source, test::PatternBytes(40 * kBlock + 5, 3));
+  TSplitJob job = test::SplitJobOf(true, source, dir.File("out/set.vol"));
+  job.Recovery = {2, false};
+  ScriptedUser split;
+  ASSERT_EQ(test::RunJob(job, split).jobState, kJobComplete);
+  fs::remove(VolumeFileName(dir.File("out/set.vol"), 3, TMethod::SingleFile));
+  fs::create_directories(dir.Path() / "dest");
+  ScriptedUser restore;
+  ASSERT_EQ(test::RunJob(test::RestoreJobOf(true, dir.File("out/set_#1.vol"), dir.Dir() + "dest/"),
+                         restore)
+                .jobState,
+            kJobComplete);
+  for (const ScriptedUser* user : {&split, &restore}) {
+    ASSERT_EQ(user->progressMax.size(), 2u);
+    // Steps under the recovery pass's maximum: after the second for a split,
+    // between the two for a restore.
+    const auto second = std::find(user->log.begin() + 1, user->log.end(),
+                                  "max:" + std::to_string(user->progressMax[1]));
+    const auto steps = user == &split ? std::count(second, user->log.end(), "step")
+                                      : std::count(user->log.begin(), second, "step");
+    EXPECT_GT(steps, 0) << (user == &split ? "split" : "restore");
+  }
+  // The pass's maximum: one block a block of every data volume's shard.
+  EXPECT_EQ(split.progressMax[1], 20 * 2);
+}
+
 TEST(RecoverySplit, ARecoveryVolumeLargerThanADiskIsRefusedClearly) {
   TempDir dir;
   fs::create_directories(dir.Path() / "drive");
