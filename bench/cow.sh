@@ -7,14 +7,19 @@
 #
 #   corvelle-cli split (xxh128 list), source in the cache   against split -b 104857600 (target 0.5)
 #   corvelle-cli restore checking the list, caches dropped   against xxh128sum -c of split's pieces
-#                                                            followed by cat of them (target 1.0)
+#                                                            followed by cat of them (target 1.0);
+#                                                            and xxh128sum -c alone, cold, for the
+#                                                            part of either that is reading
 #   corvelle-cli restore of a set without a list             against cat (target 3)
 #   the space each job takes (df before and after, after a sync): a split takes its records and
 #   its list, a restore nothing, where GNU split and cat take the whole file
 #   a 4 GiB checked restore on XFS with 1 GiB free: completes without a question
 #
 #   bench/cow.sh     ROUNDS=5 by default; BENCH_DIR picks where the images go (6 GiB sparse
-#                    each); BIG=0 leaves out the 4 GiB restore
+#                    each); BIG=0 leaves out the 4 GiB restore; COLD=3 cold-cache triples a
+#                    round (a cold read moves more than anything else here: each triple is
+#                    timed back to back, its order turning, and the ratio is also given as
+#                    the median of the triples' own ratios)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -98,6 +103,17 @@ run_fs() {
     measure_space check_cat_cold.txt "$work" sh -c 'cd "$1" && xxh128sum --quiet -c "$2" && cat part.* >"$3"' \
       sh "$work/gnu" "$work/pieces.xxh128" "$work/restored/cat.bin"
   }
+  xxh_cold() {
+    drop
+    measure xxh_cold.txt sh -c 'cd "$1" && xxh128sum --quiet -c "$2"' sh "$work/gnu" "$work/pieces.xxh128"
+  }
+  # One cold triple, its order turning with $1; each time is also kept by triple.
+  cold_triple() {
+    local order=("cli_restore_cold" "check_cat_cold" "xxh_cold") i
+    for ((i = 0; i < 3; ++i)); do "${order[(i + $1) % 3]}"; done
+    paste -d' ' <(tail -1 "$work/cli_restore_cold.txt" | cut -d' ' -f1) \
+      <(tail -1 "$work/check_cat_cold.txt" | cut -d' ' -f1) >>"$work/cold_pairs.txt"
+  }
   cli_restore_none() {
     rm -rf "$work"/restored; mkdir -p "$work"/restored; sync
     measure_space cli_restore_none.txt "$work" "$cli" restore "$work/none/source_#1.vol" "$work/restored" --mode overwrite
@@ -106,16 +122,21 @@ run_fs() {
     rm -rf "$work"/restored; mkdir -p "$work"/restored; sync
     measure_space gnu_cat.txt "$work" sh -c 'cat "$1"part.* >"$2"' sh "$work/gnu/" "$work/restored/cat.bin"
   }
+  local triple=0
   for ((round = 0; round <= rounds; ++round)); do
     if ((round == 1)); then rm -f "$work"/*.txt "$work"/*.space; fi
     if ((round % 2)); then
       cli_split; gnu_split
-      cli_restore_cold
-      if ((round == 1)); then cmp "$work/source.bin" "$work/restored/source.bin" || { echo "restored file differs" >&2; exit 1; }; fi
-      check_cat_cold; cli_restore_none; gnu_cat
+      if ((round == 1)); then
+        cli_restore_cold
+        cmp "$work/source.bin" "$work/restored/source.bin" || { echo "restored file differs" >&2; exit 1; }
+        rm -f "$work/cli_restore_cold.txt" "$work/cli_restore_cold.space"
+      fi
+      cli_restore_none; gnu_cat
     else
-      gnu_split; cli_split; check_cat_cold; cli_restore_cold; gnu_cat; cli_restore_none
+      gnu_split; cli_split; gnu_cat; cli_restore_none
     fi
+    for ((k = 0; k < ${COLD:-3}; ++k)); do cold_triple $((triple++)); done
   done
   local cs gs cr kc cn gc
   cs=$(median cli_split.txt); gs=$(median gnu_split.txt); cr=$(median cli_restore_cold.txt)
@@ -130,13 +151,18 @@ run_fs() {
     "xxh128sum -c of split's pieces, then cat, cold" "$kc" "$(space check_cat_cold)" \
     "corvelle-cli restore of a set without a list" "$cn" "$(space cli_restore_none)" \
     "cat of split's pieces" "$gc" "$(space gnu_cat)"
+  printf '  %-52s %7s\n' "xxh128sum -c of split's pieces alone, cold" "$(median xxh_cold.txt)"
+  local paired
+  paired=$(awk '{print $1 / $2}' "$work/cold_pairs.txt" | sort -n |
+    awk '{v[NR]=$1} END {printf "%.2f", (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}')
   echo "ratios:"
   printf '  %-52s %5s  (target %s)\n' \
     "split with its list / split" "$(ratio "$cs" "$gs")" "0.5" \
     "checked restore, cold / xxh128sum -c + cat, cold" "$(ratio "$cr" "$kc")" "1.0" \
+    "  the same, median of $(wc -l <"$work/cold_pairs.txt") back-to-back pairs" "$paired" "1.0" \
     "restore, no list / cat" "$(ratio "$cn" "$gc")" "3"
   echo "every round, seconds:"
-  for f in cli_split gnu_split cli_restore_cold check_cat_cold cli_restore_none gnu_cat; do
+  for f in cli_split gnu_split cli_restore_cold check_cat_cold xxh_cold cli_restore_none gnu_cat; do
     printf '  %-18s %s\n' "$f" "$(awk '{printf "%s ", $1}' "$work/$f.txt")"
   done
   umount "$base/$type"

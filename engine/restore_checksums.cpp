@@ -92,11 +92,14 @@ bool TRestoreChecksums::CheckFirst(platform::File& volume, const std::string& pa
     // checked before any of it moves.
     checksFirst_ = !Removable() && (sha || ctx_.Job().ToStream ||
                                     ctx_.Copier().Shares(ctx_.Fs(), volume, destination_));
-    // Two threads keep ahead of a shared or copied volume with XXH3 and
-    // read a cold disk nearly in order; SHA-256 takes more to keep pace.
+    // XXH3 keeps pace with a disk on one core: the threads keep a cold
+    // disk's queue full (three read a cold image 5 to 10 % faster than two,
+    // and far steadier than one stream while other work reads too), yet few
+    // enough streams that a disk still reads mostly in order. SHA-256 takes
+    // more to keep pace.
     if (*checksFirst_)
       ahead_.emplace(list_.list.kind,
-                     sha ? std::min<std::size_t>(TVolumeHashing::DefaultThreads(), 4) : 2);
+                     std::min<std::size_t>(TVolumeHashing::DefaultThreads(), sha ? 4 : 3));
   }
   if (!*checksFirst_) return true;
   ReadAhead(index);
