@@ -183,10 +183,10 @@ TEST(CliStream, WhatCannotBeFinishedIsRefusedBeforeReading) {
 
 // A set of a tar of a small tree, cut through a pipe.
 struct TarSet {
-  TarSet() {
+  explicit TarSet(std::size_t bigFile = 90000) {
     fs::create_directories(dir.Path() / "tree/sub");
     WriteFile(dir.File("tree/a.txt"), PatternBytes(60000, 3));
-    WriteFile(dir.File("tree/sub/b.bin"), PatternBytes(90000, 4));
+    WriteFile(dir.File("tree/sub/b.bin"), PatternBytes(bigFile, 4));
     EXPECT_EQ(Shell("tar c -C " + dir.File("tree") + " . | tee " + dir.File("src.tar") + " | " +
                     kCli + " split - " + dir.File("set.tar.vol") + " -s custom -b 4 -q"),
               0);
@@ -212,7 +212,9 @@ TEST(CliStream, ARestoreToStandardOutputGivesTheDataAndNothingElse) {
 }
 
 TEST(CliStream, AReaderThatStopsEarlyEndsTheRestoreQuietly) {
-  TarSet set;
+  // More than a pipe holds, so that the restore is still writing when the
+  // reader leaves (a pipe of large pages held all of a small set).
+  TarSet set(4 << 20);
   const std::string err = set.dir.File("err");
   // The status of the restore, as a pipe's writer ends: by SIGPIPE.
   EXPECT_EQ(Shell(kCli + " restore " + set.Volume(1) + " - 2>" + err +
