@@ -151,8 +151,9 @@ bool TRestoreOutput::CheckNotOutput(platform::File& volume, const std::string& v
   return Fail("The volume " + volumePath + " is the restored file itself.");
 }
 
-TRunResult TRestoreOutput::CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count) {
-  const TRunResult moved = copier.Copy(from, {*file_, written_}, count);
+TRunResult TRestoreOutput::CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count,
+                                  bool shared) {
+  const TRunResult moved = copier.Copy(from, {*file_, written_, shared}, count);
   written_ += moved.stored;
   return moved;
 }

@@ -39,9 +39,10 @@ class TRestoreOutput {
   std::string Directory() const;
   [[nodiscard]] bool Create(const std::string& path, const TVolumeSetName& set,
                             const std::string& pickedPath, std::int64_t size);
-  // Appends `count` bytes of `from` to the output. A short store is not told
-  // here: the caller counts what was done first, then calls WriteFailed.
-  TRunResult CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count);
+  // Appends `count` bytes of `from` to the output, sharing its extents where
+  // `shared` (TRunCopier::Shares). A short store is not told here: the caller
+  // counts what was done first, then calls WriteFailed.
+  TRunResult CopyIn(TRunCopier& copier, const TRunSource& from, std::int64_t count, bool shared);
   // The next data go at `position`, past a stretch left for data to come
   // later (a skipped volume's, rebuilt at the end).
   void SkipTo(std::int64_t position) { written_ = std::max(written_, position); }

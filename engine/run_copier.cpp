@@ -23,7 +23,7 @@ bool TRunCopier::Shares(platform::FileSystem& fs, platform::File& source,
 
 TRunResult TRunCopier::Copy(const TRunSource& from, const TRunEnd& to, std::int64_t count) {
   if (count <= 0) return {};
-  if (!systemCopy_ || from.observer) return CopyThroughBuffer(from, to, count);
+  if (!to.shared || !systemCopy_ || from.observer) return CopyThroughBuffer(from, to, count);
 
   const platform::SystemCopy copy = to.file.CopyFrom(from.file, from.offset, to.offset, count);
   TRunResult result{copy.copied, copy.copied, false, false};

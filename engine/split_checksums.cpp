@@ -1,5 +1,6 @@
 #include "engine/split_checksums.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/errors.h"
@@ -88,12 +89,30 @@ std::shared_ptr<TSummedAhead> TSplitChecksums::QueueAhead(const TVolumeFill& fil
 }
 
 std::shared_ptr<TSummedAhead> TSplitChecksums::SumAhead(const TVolumeFill& fill) {
-  std::shared_ptr<TSummedAhead> ahead = std::move(nextAhead_);
-  if (!ahead || ahead->Offset() != fill.position) ahead = QueueAhead(fill, fill.position);
-  // The next volume's stretch is summed while this one is written, so the
-  // last volume's sum is ready when it closes.
-  if (ahead) nextAhead_ = QueueAhead(fill, ahead->Offset() + ahead->Length());
-  return ahead;
+  // Stretches queued for volumes that did not come as planned (a disk that
+  // filled) go; the one this volume starts is taken.
+  while (!ahead_.empty() && ahead_.front()->Offset() != fill.position) ahead_.pop_front();
+  if (ahead_.empty()) {
+    std::shared_ptr<TSummedAhead> first = QueueAhead(fill, fill.position);
+    if (!first) return nullptr;
+    ahead_.push_back(std::move(first));
+  }
+  std::shared_ptr<TSummedAhead> current = std::move(ahead_.front());
+  ahead_.pop_front();
+  // The next volumes' stretches are summed while this one is written: a
+  // volume is written in about a third of the time its SHA-256 takes, so
+  // each stretch starts a few volumes early and the last volume's sum is
+  // ready when it closes. Half the pool's threads sum ahead at most.
+  const std::size_t depth = std::max<std::size_t>(hashing_.Threads() / 2, 1);
+  std::int64_t next = current->Offset() + current->Length();
+  if (!ahead_.empty()) next = ahead_.back()->Offset() + ahead_.back()->Length();
+  while (ahead_.size() < depth) {
+    std::shared_ptr<TSummedAhead> later = QueueAhead(fill, next);
+    if (!later) break;
+    next = later->Offset() + later->Length();
+    ahead_.push_back(std::move(later));
+  }
+  return current;
 }
 
 void TSplitChecksums::VolumeOpened(std::int64_t volume, TVolumeWriter* writer,

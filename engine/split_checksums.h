@@ -3,6 +3,7 @@
 // volume is closed. A split that fails or stops leaves no list: an older
 // list of the output's name is removed before the first volume is written,
 // since it would contradict the new volumes.
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,19 +61,19 @@ class TSplitChecksums {
   bool IsSource(const std::string& path);
   const std::vector<std::string>& Digests();
   // The stretch the volume `fill` starts is summed ahead, queued now unless
-  // it was with the volume before; the next volume's stretch is queued too.
+  // it was with an earlier volume; the next volumes' stretches are queued too.
   std::shared_ptr<TSummedAhead> SumAhead(const TVolumeFill& fill);
   std::shared_ptr<TSummedAhead> QueueAhead(const TVolumeFill& fill, std::int64_t position);
 
   TJobContext& ctx_;
   TChecksumKind kind_;
   std::optional<platform::FileIdentity> source_;
-  std::vector<std::string> names_;           // of the volumes kept, in order
-  std::vector<std::size_t> indices_;         // each one's digest in hashing_
-  std::optional<std::size_t> growing_;       // the volume being written, read as it grows
-  std::shared_ptr<TSummedAhead> nextAhead_;  // the next volume's stretch, queued
-  bool complete_ = true;                     // every volume kept can be named in a list
-  TVolumeHashing hashing_;                   // last: its thread ends before the rest goes
+  std::vector<std::string> names_;                   // of the volumes kept, in order
+  std::vector<std::size_t> indices_;                 // each one's digest in hashing_
+  std::optional<std::size_t> growing_;               // the volume being written, read as it grows
+  std::deque<std::shared_ptr<TSummedAhead>> ahead_;  // the next volumes' stretches, queued
+  bool complete_ = true;                             // every volume kept can be named in a list
+  TVolumeHashing hashing_;                           // last: its thread ends before the rest goes
 };
 
 }  // namespace corvelle::engine

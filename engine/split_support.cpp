@@ -214,7 +214,7 @@ std::unique_ptr<platform::File> TVolumeWriter::OpenForReading() {
 }
 
 TRunResult TVolumeWriter::AppendRun(TRunCopier& copier, platform::File& source,
-                                    std::int64_t sourceOffset, std::int64_t count) {
+                                    std::int64_t sourceOffset, std::int64_t count, bool shared) {
   if (dataLength_ == 0 && !otherData_) {
     runSource_ = &source;
     runSourceOffset_ = sourceOffset;
@@ -223,7 +223,8 @@ TRunResult TVolumeWriter::AppendRun(TRunCopier& copier, platform::File& source,
     runSource_ = nullptr;
     otherData_ = true;
   }
-  const TRunResult moved = copier.Copy({source, sourceOffset}, {*file_, dataLength_}, count);
+  const TRunResult moved =
+      copier.Copy({source, sourceOffset}, {*file_, dataLength_, shared}, count);
   dataLength_ += moved.targetShort ? moved.stored / kBlockSize * kBlockSize : moved.stored;
   Tell();
   return moved;

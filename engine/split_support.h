@@ -73,11 +73,12 @@ class TVolumeWriter {
   [[nodiscard]] bool DiskFull(TJobContext& ctx);
   // True when the last write failed at the filesystem's largest file (EFBIG).
   bool AtLargestFile() const;
-  // Appends `count` bytes of `source` from `sourceOffset`. Of a run the disk
-  // took only in part, the whole blocks it holds count as data, and the rest
-  // is cut off by Finish, as for a single block.
+  // Appends `count` bytes of `source` from `sourceOffset`, sharing its
+  // extents where `shared` (TRunCopier::Shares). Of a run the disk took only
+  // in part, the whole blocks it holds count as data, and the rest is cut off
+  // by Finish, as for a single block.
   TRunResult AppendRun(TRunCopier& copier, platform::File& source, std::int64_t sourceOffset,
-                       std::int64_t count);
+                       std::int64_t count, bool shared);
   std::int64_t DataLength() const { return dataLength_; }
   const std::string& Path() const { return path_; }
   const std::string& Record() const { return record_; }

@@ -66,7 +66,7 @@ TFillEnd FillVolumeInRuns(TJobContext& ctx, TVolumeWriter& writer, const TVolume
     const std::int64_t room = VolumeRoom(fill.method, fill.volumeSize, writer.DataLength(), left);
     const std::int64_t run = std::min(room, cap);
 
-    const TRunResult moved = writer.AppendRun(ctx.Copier(), fill.source, at, run);
+    const TRunResult moved = writer.AppendRun(ctx.Copier(), fill.source, at, run, shared);
     if (moved.sourceShort) {
       const int error = fill.source.LastError();
       throw EUnHandled(error != 0 ? platform::SystemErrorText(error)
@@ -127,7 +127,7 @@ TVolumeCopy CopyVolumeInRuns(TJobContext& ctx, platform::File& volume, std::int6
     ctx.StopPoint();
     const std::int64_t run =
         whole ? dataLength - copy.read : std::min(dataLength - copy.read, kRunBytes);
-    const TRunResult moved = output.CopyIn(ctx.Copier(), {volume, copy.read, observer}, run);
+    const TRunResult moved = output.CopyIn(ctx.Copier(), {volume, copy.read, observer}, run, whole);
     if (moved.targetShort) {
       // The block whose write failed is not counted.
       countTo((copy.written + moved.stored) / kBlockSize);

@@ -24,7 +24,7 @@ std::int64_t ReadSourceBlock(platform::File& source, char* buffer, std::int64_t 
 // all of it. A block the disk took in part is no data (Finish cuts it off).
 bool AppendBlock(TJobContext& ctx, TVolumeWriter& writer, platform::File& source,
                  std::int64_t offset, std::int64_t n) {
-  const TRunResult moved = writer.AppendRun(ctx.Copier(), source, offset, n);
+  const TRunResult moved = writer.AppendRun(ctx.Copier(), source, offset, n, false);
   if (moved.sourceShort) throw EUnHandled("the source changed under the reference");
   return !moved.targetShort;
 }
@@ -103,7 +103,7 @@ TVolumeCopy CopyVolumeByBlocks(TJobContext& ctx, platform::File& volume, std::in
     const std::int64_t data = std::clamp<std::int64_t>(dataLength - copy.read, 0, n);
     // The block's data goes to the output as one write of its own.
     BlockFile block(buffer.data(), n);
-    if (data > 0 && output.CopyIn(ctx.Copier(), {block, 0}, data).targetShort) {
+    if (data > 0 && output.CopyIn(ctx.Copier(), {block, 0}, data, false).targetShort) {
       copy.outputOk = output.WriteFailed();
       return copy;
     }

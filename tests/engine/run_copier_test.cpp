@@ -30,25 +30,29 @@ struct ImageObserver final : TByteObserver {
   }
 };
 
-TEST(RunCopier, CopiesInsideTheSystemOrThroughTheBufferWhenWatched) {
+TEST(RunCopier, CopiesInsideTheSystemWhereSharedElseThroughTheBuffer) {
   TempDir dir;
   const auto bytes = test::PatternBytes(3 * 1024 * 1024 + 5);
   test::WriteFile(dir.File("src"), bytes);
   platform::FileSystem& sys = platform::SystemFileSystem();
-  for (const bool watched : {false, true}) {
-    SCOPED_TRACE(watched ? "watched" : "not watched");
+  // A target said to share takes the run inside the system (a copy where the
+  // filesystem cannot share), unless an observer must see the bytes.
+  for (const auto& [watched, shared] :
+       {std::pair{false, true}, std::pair{true, true}, std::pair{false, false}}) {
+    SCOPED_TRACE(std::string(watched ? "watched" : "not watched") +
+                 (shared ? ", shared" : ", copied"));
     auto source = sys.OpenRead(dir.File("src"));
     auto target = sys.CreateOutput(dir.File("dst"), platform::CreateMode::Replace, {}).file;
     ImageObserver seen;
     TRunCopier copier;
     // Two runs at explicit offsets, the second past the source's end.
     const TRunResult first =
-        copier.Copy({*source, 0, watched ? &seen : nullptr}, {*target, 0}, 2 * 1024 * 1024);
+        copier.Copy({*source, 0, watched ? &seen : nullptr}, {*target, 0, shared}, 2 * 1024 * 1024);
     EXPECT_EQ(first.read, 2 * 1024 * 1024);
     EXPECT_EQ(first.stored, first.read);
     EXPECT_FALSE(first.sourceShort || first.targetShort);
     const TRunResult second = copier.Copy({*source, first.read, watched ? &seen : nullptr},
-                                          {*target, first.stored}, 2 * 1024 * 1024);
+                                          {*target, first.stored, shared}, 2 * 1024 * 1024);
     EXPECT_EQ(second.read, static_cast<std::int64_t>(bytes.size()) - first.read);
     EXPECT_TRUE(second.sourceShort) << "the source ended";
     EXPECT_FALSE(second.targetShort);
@@ -78,7 +82,7 @@ TEST(RunCopier, AFileThatMustSeeTheBytesGetsThemThroughTheBuffer) {
                       .CreateOutput(dir.File("dst"), platform::CreateMode::Replace, {})
                       .file);
   TRunCopier copier;
-  const TRunResult moved = copier.Copy({*source, 0}, {target, 0}, 5 * kBlock + 3);
+  const TRunResult moved = copier.Copy({*source, 0}, {target, 0, true}, 5 * kBlock + 3);
   EXPECT_EQ(moved.stored, 5 * kBlock + 3);
   EXPECT_GT(target.writes, 0);
   ASSERT_TRUE(target.Close());
@@ -109,7 +113,7 @@ TEST(RunCopier, APartlyStoredRunIsCutBackToItsWholeBlocks) {
     ASSERT_EQ(writer.Open(ctx, std::nullopt), TVolumeOpen::Opened);
     drive.FailWritesAfter(2 * kBlock + 1000);
     TRunCopier copier;
-    const TRunResult moved = writer.AppendRun(copier, *source, 0, 6 * kBlock);
+    const TRunResult moved = writer.AppendRun(copier, *source, 0, 6 * kBlock, true);
     EXPECT_TRUE(moved.targetShort);
     EXPECT_EQ(moved.stored, 2 * kBlock + 1000);
     EXPECT_EQ(writer.DataLength(), 2 * kBlock) << "a partly stored block is no data";
