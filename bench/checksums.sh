@@ -2,10 +2,12 @@
 # The checksum list's cost in a split: corvelle-cli split of one file into
 # 100 MiB volumes with --checksum none, xxh128 (the default) and sha256, the
 # order rotating from round to round. Prints the median times and the ratios
-# to the split without a list (target for xxh128: at most 1.05, elapsed),
+# to the split without a list (targets, elapsed: xxh128 at most 1.05,
+# sha256 at most 1.15),
 # for the elapsed time and for the CPU time (user + system). The sums are
-# taken on a second thread while the next volume is written, so the CPU time
-# grows by their work while the elapsed time should not.
+# taken on other threads while the volumes are written (SHA-256 from the
+# cached source ahead of the copy, checked by an XXH3 read-back), so the CPU
+# time grows by their work while the elapsed time should not.
 #
 #   bench/checksums.sh      ROUNDS=5, SIZE=1073741824 by default; BENCH_DIR picks the work directory
 set -euo pipefail
@@ -65,4 +67,4 @@ echo "ratios to the split without a list (elapsed, CPU):"
 for kind in xxh128 sha256; do
   echo "  $kind: $(ratio "$(median $kind 1)" "$(median none 1)") $(ratio "$(median $kind 2)" "$(median none 2)")"
 done
-echo "(target for xxh128: at most 1.05)"
+echo "(targets: xxh128 at most 1.05, sha256 at most 1.15)"
