@@ -1,37 +1,18 @@
 #include "platform/output_places.h"
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <array>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string_view>
 
-#include "platform/drives.h"
+#include "platform/mounts.h"
 
 namespace corvelle::platform {
 
 std::string FilesystemTypeOf(const std::string& path, const std::string& mountinfo) {
-  const std::string dir = NearestExistingDirectory(path);
-  struct stat st {};
-  if (dir.empty() || ::stat(dir.c_str(), &st) != 0) return {};
-  const std::string wanted =
-      std::to_string(::major(st.st_dev)) + ":" + std::to_string(::minor(st.st_dev));
-  std::ifstream in(mountinfo);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string id, parent, number;
-    fields >> id >> parent >> number;
-    if (number != wanted) continue;
-    const auto dash = line.find(" - ");
-    if (dash == std::string::npos) return {};
-    std::istringstream tail(line.substr(dash + 3));
-    std::string type;
-    tail >> type;
-    return type;
-  }
-  return {};
+  const std::optional<MountEntry> mount = MountOf(path, mountinfo);
+  return mount ? mount->type : std::string();
 }
 
 bool IsSystemFilesystem(const std::string& fsType) {

@@ -5,9 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "platform/drives.h"
+#include "platform/mounts.h"
 
 namespace corvelle::platform {
 namespace {
@@ -49,29 +48,15 @@ bool RemovableBelow(const fs::path& disk, int depth) {
 }  // namespace
 
 std::optional<BlockDevice> BlockDeviceOf(const std::string& path, const std::string& mountinfo) {
-  const std::string dir = NearestExistingDirectory(path);
-  struct stat st {};
-  if (dir.empty() || ::stat(dir.c_str(), &st) != 0) return std::nullopt;
-  if (::major(st.st_dev) != 0) return BlockDevice{::major(st.st_dev), ::minor(st.st_dev)};
+  const std::optional<dev_t> device = DeviceOfNearestDirectory(path);
+  if (!device) return std::nullopt;
+  if (::major(*device) != 0) return BlockDevice{::major(*device), ::minor(*device)};
   // An anonymous device number: the mount's source may still be a block device.
-  std::ifstream in(mountinfo);
-  const std::string wanted =
-      std::to_string(::major(st.st_dev)) + ":" + std::to_string(::minor(st.st_dev));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string id, parent, number;
-    fields >> id >> parent >> number;
-    if (number != wanted) continue;
-    const auto dash = line.find(" - ");
-    if (dash == std::string::npos) return std::nullopt;
-    std::istringstream tail(line.substr(dash + 3));
-    std::string type, source;
-    tail >> type >> source;
-    struct stat dev {};
-    if (::stat(source.c_str(), &dev) != 0 || !S_ISBLK(dev.st_mode)) return std::nullopt;
-    return BlockDevice{::major(dev.st_rdev), ::minor(dev.st_rdev)};
-  }
-  return std::nullopt;
+  const std::optional<MountEntry> mount = MountOf(path, mountinfo);
+  struct stat dev {};
+  if (!mount || ::stat(mount->source.c_str(), &dev) != 0 || !S_ISBLK(dev.st_mode))
+    return std::nullopt;
+  return BlockDevice{::major(dev.st_rdev), ::minor(dev.st_rdev)};
 }
 
 bool IsRemovableDevice(BlockDevice device, const std::string& sysRoot) {
