@@ -30,6 +30,9 @@ seeds = {
     # With recovery volumes: volume 2 lost; volume 1 lost and a record byte changed.
     "single_three_recovery": seed(True, 16, 0xFF, [200, 200, 50]) + bytes([0b010]),
     "multi_two_recovery_crafted": seed(False, 16, 0x7F, [300, 120]) + bytes([0b001, 0, 0x40, 0x01]),
+    # From removable media: the missing volume skipped and rebuilt at the end.
+    "single_three_skipped": seed(True, 16 | 32, 0xFF, [200, 200, 50]) + bytes([0b010]),
+    "multi_two_skipped": seed(False, 16 | 32, 0xFF, [300, 120]) + bytes([0b001]),
 }
 directory = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "seeds")
 os.makedirs(directory, exist_ok=True)

@@ -11,7 +11,9 @@
 // restore that rebuilds from them must still give exactly the data parts of
 // the volumes as they were, or fail and leave nothing.
 //
-// Input: flags, answers, free space, output room, volume count, then per
+// Input: flags (32: the volumes are on removable media, where a restore may
+// skip a missing one and rebuild it at the end), answers, free space, output
+// room, volume count, then per
 // volume a two-byte length (little-endian) and that many bytes; with flag 16
 // then a byte of losses (bit i: file i, data volumes first) and pairs of a
 // two-byte offset into a recovery volume and a byte to xor there.
@@ -69,10 +71,12 @@ class FuzzUser final : public engine::TUserCalls {
   explicit FuzzUser(std::uint8_t answers) : answers_(answers) {}
   void SetProgressMax(std::int64_t) override {}
   void StepProgressBy(std::int64_t) override {}
-  engine::TAnswer AskUser(const std::string&, engine::TAskKind) override {
+  // A set bit answers OK, or Skip where a disk may be skipped.
+  engine::TAnswer AskUser(const std::string&, engine::TAskKind kind) override {
     const bool ok = asked_ < 8 && ((answers_ >> asked_) & 1) != 0;
     ++asked_;
-    return ok ? engine::TAnswer::Ok : engine::TAnswer::Cancel;
+    if (!ok) return engine::TAnswer::Cancel;
+    return kind == engine::TAskKind::SkippableDisk ? engine::TAnswer::Skip : engine::TAnswer::Ok;
   }
 
  private:
@@ -93,8 +97,10 @@ class InlineHandOver final : public engine::TUiHandOver {
 // that takes only so many bytes.
 class FuzzSystem final : public test::ForwardingSystem {
  public:
-  FuzzSystem(std::int64_t freeBytes, std::int64_t room) : free_(freeBytes), room_(room) {}
+  FuzzSystem(std::int64_t freeBytes, std::int64_t room, bool removable)
+      : free_(freeBytes), room_(room), removable_(removable) {}
   std::int64_t DriveFreeBytes(const std::string&) override { return free_; }
+  bool IsRemovable(const std::string&) override { return removable_; }
   void Sleep(std::int32_t) override {}
   platform::CreatedFile CreateOutput(const std::string& path, platform::CreateMode mode,
                                      std::span<const platform::FileIdentity> inputs) override {
@@ -126,6 +132,7 @@ class FuzzSystem final : public test::ForwardingSystem {
   };
   std::int64_t free_;
   std::int64_t room_;
+  bool removable_;
 };
 
 const fs::path& Root() {
@@ -171,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool intoVolumes = flags & 4;
   const bool pickSecond = flags & 8;
   const bool recovery = flags & 16;
+  // As from removable media: a missing volume may be skipped.
+  const bool removable = flags & 32;
   const std::int64_t freeBytes = data[2] == 255 ? -1 : std::int64_t{data[2]} * 4096;
   const std::int64_t room = data[3] == 0 ? -1 : std::int64_t{data[3]} * 512;
   const int count = 1 + data[4] % 3;
@@ -234,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shared.JobState = job.Operation;  // as the commands set it
   FuzzUser user(data[1]);
   InlineHandOver handOver;
-  FuzzSystem system(freeBytes, room);
+  FuzzSystem system(freeBytes, room, removable);
   engine::TJobContext ctx(job, shared, user, handOver, system);
   {
     // As the worker runs it: the rebuild first, then the restore.
