@@ -1,4 +1,5 @@
 #include "controls/dir_tree.h"
+#include "controls/native_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,12 +20,6 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;    // full path ending in "/"
 constexpr int kLoadedRole = Qt::UserRole + 2;  // children have been read
-
-// Paths travel as the system's bytes, so names that are not UTF-8 survive.
-QString FromNative(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-std::string ToNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString WithSlash(QString path) {
   if (!path.endsWith('/')) path += '/';

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "controls/native_text.h"
 #include "controls/window_style.h"
 #include "platform/launch.h"
 #include "platform/paths.h"
@@ -271,7 +272,7 @@ void TMainDialog::OpenSourceFile(const QString& argument) {
   if (!info.exists() || info.isDir()) return;
   SourcePicked(argument);
   // Selecting the directory refills the file list.
-  ui_->DirTreeFrom->SetDirectory(QFile::encodeName(info.absolutePath()).toStdString());
+  ui_->DirTreeFrom->SetDirectory(controls::ToNative(info.absolutePath()));
   const QString name = QString::fromStdString(platform::FileNamePart(argument.toStdString()));
   QListWidget* list = ui_->ListView;
   for (int row = 0; row < list->count(); ++row) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "controls/native_text.h"
 #include "controls/window_style.h"
 #include "platform/paths.h"
 #include "program/program_values.h"
@@ -44,13 +45,12 @@ void TMainDialog::ListViewClick() {
     for (int row = 0; row < list->count(); ++row)
       if (list->item(row)->isSelected())
         program::SelectedFiles().push_back(directory + FileNameOf(*list->item(row)));
-    SourcePicked(QFile::decodeName(QByteArray::fromStdString(directory + "...")));
+    SourcePicked(controls::FromNative(directory + "..."));
     return;
   }
   for (int row = 0; row < list->count(); ++row) {
     if (list->item(row)->isSelected()) {
-      SourcePicked(
-          QFile::decodeName(QByteArray::fromStdString(directory + FileNameOf(*list->item(row)))));
+      SourcePicked(controls::FromNative(directory + FileNameOf(*list->item(row))));
       return;
     }
   }

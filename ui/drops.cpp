@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 
+#include "controls/native_text.h"
 #include "ui/MainDlg.h"
 #include "ui_MainDlg.h"
 
@@ -37,7 +38,7 @@ void TMainDialog::dropEvent(QDropEvent* event) {
     OpenSourceFile(QFileInfo(path).absoluteFilePath());
     return;
   }
-  const std::string directory = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+  const std::string directory = controls::ToNative(QFileInfo(path).absoluteFilePath());
   const QWidget* at = childAt(event->position().toPoint());
   const bool destination =
       at && (at == ui_->EditOut || at == ui_->DirTreeTo || ui_->DirTreeTo->isAncestorOf(at));

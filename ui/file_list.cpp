@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include "controls/native_text.h"
+
 namespace corvelle::ui {
 namespace {
 
@@ -89,13 +91,13 @@ void FillFileList(QListWidget& list, const std::string& directory,
                   const QAbstractFileIconProvider& icons, const QIcon& volumeIcon) {
   // Only a full path names the directory: a relative one ("?/" when the tree
   // has no selection) would be read from the working directory.
-  const QDir dir(QFile::decodeName(QByteArray::fromStdString(directory)));
+  const QDir dir(controls::FromNative(directory));
   if (!dir.isAbsolute() || !dir.exists()) return;
   const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
   for (const QFileInfo& file : files) {
     // This system shows every name as it is stored, extension included.
     const QString name = file.fileName();
-    const bool volume = IsVolumeName(QFile::encodeName(name).toStdString());
+    const bool volume = IsVolumeName(controls::ToNative(name));
     auto* item = new TFileListItem(volume ? volumeIcon : icons.icon(file), ListCaption(name, name));
     item->setData(kFileNameRole, QFile::encodeName(name));
     item->setData(kFilePathRole, file.absoluteFilePath());
@@ -105,8 +107,7 @@ void FillFileList(QListWidget& list, const std::string& directory,
 }
 
 bool IsVolumeName(const std::string& fileName) {
-  return ExtensionOf(QFile::decodeName(QByteArray::fromStdString(fileName)))
-             .compare(".vol", Qt::CaseInsensitive) == 0;
+  return ExtensionOf(controls::FromNative(fileName)).compare(".vol", Qt::CaseInsensitive) == 0;
 }
 
 std::string FileNameOf(const QListWidgetItem& item) {

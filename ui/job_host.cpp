@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "controls/native_text.h"
 #include "engine/errors.h"
 #include "engine/split_thread.h"
 #include "platform/paths.h"
@@ -119,10 +120,8 @@ void TJobHost::NotifyDesktop(const engine::TJobOutcome& outcome, unsigned status
   }
   // The set a split made, or the set a restore read.
   const std::string& path = split ? job_.OutputPath : job_.InputPath;
-  notices_.Notify(
-      summary,
-      tr("%1: %2").arg(QFile::decodeName(QByteArray::fromStdString(platform::FileNamePart(path))),
-                       QString::fromStdString(program::StatusText(status))));
+  notices_.Notify(summary, tr("%1: %2").arg(controls::FromNative(platform::FileNamePart(path)),
+                                            QString::fromStdString(program::StatusText(status))));
 }
 
 bool TJobHost::AskToStopJob() {

@@ -3,6 +3,7 @@
 // volume's record in the stat dialog. Runs on this thread, also while a job runs.
 #include <QFile>
 
+#include "controls/native_text.h"
 #include "controls/window_style.h"
 #include "inspect/stat_command.h"
 #include "program/status_codes.h"
@@ -13,7 +14,7 @@ namespace corvelle::ui {
 
 void TMainDialog::ViewStat1Click() {
   try {
-    const std::string path = QFile::encodeName(ui_->EditIn->text()).toStdString();
+    const std::string path = controls::ToNative(ui_->EditIn->text());
     inspect::TestStatInput(path, *fs_);
     ShowStat(path);
   } catch (const std::exception& error) {

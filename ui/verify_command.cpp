@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMenu>
 
+#include "controls/native_text.h"
 #include "engine/set_check.h"
 #include "platform/paths.h"
 #include "program/status_codes.h"
@@ -14,9 +15,7 @@
 
 namespace corvelle::ui {
 
-void TMainDialog::FileVerifyClick() {
-  VerifySet(QFile::encodeName(ui_->EditIn->text()).toStdString());
-}
+void TMainDialog::FileVerifyClick() { VerifySet(controls::ToNative(ui_->EditIn->text())); }
 
 void TMainDialog::VerifySet(const std::string& path) {
   if (path.empty()) {
@@ -31,7 +30,7 @@ void TMainDialog::VerifySet(const std::string& path) {
     ShowErr(program::kStatusNoFile);
     return;
   }
-  const QString name = QFile::decodeName(QByteArray::fromStdString(platform::FileNamePart(path)));
+  const QString name = controls::FromNative(platform::FileNamePart(path));
   ShowStatus(tr("Checking the set of %1...").arg(name));
   delete verifyDialog_;                                 // the last check's, when it is still open
   verifyDialog_ = new TVerifyDialog(*fs_, path, this);  // the window owns it

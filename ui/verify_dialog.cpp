@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "controls/native_text.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "program/title.h"
@@ -25,9 +26,7 @@ namespace {
 
 using engine::TSetCheck;
 
-QString Native(const std::string& text) {
-  return QFile::decodeName(QByteArray::fromStdString(text));
-}
+using controls::FromNative;
 
 // The record's age as local time; the packed number when it is no moment.
 QString AgeText(std::int64_t age) {
@@ -49,7 +48,7 @@ QString StateText(const engine::TSeenVolume& v) {
       return TVerifyDialog::tr("present");
     case engine::TSeenState::Foreign:
       return v.reason.empty() ? TVerifyDialog::tr("foreign")
-                              : TVerifyDialog::tr("foreign: %1").arg(Native(v.reason));
+                              : TVerifyDialog::tr("foreign: %1").arg(FromNative(v.reason));
     case engine::TSeenState::Extra:
       return TVerifyDialog::tr("past the set's end");
   }
@@ -79,10 +78,10 @@ QString ChecksumText(const TSetCheck& check) {
                                 "(every volume was read)")
                           : TVerifyDialog::tr("not checked: no checksum list beside the volumes");
   if (check.listStatus != engine::TListStatus::Ok)
-    return TVerifyDialog::tr("not checked: %1 is unusable").arg(Native(check.listName));
+    return TVerifyDialog::tr("not checked: %1 is unusable").arg(FromNative(check.listName));
   return check.hashesChecked
-             ? TVerifyDialog::tr("every volume checked against %1").arg(Native(check.listName))
-             : TVerifyDialog::tr("partly checked against %1").arg(Native(check.listName));
+             ? TVerifyDialog::tr("every volume checked against %1").arg(FromNative(check.listName))
+             : TVerifyDialog::tr("partly checked against %1").arg(FromNative(check.listName));
 }
 
 QString RangeText(const engine::TMissingRange& range) {
@@ -169,7 +168,7 @@ void TVerifyDialog::Check() {
         },
         Qt::QueuedConnection);
   };
-  ShowVerdict(tr("Checking the set of %1...").arg(Native(platform::FileNamePart(picked_))),
+  ShowVerdict(tr("Checking the set of %1...").arg(FromNative(platform::FileNamePart(picked_))),
               std::nullopt);
   progress_->setRange(0, 0);  // busy until the first volume is read
   progress_->show();
@@ -248,7 +247,7 @@ void TVerifyDialog::ShowVerdict(const QString& text, std::optional<QStyle::Stand
 
 void TVerifyDialog::ShowCheck(const TSetCheck& check) {
   const bool readable = check.status == engine::TSetCheckStatus::Ok;
-  const QString pickedName = Native(platform::FileNamePart(picked_));
+  const QString pickedName = FromNative(platform::FileNamePart(picked_));
   switch (check.status) {
     case engine::TSetCheckStatus::Ok:
       if (check.stopped)
@@ -289,7 +288,7 @@ void TVerifyDialog::ShowCheck(const TSetCheck& check) {
     facts->addRow(tr("Set of:"), TextLabel(pickedName, body));
     facts->addRow(
         tr("Source:"),
-        TextLabel(tr("%1, %2").arg(Native(check.sourceName)).arg(BytesText(check.sourceSize)),
+        TextLabel(tr("%1, %2").arg(FromNative(check.sourceName)).arg(BytesText(check.sourceSize)),
                   body));
     facts->addRow(tr("Made:"), TextLabel(AgeText(check.age), body));
     const QString method =
@@ -311,12 +310,12 @@ void TVerifyDialog::ShowCheck(const TSetCheck& check) {
 
   // What stops a restore, in the engine's own sentences; then what does not.
   for (const std::string& problem : check.problems) {
-    auto* line = TextLabel(Native(problem), body);
+    auto* line = TextLabel(FromNative(problem), body);
     line->setStyleSheet("color: #b00000;");
     layout->addWidget(line);
   }
   for (const std::string& notice : check.notices)
-    layout->addWidget(TextLabel(tr("Note: %1").arg(Native(notice)), body));
+    layout->addWidget(TextLabel(tr("Note: %1").arg(FromNative(notice)), body));
 
   if (!readable) {
     layout->addStretch(1);
@@ -355,7 +354,7 @@ void TVerifyDialog::ShowCheck(const TSetCheck& check) {
     const bool bad = v.state == engine::TSeenState::Foreign ||
                      v.hash == engine::THashState::Mismatch ||
                      v.hash == engine::THashState::Unreadable || v.dataLength < 0;
-    addRow({QString::number(v.number), Native(v.fileName), StateText(v),
+    addRow({QString::number(v.number), FromNative(v.fileName), StateText(v),
             v.dataLength >= 0 ? QLocale().toString(static_cast<qlonglong>(v.dataLength))
                               : tr("no record"),
             HashText(v.hash)},
