@@ -16,25 +16,32 @@ namespace {
 struct TWantedVolume {
   TVolumeRecord record;
   TRecordFields fields;
-  std::int64_t position = 0;  // where its data go in the file
+  TPlace place;  // where its data go in the file
 };
+
+// The set's volume `index`, which cannot stand where a skipped volume before
+// it was guessed to end.
+struct TMisplaced {};
 
 // The volume's record when the volume can stand at `index` of the set that
 // the first volume read began (see BelongsAt), with its data at the place
-// `place` gives them; else why it cannot.
-template <typename Place>
-std::variant<TWantedVolume, TRefusal> ReadWantedVolume(platform::File& volume, std::int64_t index,
-                                                       const std::optional<TRecordFields>& first,
-                                                       Place place) {
+// `skipped` gives them; else why it cannot.
+std::variant<TWantedVolume, TRefusal, TMisplaced> ReadWantedVolume(
+    platform::File& volume, std::int64_t index, const std::optional<TRecordFields>& first,
+    const TSkippedVolumes& skipped, std::int64_t restored) {
   TRecordRead read = ReadVolumeRecord(volume);
   if (read.status == TRecordStatus::ReadFailed) return TRefusal::Unreadable;
   if (read.status != TRecordStatus::Ok) return TRefusal::NotRecord;
   TParsedRecord parsed = ParseRecordFields(read.record);
   if (!parsed) return TRefusal::NotRecord;
-  const std::int64_t position = place(parsed.fields, read.record.DataLength());
-  if (!BelongsAt(parsed.fields, read.record.DataLength(), index, first, position))
+  const std::int64_t dataLength = read.record.DataLength();
+  const TPlace place = skipped.PlaceOf(restored, dataLength, parsed.fields.dataOffset);
+  if (!BelongsAt(parsed.fields, dataLength, index, first, place.position)) {
+    // Its place aside, the volume is the set's.
+    if (place.guessed && BelongsAt(parsed.fields, 0, index, first, 0)) return TMisplaced{};
     return TRefusal::Foreign;
-  return TWantedVolume{std::move(read.record), std::move(parsed.fields), position};
+  }
+  return TWantedVolume{std::move(read.record), std::move(parsed.fields), place};
 }
 
 }  // namespace
@@ -92,27 +99,23 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
       if (!output.CheckNotOutput(*volume, path)) return;
       // Where the list allows, damage is found before anything of the volume moves.
       if (!checksums.CheckFirst(*volume, path, index)) return;
-      auto wanted = ReadWantedVolume(
-          *volume, index, first, [&](const TRecordFields& fields, std::int64_t dataLength) {
-            return skipped.Place(index, restored, dataLength, fields.dataOffset);
-          });
+      auto wanted = ReadWantedVolume(*volume, index, first, skipped, restored);
+      if (std::holds_alternative<TMisplaced>(wanted)) {
+        skipped.TellMisplaced();
+        return;
+      }
       if (const TRefusal* why = std::get_if<TRefusal>(&wanted)) {
         // The list is found beside the volumes of a set in one folder, or with
         // the last disk, where a wrong disk is past: a refused volume whose
         // bytes the list does not know is damaged, not merely misplaced.
         if (checksums.ExplainRefused(path)) return;
-        // Past a skipped volume, a volume that does not fit where it was
-        // guessed to go shows the guess wrong.
-        if (*why == TRefusal::Foreign && skipped.Guessed()) {
-          skipped.TellMisplaced();
-          return;
-        }
         // OK reads the same volume again, from the disk now in the drive.
         volume.reset();
         if (refuse({*why, path, index})) continue;
         return;
       }
       const TVolumeRecord& record = std::get<TWantedVolume>(wanted).record;
+      skipped.Placed(index, std::get<TWantedVolume>(wanted).place, record.DataLength());
 
       if (!first) {
         first = std::get<TWantedVolume>(wanted).fields;
@@ -132,7 +135,7 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
       }
 
       // Every byte before the record is data.
-      restored = std::get<TWantedVolume>(wanted).position;
+      restored = std::get<TWantedVolume>(wanted).place.position;
       output.SkipTo(restored);
       const TVolumeCopy copy =
           ctx.Loops().copy(ctx, *volume, record.DataLength(), output, checksums.Hasher());

@@ -48,22 +48,22 @@ void TSkippedVolumes::Skip(std::int64_t volume) {
   ++pending_;
 }
 
-std::int64_t TSkippedVolumes::Place(std::int64_t volume, std::int64_t restored,
-                                    std::int64_t dataLength,
-                                    std::optional<std::int64_t> dataOffset) {
-  std::int64_t position = restored;
-  if (pending_ > 0 && !(dataOffset && *dataOffset >= restored)) guessed_ = true;
+TPlace TSkippedVolumes::PlaceOf(std::int64_t restored, std::int64_t dataLength,
+                                std::optional<std::int64_t> dataOffset) const {
   // A multi-file record says where its data belong; otherwise every volume
   // skipped is taken to have held as much as a full one. The recovery
   // record tells at the end whether that held.
-  if (pending_ > 0)
-    position = dataOffset && *dataOffset >= restored
-                   ? *dataOffset
-                   : restored + pending_ * std::max(largest_, dataLength);
+  if (dataOffset && *dataOffset >= restored && (pending_ > 0 || guessed_))
+    return {*dataOffset, false};
+  if (pending_ == 0) return {restored, guessed_};
+  return {restored + pending_ * std::max(largest_, dataLength), true};
+}
+
+void TSkippedVolumes::Placed(std::int64_t volume, const TPlace& place, std::int64_t dataLength) {
   pending_ = 0;
+  guessed_ = place.guessed;
   largest_ = std::max(largest_, dataLength);
-  placed_[volume] = {position, dataLength};
-  return position;
+  placed_[volume] = {place.position, dataLength};
 }
 
 bool TSkippedVolumes::ReachEnd(std::int64_t restored, std::int64_t sourceSize) const {

@@ -31,6 +31,13 @@ inline constexpr const char* kRecoveryDiskOrSkipQuestion =
     "the next recovery volume\n\rand click on OK to continue, Skip this disk to go on without "
     "it or Cancel to stop.";
 
+// Where a volume's data go; `guessed` when that rests on a skipped volume
+// before it taken to have held a full volume's data.
+struct TPlace {
+  std::int64_t position = 0;
+  bool guessed = false;
+};
+
 class TSkippedVolumes {
  public:
   TSkippedVolumes(TJobContext& ctx, TVolumeSetName set);
@@ -39,13 +46,13 @@ class TSkippedVolumes {
   bool Allowed() const { return allowed_; }
   bool Any() const { return !skipped_.empty(); }
   void Skip(std::int64_t volume);
-  // Where the data of volume `volume`, of `dataLength` bytes (and at the
-  // source offset `dataOffset` where its record gives one), go in the file
-  // when `restored` bytes were placed before the volumes skipped since.
-  std::int64_t Place(std::int64_t volume, std::int64_t restored, std::int64_t dataLength,
-                     std::optional<std::int64_t> dataOffset);
-  // True when a place given so far rests on that guess.
-  bool Guessed() const { return guessed_; }
+  // Where the data of the next volume read, of `dataLength` bytes (and at
+  // the source offset `dataOffset` where its record gives one), go in the
+  // file when `restored` bytes were placed before the volumes skipped since.
+  TPlace PlaceOf(std::int64_t restored, std::int64_t dataLength,
+                 std::optional<std::int64_t> dataOffset) const;
+  // Volume `volume` was read to `place`.
+  void Placed(std::int64_t volume, const TPlace& place, std::int64_t dataLength);
   // Tells that a volume skipped held less than a full one's data, so that
   // the volumes after it cannot be placed; result 1110. False.
   bool TellMisplaced();
@@ -67,7 +74,7 @@ class TSkippedVolumes {
   std::vector<std::int64_t> skipped_;
   std::int64_t pending_ = 0;  // skipped since the last volume read
   std::int64_t largest_ = 0;  // the most data a volume read held
-  bool guessed_ = false;
+  bool guessed_ = false;      // a volume was placed on the guess
   struct TPlaced {
     std::int64_t position, length;
   };
