@@ -7,11 +7,12 @@
 #   1 GiB cut into 100 MiB volumes (--size custom --blocks 12800) and joined:
 #     corvelle-cli split            against split -b 104857600     (target 0.85)
 #     corvelle-cli restore          against cat of split's pieces  (target 1.10),
-#     of a set without a checksum list (copied inside the system, as cat does)
+#     of a set without a checksum list (copied through one buffer; cat's
+#     copy_file_range is the slower copy on ext4)
 #     and of one with its list (every byte read through memory and checked)
 #     the split with its checksum list (xxh128, the default: the volumes are
-#     copied inside the kernel either way, and each closed volume is read back
-#     and hashed on a second thread) against the split without one
+#     copied the same way either way, and each closed volume is read back and
+#     hashed on the hashing pool) against the split without one
 #     (--checksum none)
 #     the main window's split and restore against the terminal's (target 1.15),
 #     and the longest wait of input posted to the window meanwhile (target 50 ms)
