@@ -1,77 +1,6 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>QDialog</name>
-    <message>
-        <source>%1 bytes (%2)</source>
-        <translation>%1 Bytes (%2)</translation>
-    </message>
-    <message>
-        <source>present</source>
-        <translation>vorhanden</translation>
-    </message>
-    <message>
-        <source>foreign</source>
-        <translation>fremd</translation>
-    </message>
-    <message>
-        <source>foreign: %1</source>
-        <translation>fremd: %1</translation>
-    </message>
-    <message>
-        <source>past the set's end</source>
-        <translation>hinter dem Ende des Satzes</translation>
-    </message>
-    <message>
-        <source>not checked</source>
-        <translation>nicht geprüft</translation>
-    </message>
-    <message>
-        <source>matches</source>
-        <translation>stimmt überein</translation>
-    </message>
-    <message>
-        <source>does not match</source>
-        <translation>stimmt nicht überein</translation>
-    </message>
-    <message>
-        <source>not in the list</source>
-        <translation>nicht in der Liste</translation>
-    </message>
-    <message>
-        <source>unreadable</source>
-        <translation>nicht lesbar</translation>
-    </message>
-    <message>
-        <source>not checked: no checksum list beside the volumes (every volume was read)</source>
-        <translation>nicht geprüft: keine Prüfsummenliste neben den Volumes (jedes Volume wurde gelesen)</translation>
-    </message>
-    <message>
-        <source>not checked: no checksum list beside the volumes</source>
-        <translation>nicht geprüft: keine Prüfsummenliste neben den Volumes</translation>
-    </message>
-    <message>
-        <source>not checked: %1 is unusable</source>
-        <translation>nicht geprüft: %1 ist unbrauchbar</translation>
-    </message>
-    <message>
-        <source>every volume checked against %1</source>
-        <translation>jedes Volume gegen %1 geprüft</translation>
-    </message>
-    <message>
-        <source>partly checked against %1</source>
-        <translation>teilweise gegen %1 geprüft</translation>
-    </message>
-    <message>
-        <source>%1 and later</source>
-        <translation>%1 und folgende</translation>
-    </message>
-    <message>
-        <source>%1 to %2</source>
-        <translation>%1 bis %2</translation>
-    </message>
-</context>
-<context>
     <name>TAboutDialog</name>
     <message>
         <source>About</source>
@@ -560,7 +489,7 @@ des Satzes verloren oder beschädigt sein, und die Wiederherstellung baut sie ne
         <translation>teilweise gegen %1 geprüft</translation>
     </message>
     <message>
-        <source>past the set&apos;s end</source>
+        <source>past the set's end</source>
         <translation>hinter dem Ende des Satzes</translation>
     </message>
     <message>
@@ -569,7 +498,7 @@ des Satzes verloren oder beschädigt sein, und die Wiederherstellung baut sie ne
     </message>
     <message>
         <source>unreadable</source>
-        <translation>unlesbar</translation>
+        <translation>nicht lesbar</translation>
     </message>
     <message>
         <source>%v of %m volumes read</source>
