@@ -93,38 +93,60 @@ bool TSkippedVolumes::Enough() const {
   return std::all_of(need.begin(), need.end(), [](std::int64_t n) { return n <= 0; });
 }
 
-bool TSkippedVolumes::ReadRecoveryDisks(const TRecordFields& first) {
+TSkippedVolumes::TTake TSkippedVolumes::Take(std::int64_t j, const TRecordFields& first,
+                                             std::string& problem) {
   platform::FileSystem& fs = ctx_.Fs();
-  const std::string outputPath = OutputPathOf(set_);
+  const std::string path = RecoveryVolumeName(OutputPathOf(set_), j);
+  if (!fs.FileExists(path)) return TTake::Missing;
+  const std::unique_ptr<platform::File> file = fs.OpenRead(path);
+  const TRecoveryRead read = file ? ReadRecoveryRecord(*file) : TRecoveryRead{};
+  const TRecoveryRecord& found = read.record;
+  if (read.status != TRecoveryReadStatus::Ok || found.index != j || !OfTheSet(found, first) ||
+      (record_ && !record_->SameSet(found))) {
+    problem = " is damaged or of another set";
+    return TTake::Bad;
+  }
+  const std::string copy = folder_.PathOf(platform::FileNamePart(path));
+  if (!CopyWhole(fs, *file, copy)) {
+    Fail("The recovery volume " + path + " cannot be copied to " + folder_.Path() + ".");
+    return TTake::Failed;
+  }
+  const TShardSource parity{copy, found.shardLength};
+  if (HashShards(fs, {&parity, 1}, PassControlFor(ctx_))[0] !=
+      found.parityHex[static_cast<std::size_t>(j - 1)]) {
+    problem = " fails its checksum";
+    fs.Remove(copy);
+    return TTake::Bad;
+  }
+  copies_[j] = copy;
+  if (!record_) record_ = found;
+  return TTake::Taken;
+}
+
+bool TSkippedVolumes::ReadRecoveryDisks(const TRecordFields& first) {
   for (std::int64_t j = 1; j <= kMaxRecoveryVolumes;) {
     ctx_.StopPoint();
     if (record_ && (Enough() || j > record_->layout.RecoveryVolumes())) break;
-    const std::string path = RecoveryVolumeName(outputPath, j);
+    if (copies_.count(j) != 0) {
+      ++j;
+      continue;
+    }
+    const std::string path = RecoveryVolumeName(OutputPathOf(set_), j);
     std::string problem;
-    if (fs.FileExists(path)) {
-      const std::unique_ptr<platform::File> file = fs.OpenRead(path);
-      const TRecoveryRead read = file ? ReadRecoveryRecord(*file) : TRecoveryRead{};
-      const TRecoveryRecord& found = read.record;
-      if (read.status != TRecoveryReadStatus::Ok || found.index != j || !OfTheSet(found, first) ||
-          (record_ && !record_->SameSet(found))) {
-        problem = " is damaged or of another set";
-      } else {
-        const std::string copy = folder_.PathOf(platform::FileNamePart(path));
-        const TShardSource parity{copy, found.shardLength};
-        if (!CopyWhole(fs, *file, copy))
-          return Fail("The recovery volume " + path + " cannot be copied to " + folder_.Path() +
-                      ".");
-        if (HashShards(fs, {&parity, 1}, PassControlFor(ctx_))[0] !=
-            found.parityHex[static_cast<std::size_t>(j - 1)]) {
-          problem = " fails its checksum";
-          fs.Remove(copy);
-        } else {
-          copies_[j] = copy;
-          if (!record_) record_ = found;
-          ++j;
-          continue;
-        }
+    const TTake took = Take(j, first, problem);
+    if (took == TTake::Failed) return false;
+    if (took == TTake::Taken) {
+      ++j;
+      continue;
+    }
+    // Until a record of the set is read, a later recovery volume on the disk
+    // gives it: then this one may be skipped.
+    if (!record_) {
+      for (std::int64_t k = j + 1; k <= j + kMaxShardsPerGroup && !record_; ++k) {
+        std::string ignored;
+        if (Take(k, first, ignored) == TTake::Failed) return false;
       }
+      if (record_) continue;
     }
     // Known to be one of the set's, a recovery volume may be gone without too.
     const bool skippable = record_.has_value();

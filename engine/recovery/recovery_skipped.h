@@ -64,6 +64,10 @@ class TSkippedVolumes {
   [[nodiscard]] bool Rebuild(TRestoreOutput& output, const TRecordFields& first);
 
  private:
+  // Copies recovery volume `j` from the disk in the drive when it is a good
+  // one of the set; `problem` says what is wrong with one that is not.
+  enum class TTake { Taken, Missing, Bad, Failed /* told, result set */ };
+  TTake Take(std::int64_t j, const TRecordFields& first, std::string& problem);
   bool ReadRecoveryDisks(const TRecordFields& first);
   bool Enough() const;
   bool Fail(const std::string& text);

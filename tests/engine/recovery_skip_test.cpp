@@ -101,6 +101,19 @@ TEST(SkippedDisks, TheFirstDiskOfAMultiFileSetAndTwoVolumesOfOneDisk) {
   EXPECT_EQ(outcome.rebuiltVolumes, (std::vector<std::string>{"set1.vol", "set2.vol"}));
 }
 
+// The disk of the first recovery volume lost too: the second one, put in
+// for it, gives the set's record, and the first is not needed.
+TEST(SkippedDisks, TheFirstRecoveryDiskLostAsWell) {
+  DiskSet set(true, 3 * kBlock);
+  ScriptedUser user;
+  const auto outcome = set.Restore(1, {{kOk, 3}, {kSkip, 0}, {kOk, 4}, {kOk, 5}, {kOk, 7}}, user);
+  ASSERT_EQ(outcome.jobState, kJobComplete) << outcome.failureText;
+  EXPECT_EQ(test::ReadFile(set.dir.File("dest/src.bin")), test::ReadFile(set.source));
+  EXPECT_EQ(outcome.rebuiltVolumes, std::vector<std::string>{"set_#2.vol"});
+  ASSERT_EQ(user.questions.size(), 5u);
+  EXPECT_EQ(user.questions.back().text, AskingFor(kRecoveryDiskQuestion, "set_#R1-rec.vol"));
+}
+
 // The list on the last data disk checks the volumes read; those skipped are
 // checked against the recovery record once rebuilt.
 TEST(SkippedDisks, TheListBesideTheLastDataVolume) {
