@@ -98,7 +98,7 @@ class AheadWatch final : public test::ForwardingSystem {
   std::unique_ptr<platform::File> OpenRead(const std::string& p) override {
     auto file = Real().OpenRead(p);
     if (!file || p != source_) return file;
-    return std::make_unique<Source>(std::move(file), readAhead);
+    return std::make_unique<test::CachedSource>(std::move(file), readAhead);
   }
   platform::CreatedFile CreateOutput(const std::string& p, platform::CreateMode m,
                                      std::span<const platform::FileIdentity> in) override {
@@ -109,17 +109,6 @@ class AheadWatch final : public test::ForwardingSystem {
   std::atomic<std::int64_t> readAhead{0};
 
  private:
-  struct Source final : test::ForwardingFile {
-    Source(std::unique_ptr<platform::File> real, std::atomic<std::int64_t>& read)
-        : ForwardingFile(std::move(real)), read_(read) {}
-    bool InPageCache(std::int64_t, std::int64_t) override { return true; }
-    std::int64_t ReadAt(void* b, std::int64_t n, std::int64_t o) override {
-      const std::int64_t done = real_->ReadAt(b, n, o);
-      read_ += std::max<std::int64_t>(done, 0);
-      return done;
-    }
-    std::atomic<std::int64_t>& read_;
-  };
   struct Damaging final : test::ForwardingFile {
     using ForwardingFile::ForwardingFile;
     std::int64_t Write(const void* b, std::int64_t n) override {

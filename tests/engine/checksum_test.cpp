@@ -356,20 +356,6 @@ TEST(VolumeHashing, AVolumeReadAsItIsWrittenIsSummedAsItEnds) {
 }
 
 TEST(VolumeHashing, ASumTakenAheadFromTheSourceCountsOnlyWhereTheVolumeReadBackHoldsIt) {
-  // The source as the pool reads it ahead: said to be in the cache or not,
-  // counting the bytes read at offsets.
-  struct Source final : test::ForwardingFile {
-    Source(std::unique_ptr<platform::File> real, bool cached)
-        : ForwardingFile(std::move(real)), cached(cached) {}
-    bool InPageCache(std::int64_t, std::int64_t) override { return cached; }
-    std::int64_t ReadAt(void* b, std::int64_t n, std::int64_t o) override {
-      const std::int64_t done = real_->ReadAt(b, n, o);
-      readAhead += std::max<std::int64_t>(done, 0);
-      return done;
-    }
-    bool cached;
-    std::atomic<std::int64_t> readAhead{0};
-  };
   struct Case {
     const char* what;
     bool cached;
@@ -385,7 +371,9 @@ TEST(VolumeHashing, ASumTakenAheadFromTheSourceCountsOnlyWhereTheVolumeReadBackH
     const std::string record = ":s:1:2:307200:1:source:0:28";
     test::WriteFile(dir.File("volume"), source.substr(8192, 200 * 1024) + record);
     if (c.damaged) test::FlipByteFromEnd(dir.File("volume"), 1000);
-    Source input(platform::SystemFileSystem().OpenRead(dir.File("source")), c.cached);
+    std::atomic<std::int64_t> readAhead{0};
+    test::CachedSource input(platform::SystemFileSystem().OpenRead(dir.File("source")), readAhead,
+                             c.cached);
     auto ahead = std::make_shared<TSummedAhead>(TChecksumKind::Sha256, input, 8192, 200 * 1024);
     TVolumeHashing hashing(TChecksumKind::Sha256, 2);
     TVolumeSum stretch;
@@ -402,7 +390,7 @@ TEST(VolumeHashing, ASumTakenAheadFromTheSourceCountsOnlyWhereTheVolumeReadBackH
     EXPECT_EQ(hashing.WaitFor(index, [] {}).hex,
               HashOf(TChecksumKind::Sha256, test::ReadText(dir.File("volume"))));
     hashing.Wait([] {});
-    EXPECT_EQ(input.readAhead, c.cached ? 200 * 1024 : 0);
+    EXPECT_EQ(readAhead, c.cached ? 200 * 1024 : 0);
   }
 }
 

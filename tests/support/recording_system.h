@@ -1,5 +1,6 @@
 #pragma once
 // File systems for tests that differ from the real one in a call or two.
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,25 @@ class ForwardingFile : public platform::File {
 
  protected:
   std::unique_ptr<platform::File> real_;
+};
+
+// A source as a job reads it ahead of its copy: said to be all in the page
+// cache (or not), the bytes read from it at offsets added to `readAt`.
+class CachedSource final : public ForwardingFile {
+ public:
+  CachedSource(std::unique_ptr<platform::File> real, std::atomic<std::int64_t>& readAt,
+               bool cached = true)
+      : ForwardingFile(std::move(real)), readAt_(readAt), cached_(cached) {}
+  bool InPageCache(std::int64_t, std::int64_t) override { return cached_; }
+  std::int64_t ReadAt(void* b, std::int64_t n, std::int64_t o) override {
+    const std::int64_t done = real_->ReadAt(b, n, o);
+    if (done > 0) readAt_ += done;
+    return done;
+  }
+
+ private:
+  std::atomic<std::int64_t>& readAt_;
+  bool cached_;
 };
 
 // Forwards every call to the real system; derive and override what differs.
