@@ -47,6 +47,19 @@ class WindowLanguageTest : public MainWindowTest {
     std::setlocale(LC_MESSAGES, "C");
     MainWindowTest::TearDown();
   }
+  // A window on source.bin (40000 bytes), to be split into out/ in volumes
+  // of two blocks.
+  void OpenOnASource() {
+    WriteFile(files.File("source.bin"), PatternBytes(40000));
+    std::filesystem::create_directory(files.Path() / "out");
+    Open("[Settings]\nSize=3\nBytes=2\n");
+  }
+  void SplitIntoOut() {
+    Form().EditIn->setText(QString::fromStdString(files.File("source.bin")));
+    Form().EditOut->setText(QString::fromStdString(files.Dir() + "out/"));
+    window->FileSplitClick();
+    WaitForJob();
+  }
 };
 
 TEST_F(WindowLanguageTest, GermanMenusAndStatusTextsTheComboItemsAsTheyAre) {
@@ -80,22 +93,14 @@ TEST_F(WindowLanguageTest, TheQuestionToContinueAStoppedSplitInGerman) {
   if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
   TGermanLocale locale;
   ASSERT_TRUE(app::InstallTranslations(*QCoreApplication::instance(), QLocale("de_DE")));
-  WriteFile(files.File("source.bin"), PatternBytes(40000));
-  std::filesystem::create_directory(files.Path() / "out");
-  Open("[Settings]\nSize=3\nBytes=2\n");
-  const auto split = [&] {
-    Form().EditIn->setText(QString::fromStdString(files.File("source.bin")));
-    Form().EditOut->setText(QString::fromStdString(files.Dir() + "out/"));
-    window->FileSplitClick();
-    WaitForJob();
-  };
-  split();
+  OpenOnASource();
+  SplitIntoOut();
   // Stopped after volume 2 of 5.
   for (const char* name : {"source_#3.vol", "source_#4.vol", "source_#5.vol", "source.xxh128"})
     std::filesystem::remove(files.Path() / "out" / name);
   prompt.shown.clear();
   prompt.answers = {engine::TAnswer::Cancel};
-  split();
+  SplitIntoOut();
   ASSERT_EQ(prompt.shown.size(), 1u);
   EXPECT_EQ(prompt.shown[0].caption, QString::fromUtf8("Bestätigen"));
   EXPECT_EQ(
@@ -146,13 +151,8 @@ TEST_F(WindowLanguageTest, TheVerifyDialogInGerman) {
   if (!TGermanLocale::Available()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not built here";
   TGermanLocale locale;
   ASSERT_TRUE(app::InstallTranslations(*QCoreApplication::instance(), QLocale("de_DE")));
-  WriteFile(files.File("source.bin"), PatternBytes(40000));
-  std::filesystem::create_directory(files.Path() / "out");
-  Open("[Settings]\nSize=3\nBytes=2\n");
-  Form().EditIn->setText(QString::fromStdString(files.File("source.bin")));
-  Form().EditOut->setText(QString::fromStdString(files.Dir() + "out/"));
-  window->FileSplitClick();
-  WaitForJob();
+  OpenOnASource();
+  SplitIntoOut();
   Form().EditIn->setText(QString::fromStdString(files.File("out/source_#1.vol")));
   window->FileVerifyClick();
   auto* dialog = window->findChild<ui::TVerifyDialog*>();
