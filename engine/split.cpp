@@ -42,6 +42,10 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
                            dataOffset);
     };
 
+    // On removable media a recovery volume must fit on one disk, which is
+    // known before the first is written.
+    if (!stream && !RecoveryVolumesFit(ctx, plan->Set(method))) return;
+
     ctx.SetProgressMax(stream ? 0 : rules.progressMax(size));
     std::unique_ptr<platform::File> input =
         stream ? fs.OpenStream(job.InputPath) : fs.OpenRead(job.InputPath);

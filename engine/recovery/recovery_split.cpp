@@ -155,6 +155,38 @@ bool WriteOnRemovable(TJobContext& ctx, TSplitChecksums& checksums, const TSplit
 
 }  // namespace
 
+bool RecoveryVolumesFit(TJobContext& ctx, const TSetPlan& plan) {
+  const TSplitJob& job = ctx.Job();
+  if (job.Recovery.None() || !ctx.Fs().IsRemovable(job.OutputPath)) return true;
+  const std::int64_t capacity = ctx.Fs().DriveCapacity(job.OutputPath);
+  const std::int64_t full = PlannedData(plan, 0);
+  if (capacity < 0 || full <= 0) return true;
+  // The record as it will be, but for the checksums' values.
+  TRecoveryRecord record;
+  record.sourceName = plan.name;
+  record.sourceSize = plan.sourceSize;
+  record.age = plan.age;
+  record.countField = plan.count;
+  record.volumeData = full;
+  const std::int64_t volumes = std::max<std::int64_t>(1, (plan.sourceSize + full - 1) / full);
+  record.data.assign(static_cast<std::size_t>(std::min(volumes, kMaxRecoveryDataVolumes)),
+                     {full, std::string(32, '0')});
+  TRecoveryWrite request{
+      job.OutputPath, plan.method,    static_cast<std::int64_t>(record.data.size()),
+      job.Recovery,   job.SecureMode, {}};
+  std::string failure;
+  if (!LayOutRecovery(record, request, failure))
+    return true;  // told at the end, as on a fixed disk
+  record.parityHex.assign(static_cast<std::size_t>(record.layout.RecoveryVolumes()),
+                          std::string(32, '0'));
+  const auto size = full + static_cast<std::int64_t>(ComposeRecoveryTrailer(record).size());
+  if (size <= capacity) return true;
+  TellCanceled(ctx, "A recovery volume of this set needs " + std::to_string(size) +
+                        " bytes; a disk in this drive holds " + std::to_string(capacity) +
+                        ".\n\rSplit it without recovery volumes, or onto larger disks.");
+  return false;
+}
+
 bool WriteSplitRecovery(TJobContext& ctx, TSplitChecksums& checksums,
                         const TSplitRecoverySet& set) {
   const TSplitJob& job = ctx.Job();

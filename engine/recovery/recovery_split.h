@@ -8,6 +8,7 @@
 
 #include "engine/job_context.h"
 #include "engine/recovery/recovery_stripes.h"
+#include "engine/split_plan.h"
 
 namespace corvelle::engine {
 
@@ -39,6 +40,12 @@ struct TSplitRecoverySet {
   std::function<bool()> anotherDisk;
   std::function<bool()> sourceUnchanged;
 };
+
+// Before the first disk of a split onto removable media with recovery
+// volumes: false (told, result 1010) when a recovery volume of the planned
+// set, as long as its longest data volume with a longer record, would not
+// fit on a disk of the drive.
+[[nodiscard]] bool RecoveryVolumesFit(TJobContext& ctx, const TSetPlan& plan);
 
 // Writes the recovery volumes the job asks for and hands them to the checksum
 // list. False when the split fails here (told, result set).

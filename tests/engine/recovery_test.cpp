@@ -508,7 +508,7 @@ TEST(RecoveryProgress, TheRecoveryPassHasABarThatMoves) {
   EXPECT_EQ(split.progressMax[1], 20 * 2);
 }
 
-TEST(RecoverySplit, ARecoveryVolumeLargerThanADiskIsRefusedClearly) {
+TEST(RecoverySplit, ARecoveryVolumeLargerThanADiskIsRefusedBeforeTheFirstDisk) {
   TempDir dir;
   fs::create_directories(dir.Path() / "drive");
   fs::create_directories(dir.Path() / "shelf");
@@ -522,14 +522,14 @@ TEST(RecoverySplit, ARecoveryVolumeLargerThanADiskIsRefusedClearly) {
   job.Recovery = {1, false};
   ScriptedUser user;
   user.fallback = TAnswer::Ok;
-  user.onAnswer = [&](const test::Question&, TAnswer) { drive.InsertNewDisk(); };
   const auto outcome = test::RunJob(job, user, drive);
   EXPECT_EQ(outcome.resultCode, kResultSplitFailed);
-  ASSERT_FALSE(user.questions.empty());
-  EXPECT_EQ(user.questions.back().kind, TAskKind::Error);
-  EXPECT_NE(user.questions.back().text.find("The recovery volume"), std::string::npos)
-      << user.questions.back().text;
-  EXPECT_NE(user.questions.back().text.find("Split canceled."), std::string::npos);
+  ASSERT_EQ(user.questions.size(), 1u);
+  EXPECT_EQ(user.questions[0].kind, TAskKind::Error);
+  EXPECT_NE(user.questions[0].text.find("A recovery volume of this set needs"), std::string::npos)
+      << user.questions[0].text;
+  EXPECT_EQ(drive.DiskCount(), 1);
+  EXPECT_TRUE(drive.FilesOnDisk(1).empty());
 }
 
 // Crafted records: every length is a claim, checked before it is used.
