@@ -34,10 +34,6 @@ class JobsTest : public MainWindowTest {
     WriteFile(files.File("src/source.bin"), source);
   }
   std::string Dir(const char* name) { return files.Dir() + name + "/"; }
-  void Boxes(const std::string& in, const std::string& out) {
-    Form().EditIn->setText(QString::fromStdString(in));
-    Form().EditOut->setText(QString::fromStdString(out));
-  }
   // Splits the source into vols/ from a window of its own, two blocks a volume.
   void MakeVolumes(ui::TStartOptions options) {
     options.fileSystem = nullptr;

@@ -21,6 +21,11 @@ class MainWindowTest : public ::testing::Test {
   ui::TMainDialog& Open(const std::string& settingsText = "", const QStringList& arguments = {});
   Ui::TMainDialog& Form() { return window->Form(); }
   QString Status() { return Form().StatusBar->text(); }
+  // Types the paths into "In:" and "Out:".
+  void Boxes(const std::string& in, const std::string& out) {
+    Form().EditIn->setText(QString::fromStdString(in));
+    Form().EditOut->setText(QString::fromStdString(out));
+  }
   std::string Out() { return Form().EditOut->text().toStdString(); }
   // Serves the window's events until the running job has ended.
   void WaitForJob();

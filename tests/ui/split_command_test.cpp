@@ -20,10 +20,6 @@ class CommandTest : public MainWindowTest {
       WriteFile(files.File("data/") + name, std::string("some data"));
     Open();
   }
-  void Boxes(const std::string& in, const std::string& out) {
-    Form().EditIn->setText(QString::fromStdString(in));
-    Form().EditOut->setText(QString::fromStdString(out));
-  }
 
   std::string Data(const char* name) { return files.File("data/") + name; }
 };
