@@ -14,11 +14,14 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "program/output_name.h"
+#include "program/set_verdict.h"
 
 namespace corvelle::cli {
 namespace {
 
 using engine::TSetCheck;
+using program::TRestoreVerdict;
+using program::VerdictOf;
 
 // The moment a packed age stands for; nullopt when it is no valid moment.
 std::optional<std::time_t> AgeMoment(std::int64_t age) {
@@ -140,12 +143,6 @@ void PrintRecoveryText(std::ostream& out, const engine::TRecoveryScan& scan) {
 }
 
 }  // namespace
-
-TRestoreVerdict VerdictOf(const TSetCheck& check, const engine::TRecoveryScan* recovery) {
-  if (!recovery) return check.Restorable() ? TRestoreVerdict::AsIs : TRestoreVerdict::Lost;
-  if (check.Restorable() && recovery->Whole()) return TRestoreVerdict::AsIs;
-  return recovery->Rebuildable() ? TRestoreVerdict::ByRebuilding : TRestoreVerdict::Lost;
-}
 
 void PrintSetCheckText(std::ostream& out, const std::string& picked, const TSetCheck& check,
                        const engine::TRecoveryScan* recovery) {
@@ -291,18 +288,10 @@ int RunVerifyCommand(const TVerifyOptions& verify) {
   const std::string path = program::AbsolutePath(volume);
   platform::FileSystem& fs = platform::SystemFileSystem();
   if (const auto unreadable = UnreadableVolume(volume, path)) throw badInput(*unreadable);
-  TSetCheck check = engine::CheckVolumeSet(fs, path, options);
   engine::TScanOptions scanOptions;
   scanOptions.control.threads = engine::PassThreadsFor(fs);
-  const std::optional<engine::TRecoveryScan> recovery = engine::ScanRecovery(fs, path, scanOptions);
-  // A recovery volume, or a data volume that is gone, names its set too: the
-  // set is checked from a data volume that is there.
-  if (recovery && check.status != engine::TSetCheckStatus::Ok)
-    for (const engine::TShardStatus& d : recovery->data)
-      if (d.state != engine::TShardState::Missing) {
-        check = engine::CheckVolumeSet(fs, d.path, options);
-        break;
-      }
+  program::TVerifiedSet set = program::VerifySet(fs, path, options, scanOptions);
+  const TSetCheck& check = set.check;
   std::string failure;
   switch (check.status) {
     case engine::TSetCheckStatus::Ok:
@@ -316,7 +305,7 @@ int RunVerifyCommand(const TVerifyOptions& verify) {
       failure = platform::FileNamePart(path) + ": cannot be read";
       break;
   }
-  if (!failure.empty() && !recovery) {
+  if (!failure.empty() && !set.recovery) {
     if (verify.status) return kExitFailed;
     if (json)
       PrintSetCheckJson(std::cout, path, nullptr, {failure});
@@ -324,16 +313,9 @@ int RunVerifyCommand(const TVerifyOptions& verify) {
       std::cout << "Problem: " << TerminalText(failure) << '\n';
     return kExitFailed;
   }
-  if (!failure.empty()) {
-    // No data volume to read: what the recovery record says stands for them.
-    check = {};
-    check.sourceName = recovery->record.sourceName;
-    check.sourceSize = recovery->record.sourceSize;
-    check.age = recovery->record.age;
-    check.method = recovery->record.method;
-    check.problems.push_back(failure);
-  }
-  const engine::TRecoveryScan* scan = recovery ? &*recovery : nullptr;
+  // No data volume to read: what the recovery record says stands for them.
+  if (!failure.empty()) program::StandInFromRecord(set, failure);
+  const engine::TRecoveryScan* scan = set.Recovery();
   if (verify.status)
     return VerdictOf(check, scan) != TRestoreVerdict::Lost ? kExitCompleted : kExitFailed;
   if (json)

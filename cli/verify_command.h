@@ -31,10 +31,6 @@ inline constexpr std::string_view kVerifyUsage =
 
 int RunVerifyCommand(const TVerifyOptions& options);
 
-// A set with recovery volumes: as it is, by rebuilding, or lost.
-enum class TRestoreVerdict { AsIs, ByRebuilding, Lost };
-TRestoreVerdict VerdictOf(const engine::TSetCheck& check, const engine::TRecoveryScan* recovery);
-
 // The report, as text for a person or as one JSON object. Without a check
 // (a VOLUME that could not be read as one), the JSON object keeps every key,
 // null where the value is unknown, and `problems` says why.
