@@ -35,11 +35,17 @@ void TMainDialog::VerifySet(const std::string& path) {
   delete verifyDialog_;                                 // the last check's, when it is still open
   verifyDialog_ = new TVerifyDialog(*fs_, path, this);  // the window owns it
   verifyDialog_->setAttribute(Qt::WA_DeleteOnClose);
-  connect(verifyDialog_, &TVerifyDialog::Checked, this, [this](const engine::TSetCheck& check) {
-    ShowStatus(check.stopped        ? tr("The check was stopped.")
-               : check.Restorable() ? tr("The set is complete.")
-                                    : tr("The set is incomplete or damaged."));
-  });
+  connect(verifyDialog_, &TVerifyDialog::Checked, this,
+          [this](const engine::TSetCheck& check, program::TRestoreVerdict verdict) {
+            if (check.stopped)
+              ShowStatus(tr("The check was stopped."));
+            else if (verdict == program::TRestoreVerdict::AsIs)
+              ShowStatus(tr("The set is complete."));
+            else if (verdict == program::TRestoreVerdict::ByRebuilding)
+              ShowStatus(tr("The set is damaged, but its recovery volumes can rebuild it."));
+            else
+              ShowStatus(tr("The set is incomplete or damaged."));
+          });
   connect(verifyDialog_, &TVerifyDialog::Failed, this, [this](const QString& error) {
     verifyDialog_->close();
     ShowDefaultError(*prompt_, this, std::runtime_error(error.toStdString()));

@@ -99,6 +99,22 @@ QLabel* TextLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
+// What the dialog says of a picked file it could not check.
+QString UnreadText(engine::TSetCheckStatus status, const std::string& picked) {
+  const QString name = FromNative(platform::FileNamePart(picked));
+  switch (status) {
+    case engine::TSetCheckStatus::Ok:
+      break;
+    case engine::TSetCheckStatus::NoSuchVolume:
+      return TVerifyDialog::tr("%1 is no longer there.").arg(name);
+    case engine::TSetCheckStatus::NotSplitFile:
+      return TVerifyDialog::tr("%1 is not a volume: it holds no valid volume record.").arg(name);
+    case engine::TSetCheckStatus::Unreadable:
+      return TVerifyDialog::tr("%1 cannot be read.").arg(name);
+  }
+  return {};
+}
+
 }  // namespace
 
 TVerifyDialog::TVerifyDialog(platform::FileSystem& fs, const std::string& picked, QWidget* parent)
@@ -176,16 +192,21 @@ void TVerifyDialog::Check() {
   checkButton_->setEnabled(false);
   stopButton_->setEnabled(true);
   stopButton_->setDefault(true);
-  checker_ = std::thread([this, options] {
-    std::optional<engine::TSetCheck> check;
+  engine::TScanOptions scanOptions;
+  scanOptions.control.threads = engine::PassThreadsFor(fs_);
+  scanOptions.control.stopRequested = [stop = stop_.get_token()] { return stop.stop_requested(); };
+  checker_ = std::thread([this, options, scanOptions] {
+    std::optional<program::TVerifiedSet> set;
     std::string failure;
     try {
-      check = engine::CheckVolumeSet(fs_, picked_, options);
+      set = program::VerifySet(fs_, picked_, options, scanOptions);
+      // A stop during the recovery scan leaves it partial: the check says so.
+      if (options.stop.stop_requested()) set->check.stopped = true;
     } catch (const std::exception& error) {
       failure = error.what();
     }
     QMetaObject::invokeMethod(
-        this, [this, check = std::move(check), failure] { Finish(check, failure); },
+        this, [this, set = std::move(set), failure]() mutable { Finish(std::move(set), failure); },
         Qt::QueuedConnection);
   });
 }
@@ -216,7 +237,7 @@ void TVerifyDialog::closeEvent(QCloseEvent* event) {
   event->ignore();  // not deleted before the check has ended
 }
 
-void TVerifyDialog::Finish(std::optional<engine::TSetCheck> check, const std::string& failure) {
+void TVerifyDialog::Finish(std::optional<program::TVerifiedSet> set, const std::string& failure) {
   checker_.join();
   progress_->hide();
   dataChoice_->setEnabled(true);
@@ -228,12 +249,15 @@ void TVerifyDialog::Finish(std::optional<engine::TSetCheck> check, const std::st
     QDialog::reject();
     return;
   }
-  if (!check) {
+  if (!set) {
     emit Failed(QString::fromUtf8(failure));
     return;
   }
-  ShowCheck(*check);
-  emit Checked(*check);
+  // No data volume to read: what the recovery record says stands for them.
+  if (set->recovery && set->check.status != engine::TSetCheckStatus::Ok)
+    program::StandInFromRecord(*set, UnreadText(set->check.status, picked_).toStdString());
+  ShowCheck(*set);
+  emit Checked(set->check, set->Verdict());
 }
 
 void TVerifyDialog::ShowVerdict(const QString& text, std::optional<QStyle::StandardPixmap> icon) {
@@ -245,31 +269,42 @@ void TVerifyDialog::ShowVerdict(const QString& text, std::optional<QStyle::Stand
     picture_->clear();
 }
 
-void TVerifyDialog::ShowCheck(const TSetCheck& check) {
+void TVerifyDialog::ShowCheck(const program::TVerifiedSet& set) {
+  const TSetCheck& check = set.check;
   const bool readable = check.status == engine::TSetCheckStatus::Ok;
   const QString pickedName = FromNative(platform::FileNamePart(picked_));
-  switch (check.status) {
-    case engine::TSetCheckStatus::Ok:
-      if (check.stopped)
-        ShowVerdict(tr("The check was stopped before it was done."), QStyle::SP_MessageBoxWarning);
-      else if (check.Restorable())
+  recoveryLine_.clear();
+  if (!readable)
+    ShowVerdict(UnreadText(check.status, picked_), QStyle::SP_MessageBoxCritical);
+  else if (check.stopped)
+    ShowVerdict(tr("The check was stopped before it was done."), QStyle::SP_MessageBoxWarning);
+  else
+    switch (set.Verdict()) {
+      case program::TRestoreVerdict::AsIs:
         ShowVerdict(tr("The set is complete: a restore would succeed."),
                     QStyle::SP_DialogApplyButton);
-      else
+        break;
+      case program::TRestoreVerdict::ByRebuilding:
+        ShowVerdict(
+            tr("The set is damaged, but its recovery volumes can rebuild it: a restore would "
+               "succeed."),
+            QStyle::SP_MessageBoxWarning);
+        recoveryLine_ = tr("Missing or damaged volumes: %1. A rebuild takes %2 of the %3 good "
+                           "recovery volumes.")
+                            .arg(set.recovery->DataLost())
+                            .arg(set.recovery->RecoveryNeeded())
+                            .arg(set.recovery->RecoveryGood());
+        break;
+      case program::TRestoreVerdict::Lost:
         ShowVerdict(tr("The set is incomplete or damaged: a restore would not succeed."),
                     QStyle::SP_MessageBoxCritical);
-      break;
-    case engine::TSetCheckStatus::NoSuchVolume:
-      ShowVerdict(tr("%1 is no longer there.").arg(pickedName), QStyle::SP_MessageBoxCritical);
-      break;
-    case engine::TSetCheckStatus::NotSplitFile:
-      ShowVerdict(tr("%1 is not a volume: it holds no valid volume record.").arg(pickedName),
-                  QStyle::SP_MessageBoxCritical);
-      break;
-    case engine::TSetCheckStatus::Unreadable:
-      ShowVerdict(tr("%1 cannot be read.").arg(pickedName), QStyle::SP_MessageBoxCritical);
-      break;
-  }
+        if (set.recovery)
+          recoveryLine_ = tr("Missing or damaged volumes: %1. Good recovery volumes: %2, too "
+                             "few to rebuild.")
+                              .arg(set.recovery->DataLost())
+                              .arg(set.recovery->RecoveryGood());
+        break;
+    }
 
   // What this check found takes the place of what the last one did.
   auto* body = new QWidget(this);
@@ -283,6 +318,11 @@ void TVerifyDialog::ShowCheck(const TSetCheck& check) {
   checkButton_->setVisible(readable);
   stopButton_->setVisible(readable);
 
+  if (!recoveryLine_.isEmpty()) {
+    auto* line = TextLabel(recoveryLine_, body);
+    line->setObjectName("RecoveryLine");
+    layout->addWidget(line);
+  }
   if (readable) {
     auto* facts = new QFormLayout;
     facts->addRow(tr("Set of:"), TextLabel(pickedName, body));

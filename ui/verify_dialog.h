@@ -3,6 +3,8 @@
 // succeed, the set's source, and every volume with its state. The check runs
 // on a thread of its own (a checksum list, or the data choice, makes it read
 // every volume) and can be stopped; the dialog shows its progress meanwhile.
+// A set with recovery volumes is read against them too, and a set they can
+// rebuild is one a restore would succeed with.
 #include <QDialog>
 #include <QStyle>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "engine/set_check.h"
 #include "platform/files.h"
+#include "program/set_verdict.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -42,14 +45,17 @@ class TVerifyDialog : public QDialog {
   // The verdict line at the top, the volumes' table (none for a file that
   // is no volume), and the controls (for tests).
   QString Verdict() const;
+  // The line under it on the set's recovery volumes; "" for a set without.
+  QString RecoveryLine() const { return recoveryLine_; }
   QTableWidget* Volumes() const { return volumes_; }
   QCheckBox* DataChoice() const { return dataChoice_; }
   QPushButton* StopButton() const { return stopButton_; }
   QPushButton* CheckButton() const { return checkButton_; }
 
  signals:
-  // A check has ended: with its result, or with the error that ended it.
-  void Checked(const engine::TSetCheck& check);
+  // A check has ended: with its result and verdict, or with the error that
+  // ended it.
+  void Checked(const engine::TSetCheck& check, program::TRestoreVerdict verdict);
   void Failed(const QString& error);
 
  protected:
@@ -59,13 +65,14 @@ class TVerifyDialog : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Finish(std::optional<engine::TSetCheck> check, const std::string& failure);
+  void Finish(std::optional<program::TVerifiedSet> set, const std::string& failure);
   void ShowVerdict(const QString& text, std::optional<QStyle::StandardPixmap> icon);
-  void ShowCheck(const engine::TSetCheck& check);
+  void ShowCheck(const program::TVerifiedSet& set);
 
   platform::FileSystem& fs_;
   std::string picked_;
   QString verdict_;
+  QString recoveryLine_;
   QLabel* picture_ = nullptr;
   QLabel* verdictLabel_ = nullptr;
   QProgressBar* progress_ = nullptr;

@@ -288,6 +288,10 @@
         <translation>Der Satz ist unvollständig oder beschädigt.</translation>
     </message>
     <message>
+        <source>The set is damaged, but its recovery volumes can rebuild it.</source>
+        <translation>Der Satz ist beschädigt, aber seine Wiederherstellungs-Volumes können ihn neu aufbauen.</translation>
+    </message>
+    <message>
         <source>The check was stopped.</source>
         <translation>Die Prüfung wurde angehalten.</translation>
     </message>
@@ -531,6 +535,18 @@ des Satzes verloren oder beschädigt sein, und die Wiederherstellung baut sie ne
     <message>
         <source>The set is incomplete or damaged: a restore would not succeed.</source>
         <translation>Der Satz ist unvollständig oder beschädigt: Eine Wiederherstellung würde nicht gelingen.</translation>
+    </message>
+    <message>
+        <source>The set is damaged, but its recovery volumes can rebuild it: a restore would succeed.</source>
+        <translation>Der Satz ist beschädigt, aber seine Wiederherstellungs-Volumes können ihn neu aufbauen: Eine Wiederherstellung würde gelingen.</translation>
+    </message>
+    <message>
+        <source>Missing or damaged volumes: %1. A rebuild takes %2 of the %3 good recovery volumes.</source>
+        <translation>Fehlende oder beschädigte Volumes: %1. Der Neuaufbau braucht %2 der %3 intakten Wiederherstellungs-Volumes.</translation>
+    </message>
+    <message>
+        <source>Missing or damaged volumes: %1. Good recovery volumes: %2, too few to rebuild.</source>
+        <translation>Fehlende oder beschädigte Volumes: %1. Intakte Wiederherstellungs-Volumes: %2, zu wenige für einen Neuaufbau.</translation>
     </message>
     <message>
         <source>%1 is no longer there.</source>

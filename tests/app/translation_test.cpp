@@ -166,6 +166,15 @@ TEST_F(WindowLanguageTest, TheVerifyDialogInGerman) {
   EXPECT_EQ(dialog->StopButton()->text(), "Anhalten");
   EXPECT_EQ(Status(), QString::fromUtf8("Der Satz ist vollständig."));
   SaveScreenshot(*dialog, "verify_dialog_de");
+  // What it says of a set with recovery volumes.
+  for (const char* text :
+       {"The set is damaged, but its recovery volumes can rebuild it: a restore would succeed.",
+        "Missing or damaged volumes: %1. A rebuild takes %2 of the %3 good recovery volumes.",
+        "Missing or damaged volumes: %1. Good recovery volumes: %2, too few to rebuild."})
+    EXPECT_TRUE(QCoreApplication::translate("TVerifyDialog", text).contains("Volumes")) << text;
+  EXPECT_TRUE(QCoreApplication::translate(
+                  "TMainDialog", "The set is damaged, but its recovery volumes can rebuild it.")
+                  .startsWith("Der Satz"));
 }
 
 TEST(WindowProgramLanguage, TheProgramItselfAnswersInGerman) {

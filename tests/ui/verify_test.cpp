@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/volume_hashing.h"
 #include "program/settings_store.h"
@@ -233,6 +235,67 @@ TEST_F(VerifyTest, ClosingTheDialogStopsItsCheck) {
   gated.Open();
   for (int round = 0; round < 2000 && dialog; ++round) QTest::qWait(5);
   EXPECT_TRUE(dialog.isNull()) << "closed for good once the check has ended";
+}
+
+// The set split again with one recovery volume, into rvols/: a set that
+// survives the loss of any one of its volumes.
+TEST_F(VerifyTest, ASetItsRecoveryVolumesCanRebuildIsOneARestoreWouldSucceedWith) {
+  fs::create_directory(files.Path() / "rvols");
+  program::RecoverySetting() = {1, false};
+  Form().EditOut->setText(QString::fromStdString(files.Dir() + "rvols/"));
+  window->FileSplitClick();
+  WaitForJob();
+  program::RecoverySetting() = {};
+  ASSERT_EQ(Status(), "Finished sucessfuly");
+  const auto volume = [&](const std::string& name) { return files.Dir() + "rvols/" + name; };
+  std::vector<std::string> recovery;
+  for (const auto& entry : fs::directory_iterator(files.Path() / "rvols"))
+    if (const std::string name = entry.path().filename().string();
+        name.find("-rec") != std::string::npos)
+      recovery.push_back(name);
+  ASSERT_EQ(recovery.size(), 1u) << "one recovery volume beside the three data volumes";
+
+  fs::remove(volume("report_#2.vol"));
+  const QString rebuilding =
+      "The set is damaged, but its recovery volumes can rebuild it: a restore would succeed.";
+  // From a data volume, from the recovery volume, and from the one that is gone.
+  for (const std::string& picked : {std::string("report_#1.vol"), recovery[0]}) {
+    ui::TVerifyDialog dialog(platform::SystemFileSystem(), volume(picked), window.get());
+    WaitForCheck(dialog);
+    EXPECT_EQ(dialog.Verdict(), rebuilding) << picked;
+    EXPECT_EQ(dialog.RecoveryLine(),
+              "Missing or damaged volumes: 1. A rebuild takes 1 of the 1 good recovery volumes.")
+        << picked;
+    ASSERT_NE(dialog.Volumes(), nullptr) << picked;
+    EXPECT_EQ(Column(dialog.Volumes(), 2)[1], "missing") << picked;
+  }
+  {
+    ui::TVerifyDialog gone(platform::SystemFileSystem(), volume("report_#2.vol"), window.get());
+    WaitForCheck(gone);
+    EXPECT_EQ(gone.Verdict(), rebuilding);
+  }
+  // The window's status line says it too.
+  Form().EditIn->setText(QString::fromStdString(volume("report_#1.vol")));
+  window->FileVerifyClick();
+  ui::TVerifyDialog* dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->Verdict(), rebuilding);
+  EXPECT_EQ(Status(), "The set is damaged, but its recovery volumes can rebuild it.");
+  EXPECT_TRUE(Lines(*dialog).contains(dialog->RecoveryLine()));
+  dialog->show();
+  SaveScreenshot(*dialog, "verify_dialog_rebuilding");
+  dialog->close();
+  QCoreApplication::processEvents();
+
+  // Two volumes lost, one recovery volume: too few.
+  fs::remove(volume("report_#3.vol"));
+  ui::TVerifyDialog lost(platform::SystemFileSystem(), volume("report_#1.vol"), window.get());
+  WaitForCheck(lost);
+  EXPECT_EQ(lost.Verdict(), "The set is incomplete or damaged: a restore would not succeed.");
+  EXPECT_EQ(lost.RecoveryLine(),
+            "Missing or damaged volumes: 2. Good recovery volumes: 1, too few to rebuild.");
+  lost.show();
+  SaveScreenshot(lost, "verify_dialog_too_few_recovery");
 }
 
 TEST_F(VerifyTest, NothingToCheckSaysSo) {
