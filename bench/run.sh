@@ -36,7 +36,7 @@
 #
 #   bench/run.sh     ROUNDS=9 by default; BENCH_DIR picks the work directory;
 #                    STREAM=0 leaves out bench/stream.sh (STREAM_ROUNDS=5 rounds);
-#                    RECOVERY=0 leaves out bench/recovery.sh (RECOVERY_ROUNDS=5 rounds);
+#                    RECOVERY=0 leaves out bench/recovery.sh (RECOVERY_ROUNDS=11 rounds, par2 3);
 #                    SCALING=0 leaves out the 1 GiB / 4 GiB part (LARGE_ROUNDS=3 rounds);
 #                    COW=0 the XFS and btrfs part (COW_ROUNDS=5 rounds)
 set -euo pipefail
@@ -259,5 +259,5 @@ if [[ ${RECOVERY:-1} != 0 ]]; then
   echo
   echo "recovery volumes (bench/recovery.sh):"
   rm -rf "$work"
-  ROUNDS=${RECOVERY_ROUNDS:-5} bench/recovery.sh
+  ROUNDS=${RECOVERY_ROUNDS:-11} bench/recovery.sh
 fi
