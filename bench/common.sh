@@ -28,3 +28,22 @@ measure() { timed "%M" "$@"; }
 # The median of the first column of $work/$1.
 median() { awk '{print $1}' "$work/$1" | sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
+
+# work_dir NAME: sets `work` to an empty directory (BENCH_DIR, else
+# build/NAME) that is removed when the script exits.
+work_dir() {
+  work=${BENCH_DIR:-$here/build/$1}
+  rm -rf "$work"
+  mkdir -p "$work"
+  trap 'rm -rf "$work"' EXIT
+}
+
+# random_gib FILE: a GiB of random bytes, written out before anything is timed.
+random_gib() {
+  echo "making a 1 GiB file in $work ..."
+  head -c 1073741824 /dev/urandom >"$1"
+  sync
+}
+
+# fresh DIR...: empty directories, their old contents' write-back done.
+fresh() { rm -rf "$@"; mkdir -p "$@"; sync; }

@@ -23,16 +23,8 @@ source bench/common.sh
 build_release
 cli="$here/build/release/bin/corvelle-cli"
 
-work=${BENCH_DIR:-$here/build/bench-recovery}
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-
-echo "making a 1 GiB file in $work ..."
-head -c 1073741824 /dev/urandom >"$work/source.bin"
-sync
-
-fresh() { rm -rf "$@"; mkdir -p "$@"; sync; }
+work_dir bench-recovery
+random_gib "$work/source.bin"
 
 plain() {
   fresh "$work"/plain

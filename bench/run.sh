@@ -64,7 +64,6 @@ head -c 1073741824 /dev/urandom >"$work/source.bin"
 head -c 314572800 "$work/source.bin" >"$work/small.bin"
 sync  # their own write-back must not fall into the first round
 
-fresh() { rm -rf "$@"; mkdir -p "$@"; sync; }
 # Cold rows only as root, who may drop the page cache.
 cold=0
 if ((EUID == 0)); then cold=1; fi

@@ -26,16 +26,8 @@ source bench/common.sh
 build_release
 cli="$here/build/release/bin/corvelle-cli"
 
-work=${BENCH_DIR:-$here/build/bench-stream}
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-
-echo "making a 1 GiB file in $work ..."
-head -c 1073741824 /dev/urandom >"$work/source.bin"
-sync
-
-fresh() { rm -rf "$@"; mkdir -p "$@"; sync; }
+work_dir bench-stream
+random_gib "$work/source.bin"
 
 cli_stream() {
   fresh "$work"/stream
