@@ -101,8 +101,7 @@ class DesktopNoticesTest : public MainWindowTest {
   void Split(const char* name) {
     Form().ComboBoxSize->setEditText("Custom");
     program::Settings().Bytes = 4;
-    Form().EditIn->setText(QString::fromStdString(files.File("source.bin")));
-    Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/" + name + ".vol"));
+    Boxes(files.File("source.bin"), files.Dir() + "vols/" + name + ".vol");
     window->FileSplitClick();
     WaitForJob();
     ASSERT_EQ(Status(), "Finished sucessfuly");

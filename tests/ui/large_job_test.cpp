@@ -34,8 +34,7 @@ TEST_F(LargeJobTest, TheBarOfA20TiBSourceRunsInGroupsOfBlocks) {
   window->show();
   Form().ComboBoxSize->setEditText("Custom");
   program::Settings().Bytes = 10;
-  Form().EditIn->setText(QString::fromStdString(files.File("disk.img")));
-  Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
+  Boxes(files.File("disk.img"), files.Dir() + "vols/");
 
   // The first volume takes the small disk; the question before the second
   // shows the bar as far as it got.

@@ -36,8 +36,7 @@ TEST_F(MethodJobsTest, SingleFileAndTheEmptyEntryBothSplitAndRestore) {
     Form().ComboBoxMethod->setCurrentIndex(c.entry);
     ASSERT_EQ(Form().ComboBoxMethod->currentText().toStdString(), c.methodText);
 
-    Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
-    Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
+    Boxes(files.File("src/source.bin"), files.Dir() + "vols/");
     window->FileSplitClick();
     WaitForJob();
     EXPECT_EQ(Status(), "Finished sucessfuly");
@@ -47,8 +46,7 @@ TEST_F(MethodJobsTest, SingleFileAndTheEmptyEntryBothSplitAndRestore) {
 
     // Restored from the last volume into the directory the Out: box and the
     // destination tree name.
-    Form().EditIn->setText(QString::fromStdString(files.Dir() + "vols/" + c.volumes.back()));
-    Form().EditOut->setText(QString::fromStdString(files.Dir() + "back/"));
+    Boxes(files.Dir() + "vols/" + c.volumes.back(), files.Dir() + "back/");
     Form().DirTreeTo->SetDirectory(files.Dir() + "back/");
     window->FileRestoreClick();
     WaitForJob();
@@ -73,8 +71,7 @@ TEST_F(MethodJobsTest, TheMultiFileRestoreNeedsNoDestinationTree) {
   const std::vector<char> source = PatternBytes(20000);
   WriteFile(files.File("src/source.bin"), source);
   Form().ComboBoxMethod->setCurrentIndex(1);
-  Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
-  Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
+  Boxes(files.File("src/source.bin"), files.Dir() + "vols/");
   window->FileSplitClick();
   WaitForJob();
   ASSERT_EQ(FileNames(files.Path() / "vols"),
@@ -82,8 +79,7 @@ TEST_F(MethodJobsTest, TheMultiFileRestoreNeedsNoDestinationTree) {
 
   Form().DirTreeTo->clearSelection();
   ASSERT_EQ(Form().DirTreeTo->Directory(), "?");
-  Form().EditIn->setText(QString::fromStdString(files.Dir() + "vols/source1.vol"));
-  Form().EditOut->setText(QString::fromStdString(files.Dir() + "back/"));
+  Boxes(files.Dir() + "vols/source1.vol", files.Dir() + "back/");
   window->FileRestoreClick();
   EXPECT_EQ(Status(), "Restoring...");
   WaitForJob();
@@ -116,8 +112,7 @@ TEST_F(MethodJobsTest, TheChecksumSettingPicksTheListAndADamagedVolumeStopsTheRe
       fs::create_directory(files.Path() / dir);
     }
     WriteFile(files.File("src/source.bin"), PatternBytes(20000));
-    Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
-    Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
+    Boxes(files.File("src/source.bin"), files.Dir() + "vols/");
     window->FileSplitClick();
     WaitForJob();
     EXPECT_EQ(Status(), "Finished sucessfuly");
@@ -130,8 +125,7 @@ TEST_F(MethodJobsTest, TheChecksumSettingPicksTheListAndADamagedVolumeStopsTheRe
     damaged[10] ^= 0x20;
     WriteFile(files.File("vols/source_#2.vol"), damaged);
     prompt.shown.clear();
-    Form().EditIn->setText(QString::fromStdString(files.Dir() + "vols/source_#1.vol"));
-    Form().EditOut->setText(QString::fromStdString(files.Dir() + "back/"));
+    Boxes(files.Dir() + "vols/source_#1.vol", files.Dir() + "back/");
     Form().DirTreeTo->SetDirectory(files.Dir() + "back/");
     window->FileRestoreClick();
     WaitForJob();

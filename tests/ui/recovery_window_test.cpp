@@ -32,8 +32,7 @@ TEST_F(RecoveryWindowTest, TheSettingWritesRecoveryVolumesAndARestoreRebuildsFro
   for (const char* dir : {"src", "vols", "back"}) fs::create_directory(files.Path() / dir);
   const std::vector<char> source = PatternBytes(40000);
   WriteFile(files.File("src/source.bin"), source);
-  Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
-  Form().EditOut->setText(QString::fromStdString(files.Dir() + "vols/"));
+  Boxes(files.File("src/source.bin"), files.Dir() + "vols/");
   window->FileSplitClick();
   WaitForJob();
   EXPECT_EQ(Status(), "Finished sucessfuly");
@@ -45,8 +44,7 @@ TEST_F(RecoveryWindowTest, TheSettingWritesRecoveryVolumesAndARestoreRebuildsFro
   damaged[10] ^= 0x20;
   WriteFile(files.File("vols/source_#2.vol"), damaged);
   prompt.shown.clear();
-  Form().EditIn->setText(QString::fromStdString(files.Dir() + "vols/source_#1.vol"));
-  Form().EditOut->setText(QString::fromStdString(files.Dir() + "back/"));
+  Boxes(files.Dir() + "vols/source_#1.vol", files.Dir() + "back/");
   Form().DirTreeTo->SetDirectory(files.Dir() + "back/");
   window->FileRestoreClick();
   WaitForJob();

@@ -48,8 +48,7 @@ class ResumeWindowTest : public MainWindowTest {
   void Split(const std::string& dir, engine::TAnswer answer = engine::TAnswer::Cancel) {
     prompt.shown.clear();
     prompt.answers = {answer};
-    Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
-    Form().EditOut->setText(QString::fromStdString(files.Dir() + dir + "/"));
+    Boxes(files.File("src/source.bin"), files.Dir() + dir + "/");
     window->FileSplitClick();
     WaitForJob();
   }
@@ -260,8 +259,7 @@ TEST_F(ResumeWindowTest, TheQuestionBoxAsItIsShown) {
     SaveScreenshot(*box, "continue_split_question");
     box->reject();  // closing the box, or Escape: Cancel
   });
-  Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
-  Form().EditOut->setText(QString::fromStdString(files.Dir() + "out/"));
+  Boxes(files.File("src/source.bin"), files.Dir() + "out/");
   window->FileSplitClick();
   EXPECT_EQ(buttons.size(), 3);
   EXPECT_FALSE(window->JobRunning());

@@ -6,8 +6,8 @@
 
 #include "controls/sort_grid.h"
 #include "engine/volume_format.h"
-#include "stat_dialog/StatDlg.h"
 #include "program/title.h"
+#include "stat_dialog/StatDlg.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace corvelle::test {
@@ -109,8 +109,7 @@ TEST_F(StatCommandTest, RunsWhileAJobWaitsForAnAnswer) {
   const std::string volume = Volume("report.doc", 3, 12);
   // A restore whose first volume is missing asks for it and waits.
   Form().DirTreeTo->SetDirectory(files.Dir());
-  Form().EditIn->setText(QString::fromStdString(files.File("gone_#1.vol")));
-  Form().EditOut->setText(QString::fromStdString(files.Dir()));
+  Boxes(files.File("gone_#1.vol"), files.Dir());
   int asked = 0;
   prompt.fallback = engine::TAnswer::Cancel;
   prompt.onShow = [&](const ShownBox& box) {

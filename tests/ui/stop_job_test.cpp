@@ -57,8 +57,7 @@ class StopJobTest : public MainWindowTest {
   }
   std::string Dir(const char* name) { return files.Dir() + name + "/"; }
   void StartSplit() {
-    Form().EditIn->setText(QString::fromStdString(files.File("src/source.bin")));
-    Form().EditOut->setText(QString::fromStdString(Dir("vols")));
+    Boxes(files.File("src/source.bin"), Dir("vols"));
     window->FileSplitClick();
     ASSERT_TRUE(window->JobRunning());
   }
@@ -121,8 +120,7 @@ TEST_F(StopJobTest, EscapeAndOkStopARestoreAndLeaveNoRestoredFile) {
     while (splitter.JobRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_EQ(FileNames(files.Path() / "vols").size(), 21u);  // and the checksum list
   }
-  Form().EditIn->setText(QString::fromStdString(Dir("vols") + "source_#1.vol"));
-  Form().EditOut->setText(QString::fromStdString(Dir("back")));
+  Boxes(Dir("vols") + "source_#1.vol", Dir("back"));
   Form().DirTreeTo->SetDirectory(Dir("back"));
   window->FileRestoreClick();
   ASSERT_TRUE(window->JobRunning());

@@ -80,8 +80,7 @@ class VerifyTest : public MainWindowTest {
     // Three volumes of at most two blocks (the record in a third), and a list.
     Type(Form().ComboBoxSize, "Custom");
     program::Settings().Bytes = 3;
-    Form().EditIn->setText(QString::fromStdString(files.File("report.doc")));
-    Form().EditOut->setText(QString::fromStdString(Vols()));
+    Boxes(files.File("report.doc"), Vols());
     window->FileSplitClick();
     WaitForJob();
     ASSERT_EQ(Status(), "Finished sucessfuly");
