@@ -11,6 +11,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/shared_library.h"
+
 namespace corvelle::engine {
 
 std::optional<TChecksumKind> ChecksumKindFor(std::string_view text) {
@@ -61,6 +63,25 @@ std::string Hex(const unsigned char* bytes, std::size_t count) {
   return text;
 }
 
+// SHA-256 is libcrypto's, loaded with the first SHA-256 hasher: the default
+// checksum and a job without one never load it.
+struct TCrypto {
+  platform::TSharedLibrary library{CORVELLE_LIBCRYPTO_SONAME};
+  CORVELLE_LIBRARY_FUNCTION(EVP_MD_CTX_new);
+  CORVELLE_LIBRARY_FUNCTION(EVP_MD_CTX_free);
+  CORVELLE_LIBRARY_FUNCTION(EVP_MD_CTX_copy_ex);
+  CORVELLE_LIBRARY_FUNCTION(EVP_sha256);
+  CORVELLE_LIBRARY_FUNCTION(EVP_DigestInit_ex);
+  CORVELLE_LIBRARY_FUNCTION(EVP_DigestUpdate);
+  CORVELLE_LIBRARY_FUNCTION(EVP_DigestFinal_ex);
+};
+
+// Loaded once; a failed load is tried again by the next caller.
+const TCrypto& Crypto() {
+  static const TCrypto crypto;
+  return crypto;
+}
+
 }  // namespace
 
 // Only one of the two states is in use, by the hasher's kind.
@@ -71,7 +92,7 @@ class THasher::TState {
       xxh_.reset(XXH3_createState());
       if (!xxh_) throw std::bad_alloc();
     } else if (kind_ == TChecksumKind::Sha256) {
-      sha_.reset(EVP_MD_CTX_new());
+      sha_.reset(Crypto().EVP_MD_CTX_new());
       if (!sha_) throw std::bad_alloc();
     }
     Reset();
@@ -80,13 +101,13 @@ class THasher::TState {
   void Reset() {
     if (xxh_ && XXH3_128bits_reset(xxh_.get()) != XXH_OK)
       throw std::runtime_error("XXH3 state cannot be reset");
-    if (sha_ && EVP_DigestInit_ex(sha_.get(), EVP_sha256(), nullptr) != 1)
+    if (sha_ && Crypto().EVP_DigestInit_ex(sha_.get(), Crypto().EVP_sha256(), nullptr) != 1)
       throw std::runtime_error("SHA-256 cannot be started");
   }
 
   void Update(const void* data, std::size_t count) {
     if (xxh_) XXH3_128bits_update(xxh_.get(), data, count);
-    if (sha_) EVP_DigestUpdate(sha_.get(), data, count);
+    if (sha_) Crypto().EVP_DigestUpdate(sha_.get(), data, count);
   }
 
   std::string Digest() const {
@@ -98,12 +119,12 @@ class THasher::TState {
     }
     if (sha_) {
       // Finishing consumes the context, so finish a copy.
-      std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> copy(EVP_MD_CTX_new(),
-                                                                   EVP_MD_CTX_free);
+      const TCrypto& crypto = Crypto();
+      std::unique_ptr<EVP_MD_CTX, TShaFree> copy(crypto.EVP_MD_CTX_new());
       std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
       unsigned int length = 0;
-      if (!copy || EVP_MD_CTX_copy_ex(copy.get(), sha_.get()) != 1 ||
-          EVP_DigestFinal_ex(copy.get(), digest.data(), &length) != 1)
+      if (!copy || crypto.EVP_MD_CTX_copy_ex(copy.get(), sha_.get()) != 1 ||
+          crypto.EVP_DigestFinal_ex(copy.get(), digest.data(), &length) != 1)
         throw std::runtime_error("SHA-256 cannot be finished");
       return Hex(digest.data(), length);
     }
@@ -115,7 +136,7 @@ class THasher::TState {
     void operator()(XXH3_state_t* s) const { XXH3_freeState(s); }
   };
   struct TShaFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+    void operator()(EVP_MD_CTX* c) const { Crypto().EVP_MD_CTX_free(c); }
   };
   TChecksumKind kind_;
   std::unique_ptr<XXH3_state_t, TXxhFree> xxh_;

@@ -159,7 +159,12 @@ std::size_t TVolumeHashing::DefaultThreads() {
 }
 
 TVolumeHashing::TVolumeHashing(TChecksumKind kind, std::size_t threads)
-    : kind_(kind), threadLimit_(threads == 0 ? DefaultThreads() : threads) {}
+    : kind_(kind), threadLimit_(threads == 0 ? DefaultThreads() : threads) {
+  // What the kind needs (a library loaded for SHA-256) is made ready on the
+  // caller's thread, which tells a failure; the pool's threads then make
+  // their hashers without one.
+  THasher ready(kind_);
+}
 
 TVolumeHashing::~TVolumeHashing() {
   for (std::jthread& thread : threads_) thread.request_stop();

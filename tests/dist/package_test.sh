@@ -37,7 +37,7 @@ for one in "$tmp"/one/*.deb; do
 done
 
 [[ $(dpkg-deb -f "$deb" Depends) =~ (^|, )qt6-qpa-plugins(,|$) ]] || fail "Depends: $(dpkg-deb -f "$deb" Depends)"
-for needed in xdg-utils libqt6widgets6 libc6; do
+for needed in xdg-utils libqt6widgets6 libc6 libssl3 libisal2; do
   grep -q "$needed" <<<"$(dpkg-deb -f "$deb" Depends)" || fail "Depends lacks $needed"
 done
 [[ $(dpkg-deb -f "$deb" Suggests) == xxhash ]] || fail "Suggests: $(dpkg-deb -f "$deb" Suggests)"
