@@ -90,7 +90,7 @@ void Restore(TJobContext& ctx, const TRestoreRules& rules) {
         return;
       }
       reading = path;
-      if (!checksums.BeforeVolume()) return;
+      if (!checksums.BeforeVolume(index)) return;
       std::unique_ptr<platform::File> volume = fs.OpenRead(path);
       if (!volume) {
         if (refuse({TRefusal::Unreadable, path, index, errno})) continue;

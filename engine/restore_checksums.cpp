@@ -38,7 +38,7 @@ bool TRestoreChecksums::Removable() {
   return *removable_;
 }
 
-bool TRestoreChecksums::BeforeVolume() {
+bool TRestoreChecksums::BeforeVolume(std::int64_t index) {
   checkedFirst_ = false;
   if (list_.status == TListStatus::Ok) {
     hasher_.Reset();
@@ -63,6 +63,7 @@ bool TRestoreChecksums::BeforeVolume() {
     }
     earlier_.clear();
     if (hasher_.Kind() != list_.list.kind) hasher_ = THasher(list_.list.kind);
+    if (!Removable()) HintFirstReads(index);
   } else {
     hashing_ = Removable();
   }
@@ -80,6 +81,18 @@ void TRestoreChecksums::ReadAhead(std::int64_t index) {
     if (!file) break;
     queued_[v] = ahead_->Add(std::move(file));
     queuedTo_ = v;
+  }
+}
+
+// Every volume the list names is read to its end from here on, whether it
+// is checked before its copy or hashed as it is copied: asked for now, its
+// first bytes arrive while the output is made ready instead of after.
+void TRestoreChecksums::HintFirstReads(std::int64_t index) {
+  for (std::int64_t v = index; v < index + kHintedVolumes; ++v) {
+    const std::string path = set_.PathOf(v);
+    if (!list_.list.Find(platform::FileNamePart(path))) break;
+    if (std::unique_ptr<platform::File> file = ctx_.Fs().OpenRead(path))
+      file->WillRead(0, kHintedBytes);
   }
 }
 

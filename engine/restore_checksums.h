@@ -38,14 +38,16 @@ class TRestoreChecksums {
   TRestoreChecksums(const TRestoreChecksums&) = delete;
   TRestoreChecksums& operator=(const TRestoreChecksums&) = delete;
 
-  // Before a volume is read: looks for the list while none was found, and
-  // checks the volumes read so far once it appears. False when the list is
-  // unusable or a volume read earlier does not match (told, result 1110).
-  [[nodiscard]] bool BeforeVolume();
+  // Before the volume numbered `index` is read: looks for the list while
+  // none was found, and checks the volumes read so far once it appears.
+  // False when the list is unusable or a volume read earlier does not match
+  // (told, result 1110).
+  [[nodiscard]] bool BeforeVolume(std::int64_t index);
   // Once the volume numbered `index` is open as `volume` at `path`, before
   // its record is read: where volumes are checked first, false when it does
   // not match the list or the list does not name it (told, result 1110).
-  [[nodiscard]] bool CheckFirst(platform::File& volume, const std::string& path, std::int64_t index);
+  [[nodiscard]] bool CheckFirst(platform::File& volume, const std::string& path,
+                                std::int64_t index);
   // Takes the bytes of the volume being read, from its first byte on;
   // nullptr while the volume need not be hashed (or was checked first).
   THasher* Hasher() { return hashing_ && !checkedFirst_ ? &hasher_ : nullptr; }
@@ -67,6 +69,14 @@ class TRestoreChecksums {
   bool Removable();
   // Opens and queues the listed volumes from `index` on, a pool's width ahead.
   void ReadAhead(std::int64_t index);
+  // Asks the disk for the first bytes of the volumes from `index` on that
+  // the check will read first.
+  void HintFirstReads(std::int64_t index);
+
+  // As many volumes as the check first reads at once, and of each enough to
+  // keep a disk busy for the milliseconds the restore takes to get ready.
+  static constexpr std::int64_t kHintedVolumes = 3;
+  static constexpr std::int64_t kHintedBytes = 8 * 1024 * 1024;
 
   TJobContext& ctx_;
   TVolumeSetName set_;

@@ -76,6 +76,10 @@ class File {
   // the system's page cache, so that reading them takes no disk reads. False
   // where it cannot be told.
   virtual bool InPageCache(std::int64_t /*offset*/, std::int64_t /*count*/) { return false; }
+  // Asks the system to start reading the file's bytes from `offset` on,
+  // `count` of them, into its page cache, for a read that comes soon. Only a
+  // hint: nothing is waited for.
+  virtual void WillRead(std::int64_t /*offset*/, std::int64_t /*count*/) {}
   // Current size of the open file, -1 on failure.
   virtual std::int64_t Size() = 0;
   virtual std::optional<FileIdentity> Identity() = 0;

@@ -139,6 +139,9 @@ class PosixFile final : public File {
   bool InPageCache(std::int64_t offset, std::int64_t count) override {
     return RangeInPageCache(fd_.Get(), offset, count);
   }
+  void WillRead(std::int64_t offset, std::int64_t count) override {
+    ::posix_fadvise(fd_.Get(), offset, count, POSIX_FADV_WILLNEED);
+  }
 
   std::optional<FileIdentity> Identity() override {
     struct stat st {};
