@@ -75,8 +75,18 @@ TEST(CliInterrupt, ASignalStopsAtTheNextBlockAndKeepsWhatIsWhole) {
                                      InterruptAfter(delay, signal));
     ASSERT_FALSE(r.timedOut);
     if (r.signal != 0) {
-      // Before the job started the signal's own action holds: nothing was written.
-      EXPECT_TRUE(fs::is_empty(dir.Path() / "out"));
+      // Before the job started, or once it had ended, the signal's own action
+      // holds: nothing was written, or all of it.
+      if (fs::is_empty(dir.Path() / "out")) continue;
+      if (split) {
+        const auto names = FileNames(dir.Path() / "set");
+        EXPECT_EQ(FileNames(dir.Path() / "out"), names);
+        for (const std::string& name : names)
+          EXPECT_EQ(ReadFile(out + name), ReadFile(dir.File("set/" + name))) << name;
+      } else {
+        EXPECT_EQ(FileNames(dir.Path() / "out"), std::vector<std::string>{"s.bin"});
+        EXPECT_EQ(ReadFile(out + "s.bin"), bytes);
+      }
       continue;
     }
     if (r.status == 0) {
