@@ -55,6 +55,7 @@ void Split(TJobContext& ctx, std::optional<TSizePreset> preset, const TSplitRule
       return;
     }
     const auto inputId = input->Identity();
+    if (!stream && !RecoveryVolumesSpareSource(ctx, inputId)) return;
     TSourceWatch watch(*input, job.InputPath);
     TSplitChecksums checksums(ctx);
     std::optional<TStreamSource> streamSource;

@@ -39,7 +39,7 @@ void TSplitChecksums::ReplaceOlderLists() {
     if (fs.EntryIdentity(path) && !IsSource(path)) fs.Remove(path);
   }
   // Recovery volumes too: the resumed split writes those it asks for anew.
-  ClearOlderRecoveryVolumes(fs, ctx_.Job().OutputPath, false, true);
+  ClearOlderRecoveryVolumes(fs, ctx_.Job().OutputPath, false, true, source_);
 }
 
 void TSplitChecksums::VolumeFromSource(const std::string& path, platform::File& source,
@@ -70,7 +70,7 @@ void TSplitChecksums::ClearOlderLists() {
   }
   // Recovery volumes of the name, as the lists.
   const std::string taken = ClearOlderRecoveryVolumes(
-      fs, ctx_.Job().OutputPath, !ctx_.Job().Recovery.None(), !ctx_.Job().SecureMode);
+      fs, ctx_.Job().OutputPath, !ctx_.Job().Recovery.None(), !ctx_.Job().SecureMode, source_);
   if (!taken.empty()) {
     ctx_.SetFailure(taken, EEXIST);
     throw ENoOverwrite(kSplitExistsMessage);

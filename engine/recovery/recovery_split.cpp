@@ -155,6 +155,19 @@ bool WriteOnRemovable(TJobContext& ctx, TSplitChecksums& checksums, const TSplit
 
 }  // namespace
 
+bool RecoveryVolumesSpareSource(TJobContext& ctx,
+                                const std::optional<platform::FileIdentity>& source) {
+  const TSplitJob& job = ctx.Job();
+  if (job.Recovery.None() || !source) return true;
+  for (std::int64_t j = 1; j <= kMaxRecoveryVolumes; ++j) {
+    const std::string path = RecoveryVolumeName(job.OutputPath, j);
+    if (ctx.Fs().Identity(path) != source) continue;
+    TellCanceled(ctx, "The recovery volume " + path + " would overwrite the file being split.");
+    return false;
+  }
+  return true;
+}
+
 bool RecoveryVolumesFit(TJobContext& ctx, const TSetPlan& plan) {
   const TSplitJob& job = ctx.Job();
   if (job.Recovery.None() || !ctx.Fs().IsRemovable(job.OutputPath)) return true;

@@ -47,6 +47,12 @@ struct TSplitRecoverySet {
 // fit on a disk of the drive.
 [[nodiscard]] bool RecoveryVolumesFit(TJobContext& ctx, const TSetPlan& plan);
 
+// Before the first volume of a split with recovery volumes: false (told,
+// result 1010) when the file being split, `source`, bears the name of one of
+// the output's recovery volumes, which the split's last step would replace.
+[[nodiscard]] bool RecoveryVolumesSpareSource(TJobContext& ctx,
+                                              const std::optional<platform::FileIdentity>& source);
+
 // Writes the recovery volumes the job asks for and hands them to the checksum
 // list. False when the split fails here (told, result set).
 bool WriteSplitRecovery(TJobContext& ctx, TSplitChecksums& checksums, const TSplitRecoverySet& set);

@@ -199,10 +199,13 @@ TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryW
 }
 
 std::string ClearOlderRecoveryVolumes(platform::FileSystem& fs, const std::string& outputPath,
-                                      bool writing, bool replace) {
+                                      bool writing, bool replace,
+                                      const std::optional<platform::FileIdentity>& source) {
+  // Every number: a set whose first recovery volumes were lost keeps later ones.
   for (std::int64_t j = 1; j <= kMaxRecoveryVolumes; ++j) {
     const std::string path = RecoveryVolumeName(outputPath, j);
-    if (!fs.EntryIdentity(path)) break;
+    if (!fs.EntryIdentity(path)) continue;
+    if (source && fs.Identity(path) == source) continue;
     if (writing && !replace) return path;
     if (replace) fs.Remove(path);
   }

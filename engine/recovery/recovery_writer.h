@@ -56,10 +56,13 @@ std::optional<TRecoveryRecord> RecoveryRecordFromVolumes(platform::FileSystem& f
                                                          std::string& failure);
 
 // Before a split writes volume 1: recovery volumes of the output's name left
-// by an earlier split would contradict the new set. Secure mode refuses when
-// `writing` (the new split writes some) and one exists; otherwise they go
-// when `replace`. Returns the path that stops a secure split, "" when none.
+// by an earlier split would contradict the new set, whichever numbers are
+// there. Secure mode refuses when `writing` (the new split writes some) and
+// one exists; otherwise they go when `replace`. The file `source` (the one
+// being split, which may bear such a name) is never one of them. Returns the
+// path that stops a secure split, "" when none.
 std::string ClearOlderRecoveryVolumes(platform::FileSystem& fs, const std::string& outputPath,
-                                      bool writing, bool replace);
+                                      bool writing, bool replace,
+                                      const std::optional<platform::FileIdentity>& source);
 
 }  // namespace corvelle::engine

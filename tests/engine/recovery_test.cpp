@@ -475,6 +475,68 @@ TEST(RecoverySplit, AResumedSplitWritesTheRecoveryVolumesOfTheWholeSet) {
   }
 }
 
+// Recovery volumes of the output's name from an earlier split go before a
+// new split writes, whichever numbers are there; the file being split stays
+// even when it bears such a name, and a split that would write a recovery
+// volume over it is refused before its first volume.
+TEST(RecoverySplit, OlderRecoveryVolumesGoWhateverTheirNumbersAndTheSourceStays) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> older;  // recovery volume names present before the split
+    const char* sourceName;          // in out/ when it bears a recovery volume's name
+    bool secure;
+    std::int64_t recovery;
+    bool completes;
+  };
+  const Case cases[] = {
+      {"an older set's second and fifth, its first lost",
+       {"set_#R2-rec.vol", "set_#R5-rec.vol"},
+       nullptr,
+       false,
+       0,
+       true},
+      {"secure mode writing recovery volumes meets a third alone",
+       {"set_#R3-rec.vol"},
+       nullptr,
+       true,
+       1,
+       false},
+      {"the source named as the first, no recovery asked", {}, "set_#R1-rec.vol", false, 0, true},
+      {"the source named as the first, recovery asked", {}, "set_#R1-rec.vol", false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directories(dir.Path() / "out");
+    const std::vector<char> bytes = test::PatternBytes(9 * kBlock + 5, 4);
+    const std::string source =
+        c.sourceName ? dir.File(std::string("out/") + c.sourceName) : dir.File("src.bin");
+    test::WriteFile(source, bytes);
+    for (const std::string& name : c.older)
+      test::WriteFile(dir.File("out/" + name), std::vector<char>(100, 'x'));
+    TSplitJob job = test::SplitJobOf(true, source, dir.File("out/set.vol"));
+    job.SecureMode = c.secure;
+    job.Checksum = TChecksumKind::Xxh128;
+    if (c.recovery > 0) job.Recovery = {c.recovery, false};
+    ScriptedUser user;
+    const test::JobOutcome outcome = test::RunJob(job, user);
+    EXPECT_EQ(test::ReadFile(source), bytes);
+    const std::vector<std::string> names = test::FileNames(dir.Path() / "out");
+    if (!c.completes) {
+      EXPECT_NE(outcome.jobState, kJobComplete);
+      EXPECT_EQ(std::count(names.begin(), names.end(), "set_#1.vol"), 0);
+      for (const std::string& name : c.older)
+        EXPECT_EQ(test::ReadFile(dir.File("out/" + name)), std::vector<char>(100, 'x')) << name;
+      continue;
+    }
+    ASSERT_EQ(outcome.jobState, kJobComplete) << outcome.failureText;
+    for (const std::string& name : names) {
+      const bool recoveryName = name.find("_#R") != std::string::npos;
+      EXPECT_TRUE(!recoveryName || (c.sourceName && name == c.sourceName)) << name;
+    }
+  }
+}
+
 // The bar moves during the recovery pass: after the split's own, a maximum
 // of its own and steps up to it; so too for a restore's rebuild before the
 // restore's own bar.
