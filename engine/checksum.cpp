@@ -75,12 +75,7 @@ struct TCrypto {
   CORVELLE_LIBRARY_FUNCTION(EVP_DigestUpdate);
   CORVELLE_LIBRARY_FUNCTION(EVP_DigestFinal_ex);
 };
-
-// Loaded once; a failed load is tried again by the next caller.
-const TCrypto& Crypto() {
-  static const TCrypto crypto;
-  return crypto;
-}
+const TCrypto& Crypto() { return platform::LoadedOnce<TCrypto>(); }
 
 }  // namespace
 

@@ -33,6 +33,15 @@ class TSharedLibrary {
   void* handle_ = nullptr;
 };
 
+// The table of functions `T` (a struct of a TSharedLibrary and the
+// CORVELLE_LIBRARY_FUNCTION members after it), loaded by its first caller;
+// a load that failed is tried again by the next.
+template <class T>
+const T& LoadedOnce() {
+  static const T table;
+  return table;
+}
+
 }  // namespace corvelle::platform
 
 // In a struct with a TSharedLibrary member `library` declared before it: a

@@ -20,12 +20,7 @@ struct TIsal {
   CORVELLE_LIBRARY_FUNCTION(gf_invert_matrix);
   CORVELLE_LIBRARY_FUNCTION(gf_mul);
 };
-
-// Loaded once; a failed load is tried again by the next caller.
-const TIsal& Isal() {
-  static const TIsal isal;
-  return isal;
-}
+const TIsal& Isal() { return platform::LoadedOnce<TIsal>(); }
 
 }  // namespace
 
