@@ -78,6 +78,9 @@ TEST_P(Sharing, ASplitSharesTheSourceWhereItCanAndListsWhatTheVolumesHold) {
 
   const std::string onDisk = Disk() + "source.bin";
   fs::copy_file(elsewhere, onDisk);
+  // The records carry the source's age: the copy keeps the original's, or
+  // the sets differ whenever the copy falls in the next second.
+  fs::last_write_time(onDisk, fs::last_write_time(elsewhere));
   // From the same filesystem the volumes share the source's blocks; from
   // another they are copies, read back for their sums.
   for (const bool sameDisk : {true, false}) {
