@@ -19,7 +19,7 @@
 #   300 MiB cut with --size 1.4m (209 volumes) against split -b 1441792 (target 1.30)
 #   corvelle-cli's peak RSS (target 8 MiB)
 #   the split with a SHA-256 list against the split without one (target 1.15),
-#     the latter into a folder of its own written as often (see cli_split_sha_ref)
+#     both into the same folder (see cli_split_sha)
 #   corvelle-cli verify --data against xxh128sum -c of the same list (target 0.5)
 #   as root, with the caches dropped before each: the split against split, the
 #   restore checking its list against cat (no worse than in the cache)
@@ -56,8 +56,7 @@ window="$here/build/release/bin/corvelle-bench-window"
 # Every tool reads and writes on the same filesystem.
 work=${BENCH_DIR:-$here/build/bench}
 rm -rf "$work"
-mkdir -p "$work"/cli "$work"/none "$work"/win "$work"/gnu "$work"/small "$work"/gnusmall "$work"/restored \
-  "$work"/sha "$work"/sharef
+mkdir -p "$work"/cli "$work"/none "$work"/win "$work"/gnu "$work"/small "$work"/gnusmall "$work"/restored
 trap 'rm -rf "$work"' EXIT
 
 echo "making a 1 GiB and a 300 MiB file in $work ..."
@@ -114,26 +113,21 @@ gnu_small() {
   fresh "$work"/gnusmall
   measure gnu_small.txt split -b 1441792 "$work/small.bin" "$work/gnusmall/part."
 }
+# The SHA-256 split writes where the split without a list does, and is
+# compared with it. What a job writes takes new pages of the page cache, and
+# how fast the kernel hands them over depends on where they come from: pages
+# just freed by deleting a set written seconds before are ready at once,
+# while in some guests (this bench's own machine among them) pages that
+# stood free longer are made ready again as they are taken, at several
+# seconds a GiB of kernel time. `none` is written several times a round, so
+# each split there recycles the pages of the one before; a folder of its
+# own, a round old, gave the SHA-256 split 3.5 to 4.6 s, and a split without
+# a list into such a folder took as long (1.6 to 4.6 s, all of it kernel
+# time), so that the ratio measured the pages, not the hash.
 cli_split_sha() {
-  fresh "$work"/sha
-  measure cli_split_sha.txt "$cli" split "$work/source.bin" "$work/sha/" --size custom \
+  fresh "$work"/none
+  measure cli_split_sha.txt "$cli" split "$work/source.bin" "$work/none/" --size custom \
     --blocks "$blocks" --mode overwrite --checksum sha256
-}
-# The SHA-256 split's reference: the same split without a list, into a folder
-# of its own that is also written once a round, right beside it. What a job
-# writes takes new pages of the page cache, and how fast the kernel hands
-# them over depends on where they come from: pages just freed by deleting a
-# folder written seconds before are ready at once, while in some guests
-# (this bench's own machine among them) pages that stood free longer are
-# made ready again as they are taken, at several seconds a GiB of kernel time.
-# cli_split_none's folder is written twice a round, so it always recycles
-# warm pages; the SHA-256 split's folder is a round old. A split without a
-# list into `sha` took as long as the SHA-256 split there (1.6 to 4.5 s of
-# kernel time), so each of the pair gets a folder of the same age.
-cli_split_sha_ref() {
-  fresh "$work"/sharef
-  measure cli_split_sha_ref.txt "$cli" split "$work/source.bin" "$work/sharef/" --size custom \
-    --blocks "$blocks" --mode overwrite --checksum none
 }
 # Both read the volumes of the last xxh128 split.
 cli_verify() { measure cli_verify.txt "$cli" verify --data "$work/cli/source_#1.vol"; }
@@ -179,13 +173,13 @@ for ((round = 0; round <= rounds; ++round)); do
     fi
     gnu_cat; cli_restore_none; win_restore
     cli_small; gnu_small
-    cli_split_sha; cli_split_sha_ref; cli_split_none; cli_verify; xxh_check
+    cli_split_sha; cli_split_none; cli_verify; xxh_check
     cold_rows 1
   else
     win_split; gnu_split; cli_split_none; cli_split
     win_restore; cli_restore_none; gnu_cat; cli_restore
     gnu_small; cli_small
-    xxh_check; cli_verify; cli_split_none; cli_split_sha_ref; cli_split_sha
+    xxh_check; cli_verify; cli_split_none; cli_split_sha
     cold_rows 0
   fi
 done
@@ -213,7 +207,6 @@ printf '  %-44s %7s\n' \
   "corvelle-cli split 300 MiB --size 1.4m" "$ct" \
   "split -b 1441792, 300 MiB" "$gt" \
   "corvelle-cli split --checksum sha256" "$(median cli_split_sha.txt)" \
-  "the same with --checksum none, beside it" "$(median cli_split_sha_ref.txt)" \
   "corvelle-cli verify --data" "$(median cli_verify.txt)" \
   "xxh128sum -c of the same list" "$(median xxh_check.txt)"
 if ((cold)); then
@@ -233,8 +226,7 @@ printf '  %-52s %5s  (target %s)\n' \
   "window restore / corvelle-cli restore" "$(ratio "$wr" "$cr")" "1.15" \
   "300 MiB --size 1.4m / split -b 1441792" "$(ratio "$ct" "$gt")" "1.30" \
   "hashing: split with list / split --checksum none" "$(ratio "$cs" "$cn")" "1.05" \
-  "split with a SHA-256 list / split --checksum none" \
-  "$(ratio "$(median cli_split_sha.txt)" "$(median cli_split_sha_ref.txt)")" "1.15" \
+  "split with a SHA-256 list / split --checksum none" "$(ratio "$(median cli_split_sha.txt)" "$cn")" "1.15" \
   "verify --data / xxh128sum -c" "$(ratio "$(median cli_verify.txt)" "$(median xxh_check.txt)")" "0.5"
 if ((cold)); then
   printf '  %-52s %5s  (target %s)\n' \
@@ -245,7 +237,7 @@ if ((cold)); then
 fi
 echo "every round, seconds:"
 for f in cli_split cli_split_none gnu_split win_split cli_restore cli_restore_none gnu_cat win_restore \
-  cli_small gnu_small cli_split_sha cli_split_sha_ref cli_verify xxh_check cli_split_cold gnu_split_cold cli_restore_cold \
+  cli_small gnu_small cli_split_sha cli_verify xxh_check cli_split_cold gnu_split_cold cli_restore_cold \
   gnu_cat_cold; do
   [[ -f "$work/$f.txt" ]] || continue
   printf '  %-18s %s\n' "$f" "$(awk '{printf "%s ", $1}' "$work/$f.txt")"
