@@ -20,4 +20,20 @@ bool FileDescriptor::Close() noexcept {
   return ::close(std::exchange(fd_, -1)) == 0;
 }
 
+std::int64_t WriteAll(int fd, const void* buffer, std::int64_t count, int& error) {
+  const auto* in = static_cast<const char*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd, in + done, static_cast<size_t>(count - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return done > 0 ? done : -1;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
 }  // namespace corvelle::platform

@@ -1,5 +1,6 @@
 #pragma once
 // One owned file descriptor, closed when its owner goes, on every way out.
+#include <cstdint>
 #include <utility>
 
 namespace corvelle::platform {
@@ -32,5 +33,10 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+// Writes `count` bytes to `fd`, going on after interruptions and short
+// writes: the bytes written, fewer with `error` set when the system refused
+// the rest, or -1 with `error` set when it refused them all.
+std::int64_t WriteAll(int fd, const void* buffer, std::int64_t count, int& error);
 
 }  // namespace corvelle::platform

@@ -48,19 +48,9 @@ class StreamFile final : public File {
   }
 
   std::int64_t Write(const void* buffer, std::int64_t count) override {
-    const auto* in = static_cast<const char*>(buffer);
-    std::int64_t done = 0;
-    while (done < count) {
-      const ssize_t n = ::write(fd_.Get(), in + done, static_cast<size_t>(count - done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error_ = errno;
-        break;
-      }
-      done += n;
-    }
-    position_ += done;
-    return done > 0 || count == 0 ? done : -1;
+    const std::int64_t done = WriteAll(fd_.Get(), buffer, count, error_);
+    if (done > 0) position_ += done;
+    return done;
   }
 
   bool WaitReadable(int milliseconds) override {

@@ -79,19 +79,7 @@ class PosixFile final : public File {
   }
 
   std::int64_t Write(const void* buffer, std::int64_t count) override {
-    const auto* in = static_cast<const char*>(buffer);
-    std::int64_t done = 0;
-    while (done < count) {
-      const ssize_t n = ::write(fd_.Get(), in + done, static_cast<size_t>(count - done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error_ = errno;
-        return done > 0 ? done : -1;
-      }
-      if (n == 0) break;
-      done += n;
-    }
-    return done;
+    return WriteAll(fd_.Get(), buffer, count, error_);
   }
 
   std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) override {
