@@ -15,6 +15,9 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "controls/native_text.h"
 #include "platform/clock.h"
@@ -35,6 +38,31 @@ QString AgeText(std::int64_t age) {
       return QDateTime::fromSecsSinceEpoch(*moment).toString("yyyy-MM-dd HH:mm:ss");
   return QString::number(age);
 }
+
+// The bytes a pass's threads have read, as steps of the dialog's bar.
+class TPassProgress {
+ public:
+  static constexpr int kSteps = 1000;
+
+  // Set before the pass's threads start.
+  void SetTotal(std::int64_t total) { total_ = total; }
+  // The step `bytes` more take the bar to, once it moves on; -1 while not.
+  int Advance(std::int64_t bytes) {
+    const std::int64_t done = read_ += bytes;
+    const int step = total_ > 0
+                         ? static_cast<int>(std::min<std::int64_t>(kSteps, done * kSteps / total_))
+                         : kSteps;
+    int shown = shown_.load();
+    while (step > shown && !shown_.compare_exchange_weak(shown, step)) {
+    }
+    return step > shown ? step : -1;
+  }
+
+ private:
+  std::int64_t total_ = 0;
+  std::atomic<std::int64_t> read_{0};
+  std::atomic<int> shown_{0};
+};
 
 QString BytesText(std::int64_t bytes) {
   const QLocale locale;
@@ -138,7 +166,6 @@ TVerifyDialog::TVerifyDialog(platform::FileSystem& fs, const std::string& picked
 
   progress_ = new QProgressBar(this);
   progress_->setObjectName("Progress");
-  progress_->setFormat(tr("%v of %m volumes read"));
   layout_->addWidget(progress_);
 
   body_ = new QWidget(this);
@@ -184,8 +211,9 @@ void TVerifyDialog::Check() {
         },
         Qt::QueuedConnection);
   };
-  ShowVerdict(tr("Checking the set of %1...").arg(FromNative(platform::FileNamePart(picked_))),
-              std::nullopt);
+  const QString name = FromNative(platform::FileNamePart(picked_));
+  ShowVerdict(tr("Checking the set of %1...").arg(name), std::nullopt);
+  progress_->setFormat(tr("%v of %m volumes read"));
   progress_->setRange(0, 0);  // busy until the first volume is read
   progress_->show();
   dataChoice_->setEnabled(false);
@@ -195,6 +223,28 @@ void TVerifyDialog::Check() {
   engine::TScanOptions scanOptions;
   scanOptions.control.threads = engine::PassThreadsFor(fs_);
   scanOptions.control.stopRequested = [stop = stop_.get_token()] { return stop.stop_requested(); };
+  // Where the set has recovery volumes, they and the data volumes are read
+  // once more against the recovery record: the bar starts again and counts
+  // that pass's bytes.
+  auto pass = std::make_shared<TPassProgress>();
+  scanOptions.onHashing = [this, pass, name](std::int64_t total) {
+    pass->SetTotal(total);
+    QMetaObject::invokeMethod(
+        this,
+        [this, name] {
+          ShowVerdict(tr("Checking the set of %1 against its recovery volumes...").arg(name),
+                      std::nullopt);
+          progress_->setFormat(QStringLiteral("%p%"));
+          progress_->setRange(0, TPassProgress::kSteps);
+          progress_->setValue(0);
+        },
+        Qt::QueuedConnection);
+  };
+  scanOptions.control.progress = [this, pass](std::int64_t bytes) {
+    if (const int step = pass->Advance(bytes); step >= 0)
+      QMetaObject::invokeMethod(
+          this, [this, step] { progress_->setValue(step); }, Qt::QueuedConnection);
+  };
   checker_ = std::thread([this, options, scanOptions] {
     std::optional<program::TVerifiedSet> set;
     std::string failure;

@@ -525,6 +525,10 @@ des Satzes verloren oder beschädigt sein, und die Wiederherstellung baut sie ne
         <translation>Der Satz von %1 wird geprüft...</translation>
     </message>
     <message>
+        <source>Checking the set of %1 against its recovery volumes...</source>
+        <translation>Der Satz von %1 wird mit seinen Wiederherstellungs-Volumes abgeglichen...</translation>
+    </message>
+    <message>
         <source>The check was stopped before it was done.</source>
         <translation>Die Prüfung wurde vor ihrem Ende angehalten.</translation>
     </message>

@@ -262,6 +262,9 @@ std::optional<TRecoveryScan> ScanRecovery(platform::FileSystem& fs, const std::s
           parts.push_back({scan.recovery[j - 1].path, chosen->shardLength});
           of.emplace_back(&scan.recovery[j - 1], &chosen->parityHex[j - 1]);
         }
+      std::int64_t total = 0;
+      for (const TShardSource& part : parts) total += part.length;
+      options.onHashing(total);
       const std::vector<std::string> hex = HashShards(fs, parts, options.control);
       if (options.control.stopRequested()) return std::nullopt;
       for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -3,6 +3,7 @@
 // recovery volume good, missing, damaged or of another set, and whether the
 // set can be restored as it is, by rebuilding, or not at all. Writes nothing.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct TScanOptions {
   // rebuild needs it; without it only names, sizes and records are looked at).
   bool hash = true;
   TPassControl control;
+  // Called once before the volumes are read, with the bytes the reading
+  // takes, so that `control.progress` can be shown against a whole.
+  std::function<void(std::int64_t total)> onHashing = [](std::int64_t) {};
 };
 
 // Looks for the recovery volumes of the set that `pickedPath` (a data or a

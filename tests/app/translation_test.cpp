@@ -170,7 +170,8 @@ TEST_F(WindowLanguageTest, TheVerifyDialogInGerman) {
   for (const char* text :
        {"The set is damaged, but its recovery volumes can rebuild it: a restore would succeed.",
         "Missing or damaged volumes: %1. A rebuild takes %2 of the %3 good recovery volumes.",
-        "Missing or damaged volumes: %1. Good recovery volumes: %2, too few to rebuild."})
+        "Missing or damaged volumes: %1. Good recovery volumes: %2, too few to rebuild.",
+        "Checking the set of %1 against its recovery volumes..."})
     EXPECT_TRUE(QCoreApplication::translate("TVerifyDialog", text).contains("Volumes")) << text;
   EXPECT_TRUE(QCoreApplication::translate(
                   "TMainDialog", "The set is damaged, but its recovery volumes can rebuild it.")

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -101,6 +102,23 @@ class VerifyTest : public MainWindowTest {
     QStringList lines;
     for (const QLabel* label : dialog.findChildren<QLabel*>()) lines << label->text();
     return lines;
+  }
+  // Splits the file again into rvols/ with one recovery volume; the
+  // recovery volumes' names.
+  std::vector<std::string> SplitWithRecovery() {
+    fs::create_directory(files.Path() / "rvols");
+    program::RecoverySetting() = {1, false};
+    Form().EditOut->setText(QString::fromStdString(files.Dir() + "rvols/"));
+    window->FileSplitClick();
+    WaitForJob();
+    program::RecoverySetting() = {};
+    EXPECT_EQ(Status(), "Finished sucessfuly");
+    std::vector<std::string> recovery;
+    for (const auto& entry : fs::directory_iterator(files.Path() / "rvols"))
+      if (const std::string name = entry.path().filename().string();
+          name.find("-rec") != std::string::npos)
+        recovery.push_back(name);
+    return recovery;
   }
   QStringList Column(QTableWidget* table, int column) {
     QStringList texts;
@@ -239,20 +257,9 @@ TEST_F(VerifyTest, ClosingTheDialogStopsItsCheck) {
 // The set split again with one recovery volume, into rvols/: a set that
 // survives the loss of any one of its volumes.
 TEST_F(VerifyTest, ASetItsRecoveryVolumesCanRebuildIsOneARestoreWouldSucceedWith) {
-  fs::create_directory(files.Path() / "rvols");
-  program::RecoverySetting() = {1, false};
-  Form().EditOut->setText(QString::fromStdString(files.Dir() + "rvols/"));
-  window->FileSplitClick();
-  WaitForJob();
-  program::RecoverySetting() = {};
-  ASSERT_EQ(Status(), "Finished sucessfuly");
-  const auto volume = [&](const std::string& name) { return files.Dir() + "rvols/" + name; };
-  std::vector<std::string> recovery;
-  for (const auto& entry : fs::directory_iterator(files.Path() / "rvols"))
-    if (const std::string name = entry.path().filename().string();
-        name.find("-rec") != std::string::npos)
-      recovery.push_back(name);
+  const std::vector<std::string> recovery = SplitWithRecovery();
   ASSERT_EQ(recovery.size(), 1u) << "one recovery volume beside the three data volumes";
+  const auto volume = [&](const std::string& name) { return files.Dir() + "rvols/" + name; };
 
   fs::remove(volume("report_#2.vol"));
   const QString rebuilding =
@@ -295,6 +302,36 @@ TEST_F(VerifyTest, ASetItsRecoveryVolumesCanRebuildIsOneARestoreWouldSucceedWith
             "Missing or damaged volumes: 2. Good recovery volumes: 1, too few to rebuild.");
   lost.show();
   SaveScreenshot(lost, "verify_dialog_too_few_recovery");
+}
+
+// The pass against the recovery record reads the whole set once more: the
+// bar starts again for it, says which pass it is, and runs to its end.
+TEST_F(VerifyTest, TheRecoveryPassHasABarOfItsOwn) {
+  ASSERT_EQ(SplitWithRecovery().size(), 1u);
+  ui::TVerifyDialog dialog(platform::SystemFileSystem(), files.Dir() + "rvols/report_#1.vol",
+                           window.get());
+  dialog.show();
+  auto* bar = dialog.findChild<QProgressBar*>("Progress");
+  QString verdictInPass;
+  int highest = -1;
+  QObject::connect(bar, &QProgressBar::valueChanged, &dialog, [&](int value) {
+    if (bar->maximum() != 1000) return;
+    if (verdictInPass.isEmpty() && value > 0) {
+      verdictInPass = dialog.Verdict();
+      SaveScreenshot(dialog, "verify_dialog_recovery_pass");
+    }
+    highest = std::max(highest, value);
+  });
+  WaitForCheck(dialog);
+  EXPECT_EQ(verdictInPass, "Checking the set of report_#1.vol against its recovery volumes...");
+  EXPECT_EQ(highest, 1000) << "every byte of the pass counted";
+  EXPECT_EQ(bar->format(), "%p%");
+  EXPECT_EQ(dialog.Verdict(), "The set is complete: a restore would succeed.");
+  EXPECT_FALSE(bar->isVisible());
+  // A check again counts volumes first.
+  dialog.CheckButton()->click();
+  EXPECT_EQ(bar->format(), "%v of %m volumes read");
+  WaitForCheck(dialog);
 }
 
 TEST_F(VerifyTest, NothingToCheckSaysSo) {
