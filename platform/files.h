@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace corvelle::platform {
 
@@ -189,6 +190,11 @@ class FileSystem {
   // True when a file (not a directory) exists at the path.
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool DirectoryExists(const std::string& path) = 0;
+  // The names in `directory` ("." and ".." left out), in no order; nullopt
+  // when it cannot be listed, or where this system lists nothing.
+  virtual std::optional<std::vector<std::string>> EntryNames(const std::string& /*directory*/) {
+    return std::nullopt;
+  }
   // Size from the directory entry, -1 when it cannot be read.
   virtual std::int64_t FileSize(const std::string& path) = 0;
   // Last-write time from the directory entry.

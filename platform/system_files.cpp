@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/drives.h"
@@ -397,6 +398,16 @@ class PosixFileSystem final : public FileSystem {
   bool DirectoryExists(const std::string& path) override {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  std::optional<std::vector<std::string>> EntryNames(const std::string& directory) override {
+    std::error_code error;
+    std::vector<std::string> names;
+    for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error))
+      names.push_back(entry->path().filename().string());
+    if (error) return std::nullopt;
+    return names;
   }
 
   std::int64_t FileSize(const std::string& path) override {

@@ -159,7 +159,7 @@ bool RecoveryVolumesSpareSource(TJobContext& ctx,
                                 const std::optional<platform::FileIdentity>& source) {
   const TSplitJob& job = ctx.Job();
   if (job.Recovery.None() || !source) return true;
-  for (std::int64_t j = 1; j <= kMaxRecoveryVolumes; ++j) {
+  for (const std::int64_t j : RecoveryNumbersIn(ctx.Fs(), job.OutputPath)) {
     const std::string path = RecoveryVolumeName(job.OutputPath, j);
     if (ctx.Fs().Identity(path) != source) continue;
     TellCanceled(ctx, "The recovery volume " + path + " would overwrite the file being split.");

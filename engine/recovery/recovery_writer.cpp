@@ -1,7 +1,9 @@
 #include "engine/recovery/recovery_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <future>
 #include <memory>
 
@@ -198,11 +200,48 @@ TRecoveryWritten WriteRecoveryVolumes(platform::FileSystem& fs, const TRecoveryW
   return result;
 }
 
+std::vector<std::int64_t> RecoveryNumbersIn(platform::FileSystem& fs,
+                                            const std::string& outputPath) {
+  std::vector<std::int64_t> numbers;
+  const std::string directory = platform::DirectoryPrefix(outputPath);
+  const auto names = fs.EntryNames(directory.empty() ? "." : directory);
+  if (!names) {
+    for (std::int64_t j = 1; j <= kMaxRecoveryVolumes; ++j) numbers.push_back(j);
+    return numbers;
+  }
+  // RecoveryVolumeName's form: the mark before the name's last dot.
+  const std::string name = platform::FileNamePart(outputPath);
+  const std::size_t dot = name.rfind('.');
+  const std::string head = name.substr(0, dot) + "_#R";
+  const std::string tail = "-rec" + (dot == std::string::npos ? "" : name.substr(dot));
+  const auto sameText = [](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+      return std::tolower(x) == std::tolower(y);
+    });
+  };
+  for (const std::string& entry : *names) {
+    if (entry.size() <= head.size() + tail.size() ||
+        !sameText(std::string_view(entry).substr(0, head.size()), head) ||
+        !sameText(std::string_view(entry).substr(entry.size() - tail.size()), tail))
+      continue;
+    const std::string_view digits =
+        std::string_view(entry).substr(head.size(), entry.size() - head.size() - tail.size());
+    std::int64_t j = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), j);
+    if (error == std::errc() && end == digits.data() + digits.size() && digits[0] != '0' &&
+        j >= 1 && j <= kMaxRecoveryVolumes)
+      numbers.push_back(j);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
 std::string ClearOlderRecoveryVolumes(platform::FileSystem& fs, const std::string& outputPath,
                                       bool writing, bool replace,
                                       const std::optional<platform::FileIdentity>& source) {
   // Every number: a set whose first recovery volumes were lost keeps later ones.
-  for (std::int64_t j = 1; j <= kMaxRecoveryVolumes; ++j) {
+  for (const std::int64_t j : RecoveryNumbersIn(fs, outputPath)) {
     const std::string path = RecoveryVolumeName(outputPath, j);
     if (!fs.EntryIdentity(path)) continue;
     if (source && fs.Identity(path) == source) continue;

@@ -55,6 +55,14 @@ std::optional<TRecoveryRecord> RecoveryRecordFromVolumes(platform::FileSystem& f
                                                          std::vector<std::string>& dataPaths,
                                                          std::string& failure);
 
+// The numbers j at or below kMaxRecoveryVolumes that may have an entry under
+// RecoveryVolumeName(outputPath, j), in order: from one listing of the folder
+// where the system lists it (matched without regard to case, as some
+// filesystems look names up), else every number. Each name is still to be
+// looked up: the list may hold numbers that have none.
+std::vector<std::int64_t> RecoveryNumbersIn(platform::FileSystem& fs,
+                                            const std::string& outputPath);
+
 // Before a split writes volume 1: recovery volumes of the output's name left
 // by an earlier split would contradict the new set, whichever numbers are
 // there. Secure mode refuses when `writing` (the new split writes some) and

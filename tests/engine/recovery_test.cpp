@@ -11,7 +11,9 @@
 #include "engine/recovery/recovery_format.h"
 #include "engine/recovery/recovery_rebuild.h"
 #include "engine/recovery/recovery_scan.h"
+#include "engine/recovery/recovery_writer.h"
 #include "tests/engine/multi_volumes.h"
+#include "tests/support/recording_system.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/simulated_drive.h"
 #include "tests/support/temp_dir.h"
@@ -64,6 +66,33 @@ TEST(RecoveryNames, NeverADataVolumesNameAndSortAfterTheSet) {
   EXPECT_FALSE(ParseRecoveryVolumeName("/d/REPORT_#1.vol"));
   EXPECT_FALSE(ParseRecoveryVolumeName("/d/REPORT_#R0-rec.vol"));
   EXPECT_FALSE(ParseRecoveryVolumeName("/d/REPORT_#R01-rec.vol"));
+}
+
+// The numbers an older set's recovery volumes bear, from one listing of the
+// folder: every name RecoveryVolumeName gives, in any case (some filesystems
+// look names up without it), and nothing else.
+TEST(RecoveryNames, TheNumbersInAFolderComeFromOneListing) {
+  TempDir dir;
+  for (const char* name :
+       {"set_#R2-rec.vol", "set_#R12-rec.vol", "SET_#R3-REC.VOL", "set_#R9999-rec.vol",
+        "set_#R07-rec.vol", "set_#R0-rec.vol", "set_#R-rec.vol", "set_#R-4-rec.vol",
+        "set_#R10001-rec.vol", "set_#R4-rec.vol.bak", "other_#R6-rec.vol", "set_#8.vol",
+        "plain_#R1-rec"})
+    test::WriteFile(dir.File(name), std::vector<char>(1, 'x'));
+  fs::create_directory(dir.Path() / "set_#R5-rec.vol");  // an entry, whatever it is
+  platform::FileSystem& system = platform::SystemFileSystem();
+  EXPECT_EQ(RecoveryNumbersIn(system, dir.File("set.vol")),
+            (std::vector<std::int64_t>{2, 3, 5, 12, 9999}));
+  EXPECT_EQ(RecoveryNumbersIn(system, dir.File("plain")), (std::vector<std::int64_t>{1}));
+  EXPECT_TRUE(RecoveryNumbersIn(system, dir.File("none.vol")).empty());
+  // A system that cannot list: every number, each to be looked up.
+  struct Unlisted final : test::ForwardingSystem {
+    std::optional<std::vector<std::string>> EntryNames(const std::string&) override {
+      return std::nullopt;
+    }
+  } unlisted;
+  EXPECT_EQ(RecoveryNumbersIn(unlisted, dir.File("set.vol")).size(),
+            static_cast<std::size_t>(kMaxRecoveryVolumes));
 }
 
 TEST(RecoveryAmount, CountsAndPercentages) {
