@@ -191,8 +191,10 @@ class FileSystem {
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool DirectoryExists(const std::string& path) = 0;
   // The names in `directory` ("." and ".." left out), in no order; nullopt
-  // when it cannot be listed, or where this system lists nothing.
-  virtual std::optional<std::vector<std::string>> EntryNames(const std::string& /*directory*/) {
+  // when it cannot be listed, holds more than `limit` names, or where this
+  // system lists nothing.
+  virtual std::optional<std::vector<std::string>> EntryNames(const std::string& /*directory*/,
+                                                             std::size_t /*limit*/) {
     return std::nullopt;
   }
   // Size from the directory entry, -1 when it cannot be read.

@@ -400,12 +400,15 @@ class PosixFileSystem final : public FileSystem {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
 
-  std::optional<std::vector<std::string>> EntryNames(const std::string& directory) override {
+  std::optional<std::vector<std::string>> EntryNames(const std::string& directory,
+                                                     std::size_t limit) override {
     std::error_code error;
     std::vector<std::string> names;
     for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
-         entry.increment(error))
+         entry.increment(error)) {
+      if (names.size() == limit) return std::nullopt;
       names.push_back(entry->path().filename().string());
+    }
     if (error) return std::nullopt;
     return names;
   }

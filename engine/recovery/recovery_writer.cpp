@@ -204,7 +204,10 @@ std::vector<std::int64_t> RecoveryNumbersIn(platform::FileSystem& fs,
                                             const std::string& outputPath) {
   std::vector<std::int64_t> numbers;
   const std::string directory = platform::DirectoryPrefix(outputPath);
-  const auto names = fs.EntryNames(directory.empty() ? "." : directory);
+  // Listing costs a fraction of a lookup a name: past as many names as
+  // the lookups would cost, they are cheaper.
+  const auto names = fs.EntryNames(directory.empty() ? "." : directory,
+                                   static_cast<std::size_t>(5 * kMaxRecoveryVolumes));
   if (!names) {
     for (std::int64_t j = 1; j <= kMaxRecoveryVolumes; ++j) numbers.push_back(j);
     return numbers;

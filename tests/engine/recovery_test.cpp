@@ -87,7 +87,7 @@ TEST(RecoveryNames, TheNumbersInAFolderComeFromOneListing) {
   EXPECT_TRUE(RecoveryNumbersIn(system, dir.File("none.vol")).empty());
   // A system that cannot list: every number, each to be looked up.
   struct Unlisted final : test::ForwardingSystem {
-    std::optional<std::vector<std::string>> EntryNames(const std::string&) override {
+    std::optional<std::vector<std::string>> EntryNames(const std::string&, std::size_t) override {
       return std::nullopt;
     }
   } unlisted;

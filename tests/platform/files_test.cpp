@@ -7,6 +7,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -328,6 +329,21 @@ TEST(SystemFiles, MoveIntoPlace) {
   EXPECT_EQ(fs.MoveIntoPlace(from, to, CreateMode::Exclusive), 0);
   EXPECT_EQ(test::ReadText(to), "again");
   EXPECT_FALSE(std::filesystem::exists(from));
+}
+
+TEST(SystemFiles, EntryNamesListAFolderUpToTheirLimit) {
+  TempDir dir;
+  FileSystem& fs = SystemFileSystem();
+  test::WriteFile(dir.File("a"), std::string("1"));
+  test::WriteFile(dir.File(".hidden"), std::string("2"));
+  std::filesystem::create_directory(dir.Path() / "sub");
+  auto names = fs.EntryNames(dir.Dir(), 3);
+  ASSERT_TRUE(names);
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{".hidden", "a", "sub"}));
+  EXPECT_FALSE(fs.EntryNames(dir.Dir(), 2)) << "more names than the limit";
+  EXPECT_FALSE(fs.EntryNames(dir.File("a"), 10)) << "not a folder";
+  EXPECT_FALSE(fs.EntryNames(dir.File("gone"), 10));
 }
 
 TEST(SystemFiles, DriveOfAPath) {

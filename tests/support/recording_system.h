@@ -77,8 +77,9 @@ class ForwardingSystem : public platform::FileSystem {
   }
   bool FileExists(const std::string& p) override { return Real().FileExists(p); }
   bool DirectoryExists(const std::string& p) override { return Real().DirectoryExists(p); }
-  std::optional<std::vector<std::string>> EntryNames(const std::string& p) override {
-    return Real().EntryNames(p);
+  std::optional<std::vector<std::string>> EntryNames(const std::string& p,
+                                                     std::size_t limit) override {
+    return Real().EntryNames(p, limit);
   }
   std::int64_t FileSize(const std::string& p) override { return Real().FileSize(p); }
   std::optional<std::time_t> LastWriteTime(const std::string& p) override {
