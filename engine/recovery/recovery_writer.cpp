@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <future>
 #include <memory>
 
+#include "engine/volume_format.h"
 #include "engine/volume_set.h"
 #include "platform/paths.h"
 
@@ -212,28 +212,27 @@ std::vector<std::int64_t> RecoveryNumbersIn(platform::FileSystem& fs,
     for (std::int64_t j = 1; j <= kMaxRecoveryVolumes; ++j) numbers.push_back(j);
     return numbers;
   }
-  // RecoveryVolumeName's form: the mark before the name's last dot.
+  // RecoveryVolumeName's form, from two of its names: they differ in the number alone.
   const std::string name = platform::FileNamePart(outputPath);
-  const std::size_t dot = name.rfind('.');
-  const std::string head = name.substr(0, dot) + "_#R";
-  const std::string tail = "-rec" + (dot == std::string::npos ? "" : name.substr(dot));
+  const std::string one = RecoveryVolumeName(name, 1);
+  const std::string two = RecoveryVolumeName(name, 2);
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(one.begin(), one.end(), two.begin()).first - one.begin());
+  const std::string_view head = std::string_view(one).substr(0, at);
+  const std::string_view tail = std::string_view(one).substr(at + 1);
   const auto sameText = [](std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
       return std::tolower(x) == std::tolower(y);
     });
   };
-  for (const std::string& entry : *names) {
+  for (const std::string_view entry : *names) {
     if (entry.size() <= head.size() + tail.size() ||
-        !sameText(std::string_view(entry).substr(0, head.size()), head) ||
-        !sameText(std::string_view(entry).substr(entry.size() - tail.size()), tail))
+        !sameText(entry.substr(0, head.size()), head) ||
+        !sameText(entry.substr(entry.size() - tail.size()), tail))
       continue;
-    const std::string_view digits =
-        std::string_view(entry).substr(head.size(), entry.size() - head.size() - tail.size());
-    std::int64_t j = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), j);
-    if (error == std::errc() && end == digits.data() + digits.size() && digits[0] != '0' &&
-        j >= 1 && j <= kMaxRecoveryVolumes)
-      numbers.push_back(j);
+    const auto j =
+        ParseRecordNumber(entry.substr(head.size(), entry.size() - head.size() - tail.size()));
+    if (j && *j >= 1 && *j <= kMaxRecoveryVolumes) numbers.push_back(*j);
   }
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());

@@ -59,8 +59,8 @@ std::optional<TRecoveryRecord> RecoveryRecordFromVolumes(platform::FileSystem& f
 // RecoveryVolumeName(outputPath, j), in order: from one listing of the folder
 // where the system lists it (matched without regard to case, as some
 // filesystems look names up), else (and for a folder of more than 50000
-// names) every number. Each name is still to be
-// looked up: the list may hold numbers that have none.
+// names) every number. Each name is still to be looked up: the list may
+// hold numbers that have none.
 std::vector<std::int64_t> RecoveryNumbersIn(platform::FileSystem& fs,
                                             const std::string& outputPath);
 
